@@ -1,0 +1,19 @@
+#pragma once
+// The commands of kesan-ritm-cli. Each takes the arguments after its name and returns the
+// process exit code; errors are one line on stderr.
+#include <string>
+#include <vector>
+
+using TArgs = std::vector<std::string>;
+
+struct TCommand {
+  const char* Name;
+  const char* Usage;   // arguments, for the help text
+  const char* Summary; // one line
+  int (*Run)(const TArgs& Args);
+};
+
+// Prints "kesan-ritm-cli: <command>: <message>" on stderr and returns the exit code 1.
+int CliError(const std::string& Command, const std::string& Message);
+
+int CmdList(const TArgs& Args);

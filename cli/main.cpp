@@ -1,0 +1,51 @@
+// kesan-ritm-cli: the command-line front end of Кесан-Ритм.
+#include "Commands.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const TCommand kCommands[] = {
+    {"list", "DB_DIR", "every participant and, under it, every examination", CmdList},
+};
+
+void PrintHelp(std::ostream& Out) {
+  Out << "Usage: kesan-ritm-cli COMMAND [ARGS...]\n"
+         "Command-line front end of Кесан-Ритм: heart-rate-variability examinations.\n\n"
+         "Commands:\n";
+  for (const auto& C : kCommands)
+    Out << "  " << C.Name << ' ' << C.Usage << "\n      " << C.Summary << '\n';
+  Out << "\n  --help   this text\n";
+}
+
+} // namespace
+
+int CliError(const std::string& Command, const std::string& Message) {
+  std::cerr << "kesan-ritm-cli: " << Command << ": " << Message << '\n';
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintHelp(std::cerr);
+    return 2;
+  }
+  const std::string Name = argv[1];
+  if (Name == "--help" || Name == "-h" || Name == "help") {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  for (const auto& C : kCommands) {
+    if (Name == C.Name) {
+      TArgs Args(argv + 2, argv + argc);
+      try {
+        return C.Run(Args);
+      } catch (const std::exception& E) {
+        return CliError(Name, E.what());
+      }
+    }
+  }
+  std::cerr << "kesan-ritm-cli: unknown command \"" << Name << "\" (see --help)\n";
+  return 2;
+}
