@@ -32,9 +32,13 @@ const TEmbeddedResource* FindResource(int ResID) {
 
 } // namespace
 
-const std::string& AppPath() { return AppPathStore(); }
+const std::string& AppPath() {
+  return AppPathStore();
+}
 
-std::string DatabaseRoot() { return AppPath() + "DB/"; }
+std::string DatabaseRoot() {
+  return AppPath() + "DB/";
+}
 
 void SetAppPathForTesting(const std::string& Folder) {
   std::string F = Folder;

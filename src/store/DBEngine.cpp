@@ -115,7 +115,9 @@ int TDirList::Add(const std::string& ID) {
   return static_cast<int>(Pos - FItems.begin());
 }
 
-void TDirList::Append(const std::string& ID) { FItems.push_back({ID, CollationKey(ID)}); }
+void TDirList::Append(const std::string& ID) {
+  FItems.push_back({ID, CollationKey(ID)});
+}
 
 void TDirList::Sort() {
   std::stable_sort(FItems.begin(), FItems.end(),
@@ -160,7 +162,9 @@ bool TDBObject::LoadCurrent() {
   return Data.LoadFromFile(fs::path(FullPath() + kInfoFile), &FLoadFailed);
 }
 
-std::string TDBObject::GetValue(const std::string& Key) { return Data.Read(Key); }
+std::string TDBObject::GetValue(const std::string& Key) {
+  return Data.Read(Key);
+}
 
 void TDBObject::SetValue(const std::string& Key, const std::string& Value) {
   IsModified = true;
@@ -190,9 +194,13 @@ void TDBObject::SetParentID(const std::string& Value) {
   First();
 }
 
-bool TDBObject::IsBOF() const { return CurrPos < 0 || DirList.Count() == 0; }
+bool TDBObject::IsBOF() const {
+  return CurrPos < 0 || DirList.Count() == 0;
+}
 
-bool TDBObject::IsEOF() const { return CurrPos >= DirList.Count() || DirList.Count() == 0; }
+bool TDBObject::IsEOF() const {
+  return CurrPos >= DirList.Count() || DirList.Count() == 0;
+}
 
 void TDBObject::SetID(const std::string& Value) {
   Update();

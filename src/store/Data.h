@@ -37,24 +37,24 @@ inline const char* const Phone = "Phone";
 inline const char* const Education = "Education";
 inline const char* const Occupation = "Occupation";
 inline const char* const Job = "Job";
-inline const char* const Gender = "Gender";  // "M" or "W"
-inline const char* const Antro1 = "Antro1";  // height, cm
-inline const char* const Antro2 = "Antro2";  // arm span, cm
-inline const char* const Antro3_M = "Antro3_M"; // shoulder width, cm (men)
-inline const char* const Antro3_W = "Antro3_W"; // clothing size 44..54 (women)
-inline const char* const Antro4 = "Antro4";  // distance between the pupils, mm
-inline const char* const Antro5 = "Antro5";  // weight, kg
-inline const char* const ScaleMinimum = "Training.Scale.Minimum";      // µV, default -800
-inline const char* const ScaleMaximum = "Training.Scale.Maximum";      // µV, default 800
-inline const char* const ScaleTime = "Training.Scale.Time";            // s, default 5
-inline const char* const Threshold = "Training.Algorithm.Threshold";   // µV, default 100
-inline const char* const SkipTime = "Training.Algorithm.SkipTime";     // ms, default 400
+inline const char* const Gender = "Gender";                       // "M" or "W"
+inline const char* const Antro1 = "Antro1";                       // height, cm
+inline const char* const Antro2 = "Antro2";                       // arm span, cm
+inline const char* const Antro3_M = "Antro3_M";                   // shoulder width, cm (men)
+inline const char* const Antro3_W = "Antro3_W";                   // clothing size 44..54 (women)
+inline const char* const Antro4 = "Antro4";                       // distance between the pupils, mm
+inline const char* const Antro5 = "Antro5";                       // weight, kg
+inline const char* const ScaleMinimum = "Training.Scale.Minimum"; // µV, default -800
+inline const char* const ScaleMaximum = "Training.Scale.Maximum"; // µV, default 800
+inline const char* const ScaleTime = "Training.Scale.Time";       // s, default 5
+inline const char* const Threshold = "Training.Algorithm.Threshold"; // µV, default 100
+inline const char* const SkipTime = "Training.Algorithm.SkipTime";   // ms, default 400
 inline const char* const Options = "Options";
 } // namespace PatientKey
 
 // Keys of the examination record.
 namespace SeanceKey {
-inline const char* const Date = "Date"; // "dd-mm-yyyy hh:nn"
+inline const char* const Date = "Date";     // "dd-mm-yyyy hh:nn"
 inline const char* const Status = "Status"; // "1" when complete
 inline const char* const Name = "Name";
 inline const char* const DataType = "DataType";
@@ -93,4 +93,6 @@ bool ReadSeanceRecord(TSeanceData& SeanceData, TDBObject& Cursor);
 bool AddSeanceRecord(const std::string& PatientID, TSeanceData& SeanceData, TDBObject& Cursor);
 
 // An examination is complete when its "Status" is "1".
-inline bool IsSeanceComplete(const TSeanceData& S) { return S.Status == "1"; }
+inline bool IsSeanceComplete(const TSeanceData& S) {
+  return S.Status == "1";
+}

@@ -10,7 +10,9 @@
 
 namespace {
 
-inline char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
+inline char LowerAscii(char C) {
+  return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
+}
 
 // Replaces every occurrence of Pattern, left to right, ignoring the case of Latin letters.
 std::string ReplaceAllIgnoreCase(std::string_view Text, std::string_view Pattern,
@@ -36,7 +38,9 @@ const std::string_view kCrLf = "\r\n";
 const std::string_view kTab = "\t";
 const std::string_view kNul{"\0", 1};
 
-bool IsBlank(char C) { return C == ' '; }
+bool IsBlank(char C) {
+  return C == ' ';
+}
 
 } // namespace
 

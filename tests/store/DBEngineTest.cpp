@@ -1,1 +1,365 @@
+#include "store/DBEngine.h"
+
+#include "store/AnsiText.h"
+#include "store/Data.h"
+
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DBEngine : public ::testing::Test {
+protected:
+  TTempDir Dir;
+  std::string Data() const { return Dir.Dir() + "DATA/"; }
+  void MakeFolders(const std::string& Parent, std::initializer_list<const char*> Names) {
+    for (const char* N : Names)
+      fs::create_directories(Parent + N);
+  }
+  static std::vector<std::string> Walk(TDBObject& C) {
+    std::vector<std::string> Names;
+    for (bool On = C.First(); On; On = C.Next())
+      Names.push_back(fs::path(RemoveTrailingBackslash(C.ID())).filename().string());
+    return Names;
+  }
+  // Every path under the temporary folder, to prove nothing was made outside DATA/.
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> All;
+    for (auto& E : fs::recursive_directory_iterator(Dir.Path()))
+      All.push_back(fs::relative(E.path(), Dir.Path()).string());
+    std::sort(All.begin(), All.end());
+    return All;
+  }
+};
+
+} // namespace
+
+TEST_F(DBEngine, AddOnEmptyDatabaseCreatesFirstParticipant) {
+  TDB Db;
+  Db.Open(Dir.Path().string()); // no trailing "/": Open adds it
+  EXPECT_EQ(Db.Path, Dir.Dir());
+  EXPECT_EQ(Db.DataPath, Data());
+  EXPECT_EQ(Db.Patient->RecordCount(), 0);
+  EXPECT_FALSE(fs::exists(Data())); // opening creates nothing
+
+  ASSERT_TRUE(Db.Patient->Add(""));
+  EXPECT_EQ(Db.Patient->ID(), Data() + "Student0001_Новый/");
+  EXPECT_EQ(ReadBytes(Data() + "Student0001_Новый/Info.txt"), "Name=\xCD\xEE\xE2\xFB\xE9\r\n");
+  EXPECT_EQ(Db.Patient->GetValue("name"), "Новый");
+}
+
+TEST_F(DBEngine, NextNumberFillsGapsOnlyWithSmartNum) {
+  struct TCase {
+    std::initializer_list<const char*> Folders;
+    bool Patients;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {{"Student0001_A", "Student0002_B", "Student0005_C"}, true, "Student0004_X/"},
+      {{"Student0003_A", "Student0004_B"}, true, "Student0002_X/"},
+      {{"Student0001_A", "Student0002_B", "Student0003_C"}, true, "Student0004_X/"},
+      {{"Testblock07"}, false, "Testblock08_X/"},
+      {{"Testblock01", "Zeta"}, false, "Testblock00_X/"},
+      {{}, false, "Testblock01_X/"},
+  };
+  for (const auto& C : Cases) {
+    TTempDir Level;
+    MakeFolders(Level.Dir(), C.Folders);
+    TDB Db;
+    TDBObject& Cursor = C.Patients ? static_cast<TDBObject&>(*Db.Patient) : *Db.Seance;
+    Cursor.SetParentID(Level.Dir());
+    ASSERT_TRUE(Cursor.Add("X"));
+    EXPECT_EQ(Cursor.ID(), Level.Dir() + C.Expected);
+    EXPECT_TRUE(fs::is_directory(Cursor.ID()));
+  }
+}
+
+TEST_F(DBEngine, ListingSkipsDotFoldersFilesAndLinksAndSortsIgnoringCase) {
+  MakeFolders(Data(), {"Student0002_b", ".hidden", "Student0001_Б", "student0003_A", "Tmp2"});
+  WriteBytes(Data() + "Student0009_file", "not a folder");
+  fs::create_directory_symlink(Dir.Path(), Data() + "Student0004_link");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  EXPECT_EQ(Walk(*Db.Patient),
+            (std::vector<std::string>{"Student0001_Б", "Student0002_b", "student0003_A", "Tmp2"}));
+}
+
+TEST_F(DBEngine, CursorMovesAtTheEnds) {
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B"});
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  EXPECT_FALSE(P.IsBOF());
+  EXPECT_TRUE(P.Prev()); // on the first record: stays there
+  EXPECT_EQ(P.Position(), 0);
+  EXPECT_TRUE(P.Last());
+  EXPECT_FALSE(P.Next()); // past the last: on no record
+  EXPECT_TRUE(P.IsEOF());
+  EXPECT_EQ(P.ID(), "");
+  EXPECT_EQ(P.GetValue("Name"), "");
+  EXPECT_FALSE(P.Delete()); // nothing to delete
+  EXPECT_TRUE(fs::exists(Data() + "Student0002_B"));
+  EXPECT_TRUE(P.Find(Data() + "STUDENT0002_b/")); // letter case does not matter
+  EXPECT_EQ(P.ID(), Data() + "Student0002_B/");
+  EXPECT_FALSE(P.Find(Data() + "Student0003/"));
+  EXPECT_EQ(P.ID(), Data() + "Student0002_B/"); // a failed Find moves nothing
+
+  TDB Empty;
+  Empty.Open(Dir.Dir() + "nowhere");
+  EXPECT_FALSE(Empty.Patient->First());
+  EXPECT_FALSE(Empty.Patient->Last());
+  EXPECT_FALSE(Empty.Patient->Prev());
+  EXPECT_TRUE(Empty.Patient->IsBOF() && Empty.Patient->IsEOF());
+}
+
+TEST_F(DBEngine, MakeIdSanitisesAndCutsNames) {
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  EXPECT_EQ(P.MakeID(3, "  Ivanov: A/B  "), Data() + "Student0003_Ivanov_ A_B/");
+  EXPECT_EQ(P.MakeID(3, "a\"*<>?\\|b"), Data() + "Student0003_a_______b/");
+  EXPECT_EQ(P.MakeID(3, "   "), Data() + "Student0003/");
+  EXPECT_EQ(P.MakeID(3, std::string(40, 'x')),
+            Data() + "Student0003_" + std::string(28, 'x') + "/");
+  // Forty Cyrillic letters are cut by characters, not bytes.
+  std::string Long;
+  for (int i = 0; i < 40; ++i)
+    Long += "ж";
+  const std::string Id = P.MakeID(12, Long);
+  EXPECT_EQ(Utf8Length(fs::path(RemoveTrailingBackslash(Id)).filename().string()), 40u);
+  EXPECT_EQ(P.NumberFromID(Data() + "Student0042_x/"), 42);
+  EXPECT_EQ(P.NumberFromID(Data() + "Studentxx"), -1);
+  EXPECT_EQ(P.NumberFromID("short"), -1);
+}
+
+TEST_F(DBEngine, StoringNameRenamesFolderAndKeepsCursor) {
+  TDB Db;
+  std::vector<std::pair<std::string, std::string>> Changes;
+  Db.OnIDChanged = [&](const TDBObject&, const std::string& Old, const std::string& New) {
+    Changes.emplace_back(Old, New);
+  };
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  ASSERT_TRUE(P.Add("Петров"));
+  P.SetValue("Age", "30");
+  P.SetValue("NAME", "Иванов");
+  EXPECT_EQ(P.ID(), Data() + "Student0001_Иванов/");
+  EXPECT_TRUE(fs::is_directory(Data() + "Student0001_Иванов"));
+  EXPECT_FALSE(fs::exists(Data() + "Student0001_Петров"));
+  ASSERT_EQ(Changes.size(), 1u);
+  EXPECT_EQ(Changes[0].first, Data() + "Student0001_Петров/");
+  P.SetValue("Name", "Иванов"); // same name: nothing moves
+  EXPECT_EQ(Changes.size(), 1u);
+  ASSERT_TRUE(P.Update());
+  TDB Again;
+  Again.Open(Dir.Dir());
+  EXPECT_EQ(Again.Patient->GetValue("Age"), "30");
+  EXPECT_EQ(Again.Patient->GetValue("Name"), "Иванов");
+}
+
+TEST_F(DBEngine, FailedRenameKeepsValuesInTheRecordsOwnFolder) {
+  // Two folders with the same number: renaming the first onto the second's name must fail
+  // without the record losing its values.
+  MakeFolders(Data(), {"Student0001_A", "Student0001_B"});
+  WriteBytes(Data() + "Student0001_B/Info.txt", "Name=B\r\n");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  ASSERT_EQ(P.ID(), Data() + "Student0001_A/");
+  P.SetValue("Name", "B");
+  P.SetValue("Age", "55");
+  EXPECT_EQ(P.ID(), Data() + "Student0001_A/");
+  EXPECT_TRUE(P.Update());
+  EXPECT_EQ(ReadBytes(Data() + "Student0001_A/Info.txt"), "Name=B\r\nAge=55\r\n");
+  EXPECT_EQ(ReadBytes(Data() + "Student0001_B/Info.txt"), "Name=B\r\n");
+}
+
+TEST_F(DBEngine, HostileNamesStayInsideTheDatabase) {
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  for (const char* Name : {"../../evil", "/etc/passwd", "..", "a\\b:c", " . ", "x\ny"}) {
+    ASSERT_TRUE(P.Add(Name)) << Name;
+    P.SetValue("Name", std::string(Name) + "/..");
+  }
+  P.Update();
+  for (const auto& Path : Tree())
+    EXPECT_EQ(Path.rfind("DATA", 0), 0u) << Path;
+  EXPECT_EQ(P.RecordCount(), 6);
+}
+
+TEST_F(DBEngine, UpdateDoesNotRecreateAVanishedRecord) {
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  ASSERT_TRUE(P.Add("A"));
+  P.SetValue("Age", "1");
+  fs::remove_all(Data() + "Student0001_A");
+  EXPECT_FALSE(P.Update());
+  EXPECT_FALSE(fs::exists(Data() + "Student0001_A"));
+}
+
+TEST_F(DBEngine, UnreadableOrMisplacedInfoReadsAsEmpty) {
+  MakeFolders(Data(), {"Student0001_A/Info.txt", "Student0002_B"});
+  WriteBytes(Data() + "Student0002_B/Info.txt", "Name=B\r\n");
+  WriteBytes(Dir.Dir() + "DATA2", "a file where a folder is expected");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  EXPECT_TRUE(P.LoadFailed());
+  EXPECT_EQ(P.GetValue("Name"), "");
+  ASSERT_TRUE(P.Next());
+  EXPECT_FALSE(P.LoadFailed());
+  EXPECT_EQ(P.GetValue("Name"), "B");
+
+  TDB OnFile;
+  OnFile.Open(Dir.Dir() + "DATA2");
+  EXPECT_EQ(OnFile.Patient->RecordCount(), 0);
+  EXPECT_FALSE(OnFile.Patient->Add("X")); // cannot create a folder inside a file
+}
+
+TEST_F(DBEngine, DeleteRemovesTheWholeFolderButNeverFollowsLinks) {
+  TTempDir Outside;
+  WriteBytes(Outside.Path() / "keep.txt", "precious");
+  MakeFolders(Data(), {"Student0001_A/sub/deeper", "Student0002_B"});
+  WriteBytes(Data() + "Student0001_A/sub/deeper/f.txt", "x");
+  fs::create_directory_symlink(Outside.Path(), Data() + "Student0001_A/link");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  EXPECT_TRUE(P.Delete());
+  EXPECT_FALSE(fs::exists(Data() + "Student0001_A"));
+  EXPECT_EQ(ReadBytes(Outside.Path() / "keep.txt"), "precious");
+  EXPECT_EQ(P.ID(), Data() + "Student0002_B/"); // back on the first record
+  EXPECT_EQ(P.RecordCount(), 1);
+}
+
+TEST_F(DBEngine, ExchangeSwapsNumbersKeepingNames) {
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B", "Student0003_C"});
+  WriteBytes(Data() + "Student0001_A/Info.txt", "Name=A\r\n");
+  WriteBytes(Data() + "Student0001_A/a.rtf", "doc of A");
+  WriteBytes(Data() + "Student0003_C/Info.txt", "Name=C\r\n");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  std::string Id1 = Data() + "Student0001_A/", Id3 = Data() + "Student0003_C/";
+  ASSERT_TRUE(P.Exchange(Id1, Id3));
+  EXPECT_EQ(Id1, Data() + "Student0003_A/");
+  EXPECT_EQ(Id3, Data() + "Student0001_C/");
+  EXPECT_EQ(ReadBytes(Data() + "Student0003_A/a.rtf"), "doc of A");
+  EXPECT_EQ(ReadBytes(Data() + "Student0001_C/Info.txt"), "Name=C\r\n");
+  EXPECT_FALSE(fs::exists(Data() + "Tmp"));
+  P.SetParentID("");
+  EXPECT_EQ(Walk(P), (std::vector<std::string>{"Student0001_C", "Student0002_B", "Student0003_A"}));
+  for (const auto& Path : Tree())
+    EXPECT_EQ(Path.find(".exchange"), std::string::npos) << Path;
+}
+
+namespace {
+// A participant cursor whose folder renames fail on chosen calls.
+class TFlakyCursor : public TPatientDBObject {
+public:
+  TFlakyCursor() : TPatientDBObject(nullptr) {}
+  std::function<bool(int Call)> Allow = [](int) { return true; };
+  int Calls = 0;
+
+protected:
+  bool RenameFolder(const std::string& From, const std::string& To) override {
+    return Allow(++Calls) && TPatientDBObject::RenameFolder(From, To);
+  }
+};
+} // namespace
+
+TEST_F(DBEngine, ExchangeWithFailedRollbackLeavesARecoverableRecord) {
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B"});
+  WriteBytes(Data() + "Student0001_A/Info.txt", "Name=A\r\nAge=41\r\n");
+  WriteBytes(Data() + "Student0002_B/Info.txt", "Name=B\r\n");
+  {
+    TFlakyCursor P;
+    P.SetDBPath(Data());
+    P.SetParentID("");
+    // Call 1 moves A to Tmp, call 2 (B to its new name) fails, call 3 (the roll-back) fails.
+    P.Allow = [](int Call) { return Call == 1; };
+    std::string Id1 = Data() + "Student0001_A/", Id2 = Data() + "Student0002_B/";
+    EXPECT_FALSE(P.Exchange(Id1, Id2));
+    EXPECT_TRUE(fs::exists(Data() + "Tmp/Info.txt")); // A waits in Tmp, not lost
+    EXPECT_FALSE(fs::exists(Data() + "Student0001_A"));
+
+    // While Tmp holds a record, another swap must not touch it.
+    P.Allow = [](int) { return false; };
+    Id1 = Data() + "Student0002_B/";
+    Id2 = Data() + "Student0002_B/";
+    EXPECT_FALSE(P.Exchange(Id1, Id2));
+    EXPECT_TRUE(fs::exists(Data() + "Tmp/Info.txt"));
+  }
+  // The next listing of the level moves the record back to its own folder.
+  TDB Db;
+  Db.Open(Dir.Dir());
+  EXPECT_EQ(Walk(*Db.Patient), (std::vector<std::string>{"Student0001_A", "Student0002_B"}));
+  ASSERT_TRUE(Db.Patient->First());
+  EXPECT_EQ(Db.Patient->GetValue("Age"), "41");
+  EXPECT_FALSE(fs::exists(Data() + "Student0001_A/.exchange-origin"));
+}
+
+TEST_F(DBEngine, ExchangeRollsBackWhenTheSecondMoveFails) {
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B"});
+  TFlakyCursor P;
+  P.SetDBPath(Data());
+  P.SetParentID("");
+  P.Allow = [](int Call) { return Call != 2; };
+  std::string Id1 = Data() + "Student0001_A/", Id2 = Data() + "Student0002_B/";
+  EXPECT_FALSE(P.Exchange(Id1, Id2));
+  EXPECT_TRUE(fs::exists(Data() + "Student0001_A"));
+  EXPECT_TRUE(fs::exists(Data() + "Student0002_B"));
+  EXPECT_FALSE(fs::exists(Data() + "Tmp"));
+  EXPECT_FALSE(fs::exists(Data() + "Student0001_A/.exchange-origin"));
+}
+
+TEST_F(DBEngine, ThousandsOfRecordsListInOrderAndAreFound) {
+  for (int i = 3000; i >= 1; --i)
+    fs::create_directories(Data() + "Student" + ZeroPadNumber(i, 4) + "_N" + std::to_string(i));
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  ASSERT_EQ(P.RecordCount(), 3000);
+  int Expected = 1;
+  for (bool On = P.First(); On; On = P.Next(), ++Expected)
+    ASSERT_EQ(P.NumberFromID(P.ID()), Expected);
+  EXPECT_TRUE(P.Find(Data() + "student1234_n1234/"));
+  EXPECT_EQ(P.NextNumber(), 3001);
+}
+
+TEST(DBRoutines, PathAndNameHelpers) {
+  EXPECT_EQ(AddTrailingBackslash("a/b"), "a/b/");
+  EXPECT_EQ(AddTrailingBackslash("a/b/"), "a/b/");
+  EXPECT_EQ(AddTrailingBackslash(""), "");
+  EXPECT_EQ(RemoveTrailingBackslash("a/b/"), "a/b");
+  EXPECT_EQ(RemoveTrailingBackslash("/"), "/");
+  EXPECT_EQ(RemoveTrailingBackslash("C:/"), "C:/");
+  EXPECT_EQ(ZeroPadNumber(7, 4), "0007");
+  EXPECT_EQ(ZeroPadNumber(-1, 4), "00-1");
+  EXPECT_EQ(ZeroPadNumber(12345, 2), "12345");
+  EXPECT_EQ(MakeSafeFileName("a\"*/:<>?\\|b"), "a_________b");
+  EXPECT_EQ(TDB::GetParentIDFromID("/db/DATA/Student0001_A/Testblock01/"),
+            "/db/DATA/Student0001_A/");
+  EXPECT_EQ(TDB::GetParentIDFromID("/db/"), "/");
+  EXPECT_EQ(TDB::GetParentIDFromID("abc/"), "");
+}
+
+TEST(DBRoutines, SessionHasDataAndDeleteFolderTree) {
+  TTempDir Dir;
+  EXPECT_FALSE(TDB::SessionHasData(Dir.Dir()));
+  WriteBytes(Dir.Path() / "x.DAT", "");
+  EXPECT_TRUE(TDB::SessionHasData(Dir.Dir()));
+  fs::create_directories(Dir.Path() / "t/a/b");
+  WriteBytes(Dir.Path() / "t/a/b/f", "1");
+  EXPECT_TRUE(DeleteFolderTree(Dir.Dir() + "t/"));
+  EXPECT_FALSE(fs::exists(Dir.Path() / "t"));
+  EXPECT_FALSE(DeleteFolderTree(Dir.Dir() + "missing/"));
+  EXPECT_FALSE(DeleteFolderTree(""));
+}
