@@ -1,11 +1,11 @@
 #include "shell/SharedRoutines.h"
 
 #include "shell/EmbeddedResources.h"
+#include "store/NumberFormat.h"
 
 #include <zlib.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
@@ -87,13 +87,7 @@ void LoadStoredResource(int ResID, std::vector<std::uint8_t>& Stream) {
 }
 
 std::string FloatToFixed2(float Value) {
-  // The float times 100 is exact in long double; halves round away from zero.
-  long double Hundredths = std::roundl(static_cast<long double>(Value) * 100.0L);
-  if (Hundredths == 0)
-    Hundredths = 0; // no "-0.00"
-  char Buf[80];
-  std::snprintf(Buf, sizeof Buf, "%3.2Lf", Hundredths / 100.0L);
-  return Buf;
+  return FormatFixed(Value, 2, 3);
 }
 
 std::string PadTimeText(std::string_view Text) {

@@ -2,11 +2,11 @@
 
 #include "platform/FileUtils.h"
 #include "store/AnsiText.h"
+#include "store/NumberFormat.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -69,17 +69,10 @@ std::string FloatToStrDot(float Value) {
   if (V == 0)
     return "0";
   // 15 significant digits, rounded from the exact binary value.
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%.14e", V);
-  std::string_view S(Buf);
-  const bool Negative = S[0] == '-';
-  if (Negative)
-    S.remove_prefix(1);
+  const bool Negative = V < 0;
   std::string Digits;
-  Digits += S[0];
-  const auto EPos = S.find('e');
-  Digits += S.substr(2, EPos - 2);
-  const int Exp10 = std::atoi(std::string(S.substr(EPos + 1)).c_str());
+  int Exp10 = 0;
+  DecimalDigits(V, 15, Digits, Exp10);
   while (Digits.size() > 1 && Digits.back() == '0')
     Digits.pop_back();
   const int Exponent = Exp10 + 1; // digits before the decimal point
