@@ -102,7 +102,7 @@ std::string FloatToStrDot(float Value) {
   return Out;
 }
 
-float StrToFloatDotDef(std::string_view Text, float Default) {
+bool TryStrToFloatDot(std::string_view Text, float& Value) {
   std::size_t b = 0, e = Text.size();
   while (b < e && IsBlank(Text[b]))
     ++b;
@@ -122,7 +122,7 @@ float StrToFloatDotDef(std::string_view Text, float Default) {
     for (++i; i < S.size() && S[i] >= '0' && S[i] <= '9'; ++i)
       ++MantissaDigits;
   if (MantissaDigits == 0)
-    return Default;
+    return false;
   if (i < S.size() && (S[i] == 'e' || S[i] == 'E')) {
     ++i;
     if (i < S.size() && (S[i] == '+' || S[i] == '-'))
@@ -131,24 +131,34 @@ float StrToFloatDotDef(std::string_view Text, float Default) {
     while (i < S.size() && S[i] >= '0' && S[i] <= '9')
       ++i, ++ExpDigits;
     if (ExpDigits == 0)
-      return Default;
+      return false;
   }
   if (i != S.size())
-    return Default;
+    return false;
   // from_chars wants a digit before the point.
   const std::string Plain =
       (S[MantissaStart] == '.' ? "0" : "") + std::string(S.substr(MantissaStart));
   double V = 0;
   const auto R = std::from_chars(Plain.data(), Plain.data() + Plain.size(), V);
   if (R.ec == std::errc::result_out_of_range) {
-    // Underflow reads as zero; overflow does not fit a single-precision value.
-    if (std::fabs(V) < 1)
-      return Negative ? -0.0f : 0.0f;
-    return Default;
+    // Too small reads as zero; too large does not fit a single-precision value.
+    const auto EPos = Plain.find_first_of("eE");
+    const bool NegativeExponent = EPos != std::string::npos && Plain[EPos + 1] == '-';
+    const bool NoIntegerPart = Plain.find_first_not_of('0') == Plain.find('.');
+    if (!NegativeExponent && !NoIntegerPart)
+      return false;
+    Value = Negative ? -0.0f : 0.0f;
+    return true;
   }
   if (R.ec != std::errc() || std::fabs(V) > FLT_MAX)
-    return Default;
-  return static_cast<float>(Negative ? -V : V);
+    return false;
+  Value = static_cast<float>(Negative ? -V : V);
+  return true;
+}
+
+float StrToFloatDotDef(std::string_view Text, float Default) {
+  float V = Default;
+  return TryStrToFloatDot(Text, V) ? V : Default;
 }
 
 int StrToIntDef(std::string_view Text, int Default) {

@@ -194,6 +194,9 @@ TEST(RecordText, StrToFloatDotDef) {
   EXPECT_EQ(StrToFloatDotDef(" 2.5e1 ", 1), 25.0f);
   EXPECT_EQ(StrToFloatDotDef(".5", 1), 0.5f);
   EXPECT_EQ(StrToFloatDotDef("+3.", 1), 3.0f);
+  EXPECT_EQ(StrToFloatDotDef("1e-999", 1), 0.0f);
+  EXPECT_EQ(StrToFloatDotDef("0.0000000000000000000000000000000000000000000000001", 1), 0.0f);
+  EXPECT_EQ(StrToFloatDotDef("1e999", 1), 1.0f);
   for (const char* Bad : {"", " ", "0,5", "abc", "1e", "--1", "inf", "nan", "0x10", "1e99", "5 5"})
     EXPECT_EQ(StrToFloatDotDef(Bad, -7.0f), -7.0f) << Bad;
   for (const auto& [Text, V] :
