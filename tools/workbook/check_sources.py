@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""Checks the workbook's text sources against the encoding rules of resources/workbook/README.md.
+
+Usage: check_sources.py SOURCE_DIR      (prints every problem; exit status 1 when there is one)
+"""
+import os
+import re
+import sys
+
+PATTERNS = {"ВПК", "ВКП", "ПВК", "ПКВ", "КВП", "КПВ"}
+LETTERS = "ВПК"
+TIE_ORDER = "КПВ"  # equal weights: К before П before В
+MERIDIAN = re.compile(r"^1(0[1-9]|1[0-2])$")
+problems = []
+
+
+def problem(where, text):
+    problems.append("%s: %s" % (where, text))
+
+
+def read(src, name):
+    rows = []
+    with open(os.path.join(src, name), encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if line.strip():
+                rows.append((n, line.split("\t")))
+    return rows
+
+
+def filter_keys(src, name):
+    keys = set()
+    for n, cells in read(src, name)[1:]:
+        for piece in cells[1].split(";"):
+            key = piece.split(".")[0].strip()
+            if not re.match(r"^[0-9]+[a-z]$", key):
+                problem("%s:%d" % (name, n), "bad key %r" % key)
+            keys.add(key)
+    return keys
+
+
+def check_item(where, pattern, dominant, weights, uses, keys, diet=False):
+    try:
+        v, p, k = (int(w) for w in weights)
+    except ValueError:
+        problem(where, "weights must be integers: %r" % (weights,))
+        return
+    w = {"В": v, "П": p, "К": k}
+    if any(x < 0 or x > 10 for x in w.values()):
+        problem(where, "weights must be 0..10")
+    if pattern not in PATTERNS:
+        problem(where, "Pattern %r is not a permutation of ВПК" % pattern)
+    else:
+        expected = "".join(sorted(TIE_ORDER, key=lambda c: -w[c]))
+        if pattern != expected:
+            problem(where, "Pattern %s does not follow the weights (expected %s)" % (pattern, expected))
+    d = dominant
+    if d == "=":
+        if min(w.values()) < 5:
+            problem(where, "'=' (tridoshic) with a weight below 5")
+    elif d == "o":
+        pass
+    else:
+        letters = d[:-1] if diet and d.endswith("-") else d
+        if diet and d == "-":
+            letters = ""
+        if d.endswith("-") and not diet:
+            problem(where, "'-' is for the diet sheet only")
+        if (not letters and d != "-") or len(letters) > 2 or any(c not in LETTERS for c in letters) \
+                or len(set(letters)) != len(letters):
+            problem(where, "Dominant %r is not one or two of В, П, К, '=', 'o' or '-'" % d)
+        for c in letters:
+            if w.get(c, 0) > 4:
+                problem(where, "Dominant lists %s but its weight is %d" % (c, w[c]))
+        for c, x in w.items():
+            if x >= 7 and c in letters:
+                problem(where, "a factor of weight %d is listed in Dominant" % x)
+    for code in re.split(r"[;,]", uses.replace(" ", "")):
+        if code and code not in keys:
+            problem(where, "use code %r is not in the filter sheet" % code)
+
+
+def meridians(src, name):
+    table = {}
+    for n, cells in read(src, name)[1:]:
+        if len(cells) < 2 or not cells[1].strip():
+            problem("%s:%d" % (name, n), "no meridian codes")
+            continue
+        for code in cells[1].split(","):
+            if not MERIDIAN.match(code.strip()):
+                problem("%s:%d" % (name, n), "bad meridian code %r" % code)
+        if cells[0] in table:
+            problem("%s:%d" % (name, n), "duplicate name %r" % cells[0])
+        table[cells[0]] = cells[1]
+    return table
+
+
+def need(where, cells, count):
+    if len(cells) < count:
+        cells.extend([""] * (count - len(cells)))
+
+
+def main():
+    src = sys.argv[1]
+    aroma_keys = filter_keys(src, "05-aroma-filter.tsv")
+    fito_keys = filter_keys(src, "06-fito-filter.tsv")
+    for table, mer, keys in (("01-aroma.tsv", "04-aroma-meridians.tsv", aroma_keys),
+                             ("02-fito.tsv", "03-fito-meridians.tsv", fito_keys)):
+        mtable = meridians(src, mer)
+        names = set()
+        for n, c in read(src, table)[1:]:
+            need(table, c, 16)
+            where = "%s:%d %s" % (table, n, c[1])
+            if c[1] != c[1].upper():
+                problem(where, "name not in upper case")
+            if c[1] in names:
+                problem(where, "duplicate name")
+            names.add(c[1])
+            if table == "02-fito.tsv" and c[0] not in ("1", "2", "1, 2"):
+                problem(where, "tradition must be 1, 2 or '1, 2'")
+            check_item(where, c[7], c[8], c[9:12], c[12] + ";" + c[13], keys)
+            if not c[14].strip():
+                problem(where, "no method")
+            if not c[15].strip():
+                problem(where, "no warnings")
+            if c[1] not in mtable:
+                problem(where, "no meridian row with exactly this name in " + mer)
+        for name in mtable:
+            if name not in names:
+                problem(mer, "meridian row %r has no remedy" % name)
+    sheets = read(src, "sheets.tsv")[1:]
+    files = [c[1] for _, c in sheets]
+    for data in [f for f in files if re.match(r"^[0-9]+-supplier[0-9]+\.tsv$", f)]:
+        mer = data.replace(".tsv", "-meridians.tsv")
+        mtable = meridians(src, mer)
+        count = 0
+        for n, c in read(src, data)[1:]:
+            need(data, c, 11)
+            if not c[0]:
+                continue
+            count += 1
+            where = "%s:%d %s" % (data, n, c[1])
+            check_item(where, c[2], c[3], c[4:7], c[8], aroma_keys)
+            if c[7] not in ("", "M", "W"):
+                problem(where, "Примечание must be M, W or empty")
+            if not c[9].strip() or not c[10].strip():
+                problem(where, "method and contraindications are required")
+            if c[1] not in mtable:
+                problem(where, "no meridian row with exactly this name in " + mer)
+        if not 15 <= count <= 60:
+            problem(data, "%d items; a catalogue holds 15 to 60" % count)
+    groups = set()
+    foods = 0
+    for n, c in read(src, "09-diet.tsv")[1:]:
+        need("diet", c, 13)
+        if not c[12].strip() or c[1].startswith("?"):
+            continue
+        foods += 1
+        where = "09-diet.tsv:%d %s" % (n, c[1])
+        groups.add(c[2])
+        check_item(where, c[4], c[5], c[6:9], c[10], aroma_keys, diet=True)
+        for code in c[11].split(","):
+            if not MERIDIAN.match(code.strip()):
+                problem(where, "bad meridian code %r" % code)
+    print("foods: %d in %d groups" % (foods, len(groups)))
+    for p in problems:
+        print(p)
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()
