@@ -130,8 +130,10 @@ def main():
                 problem(mer, "meridian row %r has no remedy" % name)
     sheets = read(src, "sheets.tsv")[1:]
     files = [c[1] for _, c in sheets]
-    for data in [f for f in files if re.match(r"^[0-9]+-supplier[0-9]+\.tsv$", f)]:
-        mer = data.replace(".tsv", "-meridians.tsv")
+    for i, data in enumerate(files):
+        if not re.match(r"^[0-9]+-supplier[0-9]+\.tsv$", data):
+            continue
+        mer = files[i + 1]  # a catalogue's meridian sheet follows it
         mtable = meridians(src, mer)
         count = 0
         for n, c in read(src, data)[1:]:
