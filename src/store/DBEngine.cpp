@@ -303,7 +303,9 @@ bool TDBObject::Delete() {
 }
 
 std::string TDBObject::MakeID(int Number, const std::string& Name) const {
-  const std::string S = MakeSafeFileName(Trim(Name));
+  // The folder name holds only what the record text can hold (Windows-1251), so a name
+  // with other characters gets the same "?" - here "_" - in both places.
+  const std::string S = MakeSafeFileName(Cp1251ToUtf8(Utf8ToCp1251(Trim(Name))));
   std::string Folder = IDPrefix + ZeroPadNumber(Number, IDNumDigits);
   if (!S.empty())
     Folder = Utf8Left(Folder + "_" + S, static_cast<std::size_t>(IDFullLength));

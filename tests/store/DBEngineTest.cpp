@@ -124,6 +124,7 @@ TEST_F(DBEngine, MakeIdSanitisesAndCutsNames) {
   EXPECT_EQ(P.MakeID(3, "  Ivanov: A/B  "), Data() + "Student0003_Ivanov_ A_B/");
   EXPECT_EQ(P.MakeID(3, "a\"*<>?\\|b"), Data() + "Student0003_a_______b/");
   EXPECT_EQ(P.MakeID(3, "   "), Data() + "Student0003/");
+  EXPECT_EQ(P.MakeID(3, "Zoë 😀 Ёж"), Data() + "Student0003_Zo_ _ Ёж/"); // beyond Windows-1251
   EXPECT_EQ(P.MakeID(3, std::string(40, 'x')),
             Data() + "Student0003_" + std::string(28, 'x') + "/");
   // Forty Cyrillic letters are cut by characters, not bytes.
