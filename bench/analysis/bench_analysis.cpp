@@ -1,0 +1,105 @@
+// Speed of the analysis run that follows every beat-marker edit: the index record of a
+// one-hour recording, and the spectrum alone (its direct transform dominates the cost).
+#include "analysis/Algorithm_VKM.h"
+#include "analysis/Fourier.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+
+// An hour-like beat list: respiratory, Mayer and slow waves plus noise, and now and then an
+// ectopic beat; Count beats at about 800 ms.
+TRRList MakeRecording(int Count) {
+  std::mt19937 Rng(7);
+  std::normal_distribution<double> Noise(0.0, 12.0);
+  TRRList List;
+  List.reserve(Count);
+  double T = 0;
+  for (int i = 0; i < Count; ++i) {
+    TRRData Beat;
+    Beat.Rtime = static_cast<float>(T);
+    List.push_back(Beat);
+    const double S = T / 1000;
+    double RR = 800 + 30 * std::sin(2 * std::numbers::pi * 0.25 * S) +
+                40 * std::sin(2 * std::numbers::pi * 0.1 * S) +
+                35 * std::sin(2 * std::numbers::pi * 0.02 * S) + Noise(Rng);
+    if (i % 997 == 500)
+      RR = 280; // ectopic beat
+    T += RR;
+  }
+  return List;
+}
+
+void BM_CalcHRVIndices(benchmark::State& State) {
+  const TRRList List = MakeRecording(static_cast<int>(State.range(0)));
+  int N = 0;
+  for (auto _ : State) {
+    THRVResult R = CalcHRVIndices(List);
+    N = R.Indices.N;
+    benchmark::DoNotOptimize(R);
+  }
+  State.counters["intervals"] = N;
+}
+// 4500 beats at ~800 ms is one hour; 6000 is a fast hour (~100 per minute).
+BENCHMARK(BM_CalcHRVIndices)->Arg(1000)->Arg(4500)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+void BM_FourierSpectrum(benchmark::State& State) {
+  const int N = static_cast<int>(State.range(0));
+  std::mt19937 Rng(11);
+  std::normal_distribution<float> Noise(0.0f, 50.0f);
+  std::vector<float> Samples(N);
+  for (float& V : Samples)
+    V = Noise(Rng);
+  for (auto _ : State) {
+    std::vector<float> Data = Samples;
+    benchmark::DoNotOptimize(FourierSpectrum(Data, false, 1));
+  }
+  State.counters["sincos/s"] =
+      benchmark::Counter(double(N) * (N / 2), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FourierSpectrum)->Arg(4500)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same sums bin by bin with the library's sine and cosine.
+void BM_DirectSumLibm(benchmark::State& State) {
+  const int N = static_cast<int>(State.range(0));
+  std::mt19937 Rng(11);
+  std::normal_distribution<float> Noise(0.0f, 50.0f);
+  std::vector<float> Data(N);
+  for (float& V : Data)
+    V = Noise(Rng);
+  const float Step = static_cast<float>(2 * std::numbers::pi / N);
+  for (auto _ : State) {
+    float Total = 0;
+    for (int k = 0; k < N / 2; ++k) {
+      const float Angle = static_cast<float>(double(k) * Step);
+      float Re = 0, Im = 0;
+      for (int j = 0; j < N; ++j) {
+        const float T = static_cast<float>(double(j) * Angle);
+        Re = static_cast<float>(Re + std::cos(double(T)) * Data[j]);
+        Im = static_cast<float>(Im - std::sin(double(T)) * Data[j]);
+      }
+      Total += Re * Re + Im * Im;
+    }
+    benchmark::DoNotOptimize(Total);
+  }
+  State.counters["sincos/s"] =
+      benchmark::Counter(double(N) * (N / 2), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DirectSumLibm)->Arg(4500)->Unit(benchmark::kMillisecond);
+
+// The record's text and key index without the transform: what remains once the spectrum
+// is done.
+void BM_IndexRecordText(benchmark::State& State) {
+  const THRVResult R = CalcHRVIndices(MakeRecording(4500));
+  for (auto _ : State)
+    benchmark::DoNotOptimize(R.Text());
+}
+BENCHMARK(BM_IndexRecordText)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

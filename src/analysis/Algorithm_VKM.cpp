@@ -1,0 +1,272 @@
+#include "analysis/Algorithm_VKM.h"
+
+#include "analysis/DecimalSeparator.h"
+#include "analysis/Fourier.h"
+#include "store/NumberFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Stores a value computed in double as the 32-bit float the indices are kept in.
+inline float F32(double V) {
+  return static_cast<float>(V);
+}
+
+std::string LowerKey(std::string_view Key) {
+  std::string Lower(Key);
+  for (char& C : Lower)
+    if (C >= 'A' && C <= 'Z')
+      C = static_cast<char>(C - 'A' + 'a');
+  return Lower;
+}
+
+std::string IntText(long long V) {
+  char Buf[24];
+  const auto End = std::to_chars(Buf, Buf + sizeof Buf, V).ptr;
+  return std::string(Buf, End);
+}
+
+// "H1", "FF12", ...: a key with its decimal number.
+std::string NumberedKey(std::string_view Prefix, int Number) {
+  std::string Key(Prefix);
+  Key += IntText(Number);
+  return Key;
+}
+
+// Band of a spectral line (Hz).
+enum class TBand { None, VLF, LF, HF };
+TBand BandOf(float F) {
+  if (F >= 0.15 && F <= 0.4)
+    return TBand::HF;
+  if (F >= 0.04 && F < 0.15)
+    return TBand::LF;
+  if (F >= 0.003 && F < 0.04)
+    return TBand::VLF;
+  return TBand::None;
+}
+
+} // namespace
+
+std::string FormatIndex(float X) {
+  // Halves of the float's exact value go away from zero; NaN and infinity never pass the
+  // artefact filter, but would read "NAN" / "INF".
+  return FormatFixed(X, X > 1 ? 1 : 3);
+}
+
+std::vector<float> IncludedIntervals(const TRRList& RRList) {
+  std::vector<float> Intervals;
+  if (RRList.size() < 2)
+    return Intervals;
+  Intervals.reserve(RRList.size() - 1);
+  for (std::size_t i = 0; i + 1 < RRList.size(); ++i)
+    if (!RRList[i].IsBad)
+      Intervals.push_back(F32(static_cast<double>(RRList[i + 1].Rtime) - RRList[i].Rtime));
+  return Intervals;
+}
+
+std::vector<float> RejectArtefacts(std::span<const float> Intervals, float Low, float High) {
+  const std::size_t Count = Intervals.size();
+  std::vector<char> Rejected(Count, 0);
+  for (std::size_t c = 0; c < Count;) {
+    const float V = Intervals[c];
+    if (V >= Low && V <= High) { // false for NaN too
+      ++c;
+      continue;
+    }
+    Rejected[c] = 1;
+    if (c > 0)
+      Rejected[c - 1] = 1;
+    if (c + 1 < Count)
+      Rejected[c + 1] = 1;
+    c += 2;
+  }
+  std::vector<float> Kept;
+  Kept.reserve(Count);
+  for (std::size_t i = 0; i < Count; ++i)
+    if (!Rejected[i])
+      Kept.push_back(Intervals[i]);
+  return Kept;
+}
+
+std::string THRVResult::Text() const {
+  std::string Out;
+  if (!Valid) {
+    for (const auto& Line : FRecord.Lines)
+      Out += Line;
+    return Out;
+  }
+  std::size_t Size = 0;
+  for (const auto& Line : FRecord.Lines)
+    Size += Line.size() + 2;
+  Out.reserve(Size);
+  for (const auto& Line : FRecord.Lines) {
+    Out += Line;
+    Out += "\r\n";
+  }
+  return Out;
+}
+
+std::string_view THRVResult::Value(std::string_view Key) const {
+  const auto It = FLineOfKey.find(LowerKey(Key));
+  if (It == FLineOfKey.end())
+    return {};
+  const std::string& Line = FRecord.Lines[It->second];
+  return std::string_view(Line).substr(Key.size() + 1);
+}
+
+bool THRVResult::HasKey(std::string_view Key) const {
+  return FLineOfKey.count(LowerKey(Key)) != 0;
+}
+
+void THRVResult::Add(std::string Key, std::string_view ValueText) {
+  FLineOfKey.emplace(LowerKey(Key), FRecord.Lines.size());
+  Key += '=';
+  Key += ValueText;
+  FRecord.Lines.push_back(std::move(Key));
+}
+
+THRVResult CalcHRVIndices(const TRRList& RRList) {
+  SetDecimalSeparator('.');
+  THRVResult R;
+  THRVIndices& I = R.Indices;
+
+  R.Intervals = RejectArtefacts(IncludedIntervals(RRList), MinRRInterval, MaxRRInterval);
+  const std::vector<float>& X = R.Intervals;
+  const int N = static_cast<int>(X.size());
+  I.N = N;
+  if (N < 3) {
+    R.Add("Error", SmallSampleError.substr(SmallSampleError.find('=') + 1));
+    return R;
+  }
+  R.Valid = true;
+
+  // Time domain.
+  float Sum = 0;
+  for (float V : X)
+    Sum = F32(static_cast<double>(Sum) + V);
+  I.Mean = F32(static_cast<double>(Sum) / N);
+  float SumSq = 0;
+  for (float V : X) {
+    const double D = static_cast<double>(V) - I.Mean;
+    SumSq = F32(SumSq + D * D);
+  }
+  I.StdDev = F32(std::sqrt(static_cast<double>(SumSq) / N));
+  I.Pulse = static_cast<int>(RoundHalfEven(60000.0 / I.Mean));
+
+  std::vector<float> Sorted = X;
+  std::sort(Sorted.begin(), Sorted.end());
+  const int K = static_cast<int>(RoundHalfEven(N * 0.01));
+  I.RMin = Sorted[K];
+  I.RMax = Sorted[N - K - 1];
+  I.X = F32(static_cast<double>(I.RMax) - I.RMin);
+  if (I.X == 0)
+    I.X = 1;
+  I.CV = F32(static_cast<double>(I.StdDev) / I.Mean * 100);
+  I.RMaxRMin = F32(static_cast<double>(I.RMax) / I.RMin);
+
+  // Histogram: 50 ms bins from 300 ms; 1700 ms itself goes to the last bin.
+  for (float V : X) {
+    const int Bin = (static_cast<int>(std::floor(V)) - 300) / 50;
+    ++I.Histogram[std::clamp(Bin, 0, HistogramBins - 1)];
+  }
+  const int Mode = static_cast<int>(std::max_element(I.Histogram.begin(), I.Histogram.end()) -
+                                    I.Histogram.begin()); // first of equal counts
+  I.Moda = static_cast<float>(325 + 50 * Mode);
+  I.AModa = F32(static_cast<double>(I.Histogram[Mode]) / N * 100);
+  I.IN = F32(static_cast<double>(I.AModa) * 1000000 / (2.0 * I.X * I.Moda));
+  float SumDiffSq = 0;
+  for (int i = 0; i + 1 < N; ++i) {
+    const double D = static_cast<double>(X[i]) - X[i + 1];
+    SumDiffSq = F32(SumDiffSq + D * D);
+  }
+  I.RMSSD = F32(std::sqrt(static_cast<double>(SumDiffSq) / (N - 1)));
+  I.PAPR = F32(static_cast<double>(I.AModa) * 1000 / I.Moda);
+  I.IVR = F32(static_cast<double>(I.AModa) * 1000 / I.X);
+  I.VPR = F32(1000000.0 / (static_cast<double>(I.Moda) * I.X));
+
+  // Spectrum of the centred intervals, taken as samples every Mean ms (no resampling).
+  I.FourierCount = N / 2;
+  I.FourierStep = F32(1000.0 / (static_cast<double>(N) * I.Mean));
+  std::vector<float> Centred(N);
+  for (int i = 0; i < N; ++i)
+    Centred[i] = F32(static_cast<double>(X[i]) - I.Mean);
+  R.Powers = FourierSpectrum(Centred, false, 1);
+  R.Frequencies.resize(I.FourierCount);
+  for (int k = 0; k < I.FourierCount; ++k) {
+    const float F = F32(static_cast<double>(k) * I.FourierStep);
+    R.Frequencies[k] = F;
+    const float P = R.Powers[k];
+    switch (BandOf(F)) {
+    case TBand::HF:
+      I.HF = F32(static_cast<double>(I.HF) + P);
+      break;
+    case TBand::LF:
+      I.LF = F32(static_cast<double>(I.LF) + P);
+      break;
+    case TBand::VLF:
+      I.VLF = F32(static_cast<double>(I.VLF) + P);
+      break;
+    case TBand::None:
+      break;
+    }
+  }
+  I.TP = F32(static_cast<double>(I.HF) + I.LF + I.VLF);
+  // A zero divisor gives 0, so that every ratio is still a number for its readers.
+  if (I.TP != 0) {
+    I.PercentHF = F32(static_cast<double>(I.HF) / I.TP * 100);
+    I.PercentLF = F32(static_cast<double>(I.LF) / I.TP * 100);
+    I.PercentVLF = F32(static_cast<double>(I.VLF) / I.TP * 100);
+  }
+  if (I.TP != I.VLF) {
+    const double Normal = static_cast<double>(I.TP) - I.VLF;
+    I.PercentHFnu = F32(I.HF / Normal * 100);
+    I.PercentLFnu = F32(I.LF / Normal * 100);
+  }
+  if (I.HF != 0)
+    I.LFHF = F32(static_cast<double>(I.LF) / I.HF);
+  if (I.VLF != 0)
+    I.IC = F32((static_cast<double>(I.HF) + I.LF) / I.VLF);
+
+  // The record, in its fixed order.
+  R.FRecord.Lines.reserve(80 + 2 * static_cast<std::size_t>(I.FourierCount));
+  R.FLineOfKey.reserve(80 + 2 * static_cast<std::size_t>(I.FourierCount));
+  R.Add("N", IntText(N));
+  R.Add("Mean", FormatIndex(I.Mean));
+  R.Add("StdDev", FormatIndex(I.StdDev));
+  R.Add("Pulse", FormatIndex(static_cast<float>(I.Pulse)));
+  R.Add("RMax", FormatIndex(I.RMax));
+  R.Add("RMin", FormatIndex(I.RMin));
+  R.Add("X", FormatIndex(I.X));
+  R.Add("CV", FormatIndex(I.CV));
+  R.Add("RMax/Rmin", FormatIndex(I.RMaxRMin));
+  for (int b = 0; b < HistogramBins; ++b)
+    R.Add(NumberedKey("H", b + 1), FormatIndex(static_cast<float>(I.Histogram[b])));
+  R.Add("Moda", FormatIndex(I.Moda));
+  R.Add("AModa", FormatIndex(I.AModa));
+  R.Add("IN", FormatIndex(I.IN));
+  R.Add("RMSSD", FormatIndex(I.RMSSD));
+  R.Add("PAPR", FormatIndex(I.PAPR));
+  R.Add("IVR", FormatIndex(I.IVR));
+  R.Add("VPR", FormatIndex(I.VPR));
+  R.Add("FourierCount", IntText(I.FourierCount));
+  R.Add("FourierStep", FormatIndex(I.FourierStep));
+  for (int k = 0; k < I.FourierCount; ++k) {
+    R.Add(NumberedKey("FF", k), FormatIndex(R.Frequencies[k]));
+    R.Add(NumberedKey("FA", k), FormatIndex(R.Powers[k]));
+  }
+  R.Add("HF", FormatIndex(I.HF));
+  R.Add("LF", FormatIndex(I.LF));
+  R.Add("VLF", FormatIndex(I.VLF));
+  R.Add("TP", FormatIndex(I.TP));
+  R.Add("%HF", FormatIndex(I.PercentHF));
+  R.Add("%LF", FormatIndex(I.PercentLF));
+  R.Add("%VLF", FormatIndex(I.PercentVLF));
+  R.Add("%HFnu", FormatIndex(I.PercentHFnu));
+  R.Add("%LFnu", FormatIndex(I.PercentLFnu));
+  R.Add("LF/HF", FormatIndex(I.LFHF));
+  R.Add("IC", FormatIndex(I.IC));
+  return R;
+}

@@ -1,0 +1,161 @@
+#include "analysis/Fourier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The transform exactly as defined, bin by bin, with the library's sine and cosine: the
+// yardstick for the vectorised evaluation.
+std::vector<float> DirectSpectrum(std::vector<float> Data, bool Amplitude, int Window) {
+  const int N = static_cast<int>(Data.size());
+  const long double TwoPi = 2 * std::numbers::pi_v<long double>;
+  if (Window == 1) {
+    const float C = static_cast<float>(TwoPi / N);
+    for (int i = 0; i < N; ++i)
+      Data[i] = static_cast<float>((0.5 - 0.5 * std::cos(static_cast<double>(C) * i)) *
+                                   (Data[i] * 1.633));
+  }
+  const int M = N / 2;
+  const float Step = static_cast<float>(TwoPi / N);
+  const double D = Amplitude ? 2.0 / N : 2.0 / (double(N) * N);
+  std::vector<float> S(M);
+  for (int k = 0; k < M; ++k) {
+    const float Angle = static_cast<float>(double(k) * Step);
+    float Re = 0, Im = 0;
+    for (int j = 0; j < N; ++j) {
+      const float T = static_cast<float>(double(j) * Angle);
+      Re = static_cast<float>(Re + std::cos(double(T)) * Data[j]);
+      Im = static_cast<float>(Im - std::sin(double(T)) * Data[j]);
+    }
+    const double Sq = double(Re) * Re + double(Im) * Im;
+    S[k] = static_cast<float>((Amplitude ? std::sqrt(Sq) : Sq) * D);
+  }
+  S[0] = S[0] / 2;
+  return S;
+}
+
+std::int64_t UlpDistance(float A, float B) {
+  std::int32_t IA, IB;
+  std::memcpy(&IA, &A, 4);
+  std::memcpy(&IB, &B, 4);
+  if (IA < 0)
+    IA = INT32_MIN - IA;
+  if (IB < 0)
+    IB = INT32_MIN - IB;
+  return std::llabs(std::int64_t(IA) - IB);
+}
+
+} // namespace
+
+TEST(FourierSpectrum, BinCountAndSmallCases) {
+  struct TCase {
+    int N;
+    int M;
+  };
+  for (const TCase C : {TCase{2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {101, 50}}) {
+    std::vector<float> Data(C.N, 1.0f);
+    std::vector<float> Spectrum(C.M + 1, -7.0f);
+    EXPECT_EQ(FourierSpectrum(Data.data(), Spectrum.data(), C.N, false, 0), C.M) << C.N;
+    EXPECT_EQ(Spectrum[C.M], -7.0f) << "wrote past bin M - 1 for N = " << C.N;
+  }
+  // N = 2: only bin 0, halved: (2^2 * 2/4) / 2 = 1.
+  std::vector<float> Two = {1, 1};
+  EXPECT_EQ(FourierSpectrum(Two, false, 0), std::vector<float>{1.0f});
+}
+
+TEST(FourierSpectrum, ConstantInputWithoutWindow) {
+  std::vector<float> Data = {1, 1, 1, 1};
+  const std::vector<float> Power = FourierSpectrum(Data, false, 0);
+  ASSERT_EQ(Power.size(), 2u);
+  EXPECT_FLOAT_EQ(Power[0], 1.0f); // (4^2 * 2/16) / 2
+  EXPECT_NEAR(Power[1], 0.0f, 1e-12f);
+  EXPECT_EQ(Data, (std::vector<float>{1, 1, 1, 1})); // untouched without the window
+
+  std::vector<float> Same = {1, 1, 1, 1};
+  const std::vector<float> Amplitude = FourierSpectrum(Same, true, 0);
+  EXPECT_FLOAT_EQ(Amplitude[0], 1.0f); // (4 * 2/4) / 2
+  EXPECT_NEAR(Amplitude[1], 0.0f, 1e-6f);
+}
+
+TEST(FourierSpectrum, HannWindowOverwritesTheSamples) {
+  std::vector<float> Data = {1, 1, 1, 1};
+  FourierSpectrum(Data, false, 1);
+  EXPECT_FLOAT_EQ(Data[0], 0.0f);
+  EXPECT_NEAR(Data[1], 0.8165f, 5e-5f);
+  EXPECT_NEAR(Data[2], 1.633f, 5e-5f);
+  EXPECT_NEAR(Data[3], 0.8165f, 5e-5f);
+
+  // Only Window == 1 applies it.
+  for (int Window : {0, 2, -1}) {
+    std::vector<float> Plain = {1, 2, 3, 4};
+    FourierSpectrum(Plain, false, Window);
+    EXPECT_EQ(Plain, (std::vector<float>{1, 2, 3, 4})) << Window;
+  }
+}
+
+TEST(FourierSpectrum, TooFewSamplesTouchNothing) {
+  float Data[1] = {5};
+  float Spectrum[1] = {3};
+  EXPECT_EQ(FourierSpectrum(Data, Spectrum, 1, false, 1), 0);
+  EXPECT_EQ(FourierSpectrum(Data, Spectrum, 0, false, 1), 0);
+  EXPECT_EQ(FourierSpectrum(Data, Spectrum, -4, false, 1), 0);
+  EXPECT_EQ(FourierSpectrum(nullptr, Spectrum, 4, false, 1), 0);
+  EXPECT_EQ(Data[0], 5.0f);
+  EXPECT_EQ(Spectrum[0], 3.0f);
+  std::vector<float> Empty;
+  EXPECT_TRUE(FourierSpectrum(Empty, false, 1).empty());
+}
+
+TEST(FourierSpectrum, SineAtABinPeaksThereAndKeepsItsPower) {
+  // A sine of amplitude A exactly at bin K0: the energy-corrected Hann window spreads it over
+  // bins K0 - 1, K0, K0 + 1 in the ratio 1 : 4 : 1, and the three hold the variance A^2 / 2.
+  const int N = 512, K0 = 100;
+  const double A = 40;
+  std::vector<float> Data(N);
+  for (int i = 0; i < N; ++i)
+    Data[i] = static_cast<float>(A * std::sin(2 * std::numbers::pi * K0 * i / N));
+  const std::vector<float> P = FourierSpectrum(Data, false, 1);
+  ASSERT_EQ(P.size(), 256u);
+  EXPECT_EQ(std::max_element(P.begin(), P.end()) - P.begin(), K0);
+  const double Variance = A * A / 2;
+  EXPECT_NEAR(P[K0], Variance * 4 / 6, Variance * 1e-3);
+  EXPECT_NEAR(P[K0 - 1], Variance / 6, Variance * 1e-3);
+  EXPECT_NEAR(P[K0 + 1], Variance / 6, Variance * 1e-3);
+  double Rest = 0;
+  for (int k = 0; k < 256; ++k)
+    if (std::abs(k - K0) > 1)
+      Rest += P[k];
+  EXPECT_LT(Rest, Variance * 1e-6);
+}
+
+TEST(FourierSpectrum, MatchesTheDirectSumBinByBin) {
+  // Random samples of the size of real recordings (odd and even N, arguments up to ~N*pi):
+  // the vectorised evaluation must give the direct sum's floats, barring a last-place
+  // difference where the two sine routines round a product differently.
+  std::mt19937 Rng(20240611);
+  std::normal_distribution<float> Noise(0.0f, 60.0f);
+  for (int N : {3, 64, 999, 3001}) {
+    std::vector<float> Data(N);
+    for (float& V : Data)
+      V = Noise(Rng);
+    for (bool Amplitude : {false, true}) {
+      std::vector<float> A = Data, B = Data;
+      const std::vector<float> Fast = FourierSpectrum(A, Amplitude, 1);
+      const std::vector<float> Direct = DirectSpectrum(B, Amplitude, 1);
+      ASSERT_EQ(Fast.size(), Direct.size());
+      int Differ = 0;
+      for (std::size_t k = 0; k < Fast.size(); ++k) {
+        EXPECT_LE(UlpDistance(Fast[k], Direct[k]), 2) << "N " << N << " bin " << k;
+        Differ += Fast[k] != Direct[k];
+      }
+      EXPECT_LE(Differ, static_cast<int>(Fast.size() / 100) + 1) << "N " << N;
+    }
+  }
+}
