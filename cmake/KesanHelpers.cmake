@@ -6,7 +6,14 @@ find_package(GTest REQUIRED)
 function(kesan_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # Programs with their own main() (Qt tests) link gtest without gtest_main.
+  set(gtest_libs GTest::gmock GTest::gtest_main)
+  foreach(src IN LISTS ARG_SOURCES)
+    if(src MATCHES "QtTestMain.cpp$")
+      set(gtest_libs GTest::gmock GTest::gtest)
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${gtest_libs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KESAN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

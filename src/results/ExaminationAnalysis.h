@@ -1,0 +1,47 @@
+#pragma once
+// The whole chain that selecting an examination runs, without any window: the signal files,
+// the index record, the spectral factors, the meridian profile and the blended constitution
+// profile. The results window and the command line both call it.
+#include "analysis/Algorithm_VKM.h"
+#include "recommend/ConstitutionProfile.h"
+#include "results/ConstitutionFactors.h"
+#include "results/IndexRecord.h"
+#include "results/MeridianProfile.h"
+
+#include <string>
+
+class TMessageSink;
+
+struct TExaminationResult {
+  std::string ExamID;    // examination folder, with a trailing "/"
+  std::string PatientID; // its participant's folder
+  bool HasRR = false;    // RR.bfd could be read
+  bool HasECG = false;   // ECG.bfd could be read
+  TRRList Markers;       // beat markers from RR.bfd (the results frame edits them)
+  int RealSessionDuration = 0; // s, the last ECG sample's time truncated
+
+  THRVResult HRV;                // the index record and the arrays behind it
+  TIndexRecord Index;            // keyed view of HRV.Record()
+  TConstitutionFactors Factors;  // spectral V, P, K and their charts' data
+  TMeridians Meridians{};        // percent, I..XII
+  std::string MeridianText;      // ";101=25;..."
+
+  // The participant as the card shows it.
+  std::string Sex; // "M", "W" or empty
+  std::string Age;
+  TAnthropometry Body;
+
+  TVPK Profile;            // the blended constitution profile
+  std::string FactorOrder; // "ВПК", ...
+  std::string Dominant;    // "V", "P" or "K"
+};
+
+// Loads and analyses the examination in ExamDir. Missing signal files give an empty
+// analysis (the small-sample record); an unknown examination is reported through Messages.
+TExaminationResult AnalyseExamination(const std::string& ExamDir, TMessageSink& Messages);
+
+// Re-runs the analysis part of the chain after the markers were edited.
+void ReanalyseMarkers(TExaminationResult& Result);
+
+// The index record as JSON: numbers as numbers, every other value as a string.
+std::string IndexRecordJson(const TRecordText& Record);
