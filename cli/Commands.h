@@ -17,3 +17,8 @@ struct TCommand {
 int CliError(const std::string& Command, const std::string& Message);
 
 int CmdList(const TArgs& Args);
+int CmdRecord(const TArgs& Args);
+int CmdExportEcg(const TArgs& Args);
+int CmdDemoDb(const TArgs& Args);
+int CmdAnalyze(const TArgs& Args);
+int CmdProfile(const TArgs& Args);

@@ -8,6 +8,17 @@ namespace {
 
 const TCommand kCommands[] = {
     {"list", "DB_DIR", "every participant and, under it, every examination", CmdList},
+    {"record",
+     "--db DB_DIR --participant NAME --duration MM:SS [--driver LIB] [--threshold UV]\n"
+     "         [--skip-time MS] [--scale-min UV] [--scale-max UV] [--scale-time S]\n"
+     "         [--no-filter] [--invert]",
+     "records an examination through the sensor driver; prints its folder", CmdRecord},
+    {"analyze", "EXAM_DIR [--json]", "the index record of an examination", CmdAnalyze},
+    {"profile", "EXAM_DIR",
+     "constitution factors and profile, factor order, dominant factor, meridian profile",
+     CmdProfile},
+    {"export-ecg", "EXAM_DIR OUT.txt", "the ECG samples of an examination as text", CmdExportEcg},
+    {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
 };
 
 void PrintHelp(std::ostream& Out) {

@@ -104,8 +104,8 @@ TExaminationResult AnalyseExamination(const std::string& ExamDir, TMessageSink& 
       R.Body = ReadAnthropometry(Patient);
     }
   }
-  R.Profile = GetVPK(Db, R.ExamID, R.Body, R.Sex,
-                     TVPK{R.Factors.V, R.Factors.P, R.Factors.K}, Messages);
+  R.Profile =
+      GetVPK(Db, R.ExamID, R.Body, R.Sex, TVPK{R.Factors.V, R.Factors.P, R.Factors.K}, Messages);
   R.FactorOrder = FactorOrder(R.Profile);
   R.Dominant = DominantFactor(R.Profile);
   return R;

@@ -13,18 +13,18 @@
 class TMessageSink;
 
 struct TExaminationResult {
-  std::string ExamID;    // examination folder, with a trailing "/"
-  std::string PatientID; // its participant's folder
-  bool HasRR = false;    // RR.bfd could be read
-  bool HasECG = false;   // ECG.bfd could be read
-  TRRList Markers;       // beat markers from RR.bfd (the results frame edits them)
+  std::string ExamID;          // examination folder, with a trailing "/"
+  std::string PatientID;       // its participant's folder
+  bool HasRR = false;          // RR.bfd could be read
+  bool HasECG = false;         // ECG.bfd could be read
+  TRRList Markers;             // beat markers from RR.bfd (the results frame edits them)
   int RealSessionDuration = 0; // s, the last ECG sample's time truncated
 
-  THRVResult HRV;                // the index record and the arrays behind it
-  TIndexRecord Index;            // keyed view of HRV.Record()
-  TConstitutionFactors Factors;  // spectral V, P, K and their charts' data
-  TMeridians Meridians{};        // percent, I..XII
-  std::string MeridianText;      // ";101=25;..."
+  THRVResult HRV;               // the index record and the arrays behind it
+  TIndexRecord Index;           // keyed view of HRV.Record()
+  TConstitutionFactors Factors; // spectral V, P, K and their charts' data
+  TMeridians Meridians{};       // percent, I..XII
+  std::string MeridianText;     // ";101=25;..."
 
   // The participant as the card shows it.
   std::string Sex; // "M", "W" or empty

@@ -61,7 +61,10 @@ std::string UnescapeValue(std::string_view Stored) {
 }
 
 std::string FloatToStrDot(float Value) {
-  const double V = Value;
+  return DoubleToStrDot(Value);
+}
+
+std::string DoubleToStrDot(double V) {
   if (std::isnan(V))
     return "NAN";
   if (std::isinf(V))

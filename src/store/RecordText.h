@@ -15,6 +15,8 @@ std::string UnescapeValue(std::string_view Stored);
 // general format with at most 15 significant digits and "." (5 -> "5", 0.08f ->
 // "0.0799999982118607"), independent of the process locale.
 std::string FloatToStrDot(float Value);
+// The same general form for a double (15 significant digits).
+std::string DoubleToStrDot(double Value);
 // Reads a number written with "."; false (Value untouched) when Text is not one.
 bool TryStrToFloatDot(std::string_view Text, float& Value);
 // Reads a number written with "."; Default when Text is not a number (empty text included).

@@ -1,0 +1,51 @@
+#include "CliSupport.h"
+
+#include <algorithm>
+#include <ctime>
+
+bool TOptions::Parse(const std::vector<std::string>& Args,
+                     const std::vector<std::string>& WithValue,
+                     const std::vector<std::string>& FlagNames) {
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& A = Args[i];
+    if (A.rfind("--", 0) != 0 || A == "--") {
+      Positional.push_back(A);
+      continue;
+    }
+    const std::string Name = A.substr(2);
+    if (std::find(FlagNames.begin(), FlagNames.end(), Name) != FlagNames.end()) {
+      Flags.push_back(Name);
+      continue;
+    }
+    if (std::find(WithValue.begin(), WithValue.end(), Name) == WithValue.end()) {
+      Error = "unknown option " + A;
+      return false;
+    }
+    if (i + 1 >= Args.size()) {
+      Error = "option " + A + " needs a value";
+      return false;
+    }
+    Values.emplace_back(Name, Args[++i]);
+  }
+  return true;
+}
+
+std::optional<std::string> TOptions::Value(const std::string& Name) const {
+  for (auto It = Values.rbegin(); It != Values.rend(); ++It)
+    if (It->first == Name)
+      return It->second;
+  return std::nullopt;
+}
+
+bool TOptions::Flag(const std::string& Name) const {
+  return std::find(Flags.begin(), Flags.end(), Name) != Flags.end();
+}
+
+std::string NowDateText() {
+  const std::time_t Now = std::time(nullptr);
+  std::tm Local{};
+  localtime_r(&Now, &Local);
+  char Buf[32];
+  std::strftime(Buf, sizeof Buf, "%d-%m-%Y %H:%M", &Local);
+  return Buf;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Shared pieces of the command-line commands.
+#include "shell/Messages.h"
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Messages of the core become lines on stderr.
+class TCliMessages : public TMessageSink {
+public:
+  void ShowMessage(TMessageKind Kind, TMessageButtons, const std::string& Text) override {
+    std::string OneLine = Text;
+    for (char& C : OneLine)
+      if (C == '\r' || C == '\n')
+        C = ' ';
+    std::cerr << "kesan-ritm-cli: "
+              << (Kind == TMessageKind::Error     ? "error: "
+                  : Kind == TMessageKind::Warning ? "warning: "
+                                                  : "")
+              << OneLine << '\n';
+    ++Count;
+  }
+  int Count = 0;
+};
+
+// Splits "--name value" options from positional arguments. Flags are options without a
+// value. Returns false (with Error set) on an unknown option or a missing value.
+struct TOptions {
+  std::vector<std::string> Positional;
+  std::vector<std::pair<std::string, std::string>> Values;
+  std::vector<std::string> Flags;
+  std::string Error;
+
+  bool Parse(const std::vector<std::string>& Args, const std::vector<std::string>& WithValue,
+             const std::vector<std::string>& FlagNames = {});
+  std::optional<std::string> Value(const std::string& Name) const;
+  bool Flag(const std::string& Name) const;
+};
+
+// "dd-mm-yyyy hh:nn" of the current local time.
+std::string NowDateText();

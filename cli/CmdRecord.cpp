@@ -1,0 +1,315 @@
+// record, export-ecg and demo-db: recording examinations through the sensor driver.
+#include "CliSupport.h"
+#include "Commands.h"
+
+#include "acquisition/RecordingLoop.h"
+#include "acquisition/SignalFiles.h"
+#include "shell/SharedRoutines.h"
+#include "store/AnsiText.h"
+#include "store/Data.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRecordRequest {
+  std::string DBDir;
+  std::string Participant;
+  std::string Duration = "05:00";
+  std::string DriverFolder; // empty: the program folder
+  std::string Date;         // empty: now
+  // Recording settings that override the participant's: edit texts by option name.
+  std::vector<std::pair<std::string, std::string>> Settings;
+  bool NoFilter = false;
+  bool Invert = false;
+};
+
+// Moves the participant cursor to the participant named Name, adding one when there is none.
+bool FindOrAddParticipant(TDB& Db, const std::string& Name) {
+  auto& P = *Db.Patient;
+  for (bool On = P.First(); On; On = P.Next())
+    if (SameText(P.GetValue(PatientKey::Name), Name))
+      return true;
+  return P.Add(Name);
+}
+
+// Records one examination; ExamID receives its folder. Returns the exit code.
+int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::string& ExamID) {
+  const char* Cmd = "record";
+  TDB Db;
+  Db.Open(R.DBDir);
+  if (!FindOrAddParticipant(Db, R.Participant))
+    return CliError(Cmd, "cannot create the participant in " + R.DBDir);
+  TSeanceData S;
+  S.Date = R.Date.empty() ? NowDateText() : R.Date;
+  if (!AddSeanceRecord(Db.Patient->ID(), S, *Db.Seance))
+    return CliError(Cmd, "cannot create an examination for " + R.Participant);
+  ExamID = S.ID;
+
+  TDevice Device(Messages, R.DriverFolder);
+  TRecordingView View; // nothing to show on the command line
+  TRecordingLoop Loop(Device, *Db.Patient, View, Messages);
+  if (!Loop.Execute(ExamID, R.Duration))
+    return CliError(Cmd, "the sensor could not be opened (" + Device.DriverPath() + ")");
+  for (const auto& [Name, Text] : R.Settings) {
+    if (Name == "scale-min")
+      Loop.ScaleMinText = Text;
+    else if (Name == "scale-max")
+      Loop.ScaleMaxText = Text;
+    else if (Name == "scale-time")
+      Loop.ScaleIntervalText = Text;
+    else if (Name == "threshold")
+      Loop.ThresholdText = Text;
+    else if (Name == "skip-time")
+      Loop.SkipTimeText = Text;
+  }
+  Loop.ScaleChanged();
+  Loop.AlgorithmChanged();
+  Loop.FilterSignal = !R.NoFilter;
+  Loop.InvertSignal = R.Invert;
+  Loop.StartPressed();
+
+  // The window's 100 ms timer. A sensor that stays silent for 10 s ends the recording.
+  using Clock = std::chrono::steady_clock;
+  auto LastProgress = Clock::now();
+  int LastCount = -1;
+  while (Loop.TimerEnabled()) {
+    Loop.Tick();
+    if (Loop.ECGRecordsWritten() != LastCount) {
+      LastCount = Loop.ECGRecordsWritten();
+      LastProgress = Clock::now();
+    } else if (Clock::now() - LastProgress > std::chrono::seconds(10)) {
+      Loop.Close();
+      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                           "no samples from the sensor for 10 s; the recording was stopped");
+      break;
+    }
+    if (Loop.TimerEnabled())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (Loop.IsOpen())
+    Loop.Close();
+
+  if (Loop.ECGRecordsWritten() == 0)
+    return CliError(Cmd, "no samples were recorded into " + ExamID);
+  Db.Seance->SetParentID(Db.Patient->ID());
+  if (!Db.Seance->Find(ExamID))
+    return CliError(Cmd, "the examination vanished: " + ExamID);
+  Db.Seance->SetValue(SeanceKey::Status, "1");
+  Db.Seance->Update();
+  return 0;
+}
+
+std::string DriverFolderOf(const std::string& Lib, std::string& Error) {
+  std::error_code Ec;
+  if (fs::is_directory(Lib, Ec))
+    return AddTrailingBackslash(Lib);
+  const fs::path P(Lib);
+  if (P.filename() != DriverFileName) {
+    Error = "--driver must be a folder holding " + std::string(DriverFileName) +
+            " or the path of such a file";
+    return {};
+  }
+  return AddTrailingBackslash(P.has_parent_path() ? P.parent_path().string() : ".");
+}
+
+} // namespace
+
+int CmdRecord(const TArgs& Args) {
+  const char* Cmd = "record";
+  TOptions O;
+  const std::vector<std::string> Settings = {"scale-min", "scale-max", "scale-time", "threshold",
+                                             "skip-time"};
+  std::vector<std::string> WithValue = {"db", "participant", "duration", "driver"};
+  WithValue.insert(WithValue.end(), Settings.begin(), Settings.end());
+  if (!O.Parse(Args, WithValue, {"no-filter", "invert"}))
+    return CliError(Cmd, O.Error);
+  if (!O.Positional.empty() || !O.Value("db") || !O.Value("participant") || !O.Value("duration"))
+    return CliError(Cmd, "usage: kesan-ritm-cli record --db DB_DIR --participant NAME "
+                         "--duration MM:SS [--driver LIB]");
+  TRecordRequest R;
+  R.DBDir = *O.Value("db");
+  R.Participant = *O.Value("participant");
+  R.Duration = *O.Value("duration");
+  if (R.Participant.find_first_not_of(' ') == std::string::npos)
+    return CliError(Cmd, "the participant name is empty");
+  std::error_code Ec;
+  if (fs::exists(R.DBDir, Ec) && !fs::is_directory(R.DBDir, Ec))
+    return CliError(Cmd, "not a folder: " + R.DBDir);
+  if (R.Duration.size() != 5 || R.Duration[2] != ':' || TimeTextToSeconds(R.Duration) == 0) {
+    if (R.Duration != "00:00")
+      return CliError(Cmd, "the duration must be MM:SS, at most 59:59: " + R.Duration);
+  }
+  if (const auto Lib = O.Value("driver")) {
+    std::string Error;
+    R.DriverFolder = DriverFolderOf(*Lib, Error);
+    if (!Error.empty())
+      return CliError(Cmd, Error);
+  }
+  for (const auto& S : Settings)
+    if (const auto V = O.Value(S))
+      R.Settings.emplace_back(S, *V);
+  R.NoFilter = O.Flag("no-filter");
+  R.Invert = O.Flag("invert");
+  TCliMessages Messages;
+  std::string ExamID;
+  const int Rc = RecordExamination(R, Messages, ExamID);
+  if (Rc == 0)
+    std::cout << ExamID << '\n';
+  return Rc;
+}
+
+int CmdExportEcg(const TArgs& Args) {
+  const char* Cmd = "export-ecg";
+  if (Args.size() != 2)
+    return CliError(Cmd, "usage: kesan-ritm-cli export-ecg EXAM_DIR OUT.txt");
+  const fs::path ECG = fs::path(Args[0]) / "ECG.bfd";
+  if (!ExportECGSamplesText(ECG, Args[1]))
+    return CliError(Cmd, "cannot read " + ECG.string());
+  return 0;
+}
+
+namespace {
+
+struct TDemoExam {
+  const char* Rate; // HRVLINK_HR, beats/min
+  const char* Hrv;  // HRVLINK_HRV, SD of RR, ms
+  const char* LfHf; // HRVLINK_LFHF
+  int DaysAgo;
+};
+
+struct TDemoParticipant {
+  const char* Name;
+  std::vector<std::pair<const char*, const char*>> Values;
+  std::vector<TDemoExam> Exams;
+};
+
+const std::vector<TDemoParticipant>& DemoParticipants() {
+  static const std::vector<TDemoParticipant> List = {
+      {"Иванов Сергей",
+       {{"Surname", "Иванов"},
+        {"Age", "42"},
+        {"Gender", "M"},
+        {"Antro1", "178"},
+        {"Antro2", "180"},
+        {"Antro3_M", "44"},
+        {"Antro4", "64"},
+        {"Antro5", "84"},
+        {"Occupation", "инженер"}},
+       {{"72", "45", "1.6", 40}, {"81", "28", "3.2", 12}, {"66", "55", "0.9", 2}}},
+      {"Петрова Анна",
+       {{"Surname", "Петрова"},
+        {"Age", "35"},
+        {"Gender", "W"},
+        {"Antro1", "165"},
+        {"Antro2", "163"},
+        {"Antro3_W", "46"},
+        {"Antro4", "62"},
+        {"Antro5", "57"},
+        {"Occupation", "учитель"}},
+       {{"68", "60", "1.1", 30}, {"76", "38", "2.3", 5}}},
+      {"Смирнова Ольга",
+       {{"Surname", "Смирнова"},
+        {"Age", "61"},
+        {"Gender", "W"},
+        {"Antro1", "160"},
+        {"Antro2", "158"},
+        {"Antro3_W", "50"},
+        {"Antro4", "61"},
+        {"Antro5", "74"},
+        {"Occupation", "бухгалтер"}},
+       {{"79", "22", "2.8", 21}, {"84", "18", "3.5", 1}}},
+      {"Кузнецов Дмитрий",
+       {{"Surname", "Кузнецов"},
+        {"Age", "24"},
+        {"Gender", "M"},
+        {"Antro1", "186"},
+        {"Antro2", "190"},
+        {"Antro3_M", "48"},
+        {"Antro4", "66"},
+        {"Antro5", "78"},
+        {"Occupation", "тренер по плаванию"}},
+       {{"56", "85", "0.6", 14}, {"60", "75", "0.8", 3}}},
+      {"Новикова Мария",
+       {{"Surname", "Новикова"},
+        {"Age", "19"},
+        {"Gender", "W"},
+        {"Antro1", "172"},
+        {"Antro2", "170"},
+        {"Antro3_W", "44"},
+        {"Antro4", "60"},
+        {"Antro5", "52"},
+        {"Occupation", "студентка"}},
+       {{"88", "35", "1.9", 9}, {"74", "50", "1.2", 0}}},
+  };
+  return List;
+}
+
+std::string DaysAgoText(int Days, int Minutes) {
+  std::time_t When = std::time(nullptr) - static_cast<std::time_t>(Days) * 86400;
+  std::tm Local{};
+  localtime_r(&When, &Local);
+  Local.tm_hour = 9 + Minutes / 60;
+  Local.tm_min = Minutes % 60;
+  char Buf[32];
+  std::strftime(Buf, sizeof Buf, "%d-%m-%Y %H:%M", &Local);
+  return Buf;
+}
+
+} // namespace
+
+int CmdDemoDb(const TArgs& Args) {
+  const char* Cmd = "demo-db";
+  if (Args.size() != 1)
+    return CliError(Cmd, "usage: kesan-ritm-cli demo-db DB_DIR");
+  const std::string Dir = AddTrailingBackslash(Args[0]);
+  std::error_code Ec;
+  if (fs::exists(Dir, Ec) && !fs::is_directory(Dir, Ec))
+    return CliError(Cmd, "not a folder: " + Dir);
+  {
+    TDB Existing;
+    Existing.Open(Dir);
+    if (Existing.Patient->RecordCount() > 0) {
+      std::cout << Dir << " already holds participants; nothing added\n";
+      return 0;
+    }
+  }
+  // Batch recording: the simulated sensor delivers samples as fast as they are read.
+  ::setenv("HRVLINK_SPEED", "0", 1);
+  TCliMessages Messages;
+  int Seed = 1;
+  for (const auto& P : DemoParticipants()) {
+    {
+      TDB Db;
+      Db.Open(Dir);
+      if (!FindOrAddParticipant(Db, P.Name))
+        return CliError(Cmd, "cannot create the participant " + std::string(P.Name));
+      for (const auto& [Key, Value] : P.Values)
+        Db.Patient->SetValue(Key, Value);
+      Db.Patient->Update();
+    }
+    int Minutes = 0;
+    for (const auto& E : P.Exams) {
+      ::setenv("HRVLINK_SEED", std::to_string(Seed++).c_str(), 1);
+      ::setenv("HRVLINK_HR", E.Rate, 1);
+      ::setenv("HRVLINK_HRV", E.Hrv, 1);
+      ::setenv("HRVLINK_LFHF", E.LfHf, 1);
+      TRecordRequest R;
+      R.DBDir = Dir;
+      R.Participant = P.Name;
+      R.Duration = "05:00";
+      R.Date = DaysAgoText(E.DaysAgo, Minutes += 35);
+      std::string ExamID;
+      if (const int Rc = RecordExamination(R, Messages, ExamID); Rc != 0)
+        return Rc;
+      std::cout << ExamID << '\n';
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,266 @@
+#include "acquisition/SignalFiles.h"
+
+#include "platform/FileUtils.h"
+#include "store/AnsiText.h"
+#include "store/DBEngine.h"
+#include "store/RecordText.h"
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Records are little-endian on disk whatever the machine.
+void PutFloatLE(std::uint8_t* Out, float Value) {
+  const std::uint32_t Bits = std::bit_cast<std::uint32_t>(Value);
+  for (int i = 0; i < 4; ++i)
+    Out[i] = static_cast<std::uint8_t>(Bits >> (8 * i));
+}
+
+// Writes all of Bytes; the number of bytes written (less than asked only on failure).
+std::size_t WriteAll(int Fd, const void* Bytes, std::size_t Size) {
+  const auto* P = static_cast<const std::uint8_t*>(Bytes);
+  std::size_t Done = 0;
+  while (Done < Size) {
+    const ssize_t N = ::write(Fd, P + Done, Size - Done);
+    if (N < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (N == 0)
+      break;
+    Done += static_cast<std::size_t>(N);
+  }
+  return Done;
+}
+
+int LockNoWait(int Fd, int Operation) {
+  for (;;) {
+    const int Rc = ::flock(Fd, Operation | LOCK_NB);
+    if (Rc == 0 || errno != EINTR)
+      return Rc;
+  }
+}
+
+// True when the file at Name exists and some other descriptor holds a lock on it (a
+// recording in progress, or a reader). Such a file must not be replaced under its user.
+bool HeldByAnother(const char* Name) {
+  const int Fd = ::open(Name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (Fd < 0)
+    return false; // missing, unreadable or a link: nothing we can lock; removal decides
+  struct stat St {};
+  bool Held = false;
+  if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode))
+    Held = LockNoWait(Fd, LOCK_EX) != 0 && errno == EWOULDBLOCK;
+  ::close(Fd); // also drops the probe's own lock
+  return Held;
+}
+
+} // namespace
+
+std::string SignalFileName(const std::string& SessionID, const std::string& BaseName,
+                           const std::string& Ext) {
+  return Ext.empty() ? SessionID + BaseName : SessionID + BaseName + "." + Ext;
+}
+
+std::string SignalFileHeader(std::string_view ParticipantName) {
+  std::string Name = Utf8ToCp1251(ParticipantName);
+  // A zero byte would end the header inside the name and turn the rest into records.
+  for (char& C : Name)
+    if (C == '\0')
+      C = '?';
+  std::string Header(SignalHeaderStart);
+  Header += Name;
+  Header += "\r\n<DATA>";
+  Header += '\0';
+  return Header;
+}
+
+int CreateSignalFile(TDBCustomObject& Patient, const std::string& SessionID,
+                     const std::string& BaseName) {
+  std::string Name;
+  if (Patient.Find(TDB::GetParentIDFromID(SessionID)))
+    Name = Patient.GetValue("Name");
+  return CreateSignalFileAt(SignalFileName(SessionID, BaseName, "bfd"), Name);
+}
+
+int CreateSignalFileAt(const std::filesystem::path& FileName, std::string_view ParticipantName) {
+  const std::string Header = SignalFileHeader(ParticipantName);
+  const char* Name = FileName.c_str();
+  if (HeldByAnother(Name))
+    return -1;
+  if (::unlink(Name) != 0 && errno != ENOENT)
+    return -1;
+  // O_EXCL: the file is new and ours, never a link planted in its place.
+  const int Fd = ::open(Name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+  if (Fd < 0)
+    return -1;
+  if (LockNoWait(Fd, LOCK_EX) != 0 || WriteAll(Fd, Header.data(), Header.size()) != Header.size()) {
+    ::close(Fd);
+    ::unlink(Name);
+    return -1;
+  }
+  return Fd;
+}
+
+bool WriteSignalRecord(int Handle, float First, float Second) {
+  if (Handle < 0)
+    return false;
+  std::uint8_t Record[SignalRecordSize];
+  PutFloatLE(Record, First);
+  PutFloatLE(Record + 4, Second);
+  const std::size_t Done = WriteAll(Handle, Record, sizeof Record);
+  if (Done == sizeof Record)
+    return true;
+  if (Done > 0) {
+    // Cut the partial record off again: later records must stay on 8-byte boundaries.
+    const off_t End = ::lseek(Handle, 0, SEEK_END);
+    if (End >= static_cast<off_t>(Done)) {
+      while (::ftruncate(Handle, End - static_cast<off_t>(Done)) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  return false;
+}
+
+void CloseSignalHandle(int Handle) {
+  if (Handle != -1)
+    ::close(Handle);
+}
+
+TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0)
+    return nullptr;
+  auto Fail = [Fd]() -> TSignalFileView* {
+    ::close(Fd);
+    return nullptr;
+  };
+  struct stat St {};
+  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_size <= 0)
+    return Fail();
+  // A recording holds its files exclusively; while we map the file, nobody replaces it.
+  if (LockNoWait(Fd, LOCK_SH) != 0)
+    return Fail();
+  const auto Size = static_cast<std::uint64_t>(St.st_size);
+  // Refused before mapping: no header is anywhere near 1 MiB long, so a larger file holds
+  // more records than any recording of ours.
+  if (Size > static_cast<std::uint64_t>(MaxSignalRecords) * SignalRecordSize + (1u << 20))
+    return Fail();
+  // Populated at once: every reader walks the whole file, and one call beats a fault per page.
+  void* Base = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+  if (Base == MAP_FAILED)
+    return Fail();
+  const auto* Bytes = static_cast<const std::uint8_t*>(Base);
+  const auto* Zero = static_cast<const std::uint8_t*>(std::memchr(Bytes, 0, Size));
+  std::uint64_t RecordCount = 0;
+  const std::uint8_t* Records = Bytes + Size;
+  if (Zero) {
+    Records = Zero + 1;
+    RecordCount = (Size - static_cast<std::uint64_t>(Records - Bytes)) / SignalRecordSize;
+  }
+  if (RecordCount > static_cast<std::uint64_t>(MaxSignalRecords)) {
+    ::munmap(Base, Size);
+    return Fail();
+  }
+  auto* View = new TSignalFileView;
+  View->MappingSize = Size;
+  View->FileHandle = Fd;
+  View->Records = Records;
+  View->Count = static_cast<std::int32_t>(RecordCount);
+  View->ViewBase = Bytes;
+  return View;
+}
+
+void CloseSignalFile(TSignalFileView* View) {
+  if (!View)
+    return;
+  if (View->ViewBase)
+    ::munmap(const_cast<std::uint8_t*>(View->ViewBase), View->MappingSize);
+  if (View->FileHandle != -1)
+    ::close(View->FileHandle);
+  delete View;
+}
+
+bool LoadECGPoints(const std::filesystem::path& FileName, TECGChartData& Data) {
+  // clear() keeps the capacity: reloading an examination reuses the memory.
+  Data.Points.clear();
+  Data.RealSessionDuration = 0;
+  TSignalFileHolder View(OpenSignalFile(FileName));
+  if (!View)
+    return false;
+  Data.Points.reserve(static_cast<std::size_t>(View->Count));
+  float LastTime = 0; // s
+  const std::uint8_t* P = View->Records;
+  for (std::int32_t i = 0; i < View->Count; ++i, P += SignalRecordSize) {
+    const float Time = SignalFloatAt(P);          // s
+    const float Amplitude = SignalFloatAt(P + 4); // µV
+    if (!std::isfinite(Time) || !std::isfinite(Amplitude)) [[unlikely]]
+      continue;
+    Data.Points.push_back({Time / 86400.0, Amplitude});
+    LastTime = Time;
+  }
+  // Truncated towards zero; a damaged time outside the int range gives no duration.
+  const double Whole = std::trunc(static_cast<double>(LastTime));
+  Data.RealSessionDuration = Whole >= INT_MIN && Whole <= INT_MAX ? static_cast<int>(Whole) : 0;
+  return true;
+}
+
+bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List) {
+  List.clear();
+  TSignalFileHolder View(OpenSignalFile(FileName));
+  if (!View)
+    return false;
+  List.reserve(static_cast<std::size_t>(View->Count));
+  for (std::int32_t i = 0; i < View->Count; ++i) {
+    const float Time = SignalRecordAt(*View, i).First; // s
+    if (!std::isfinite(Time))
+      continue;
+    TRRData Marker;
+    Marker.Rtime = Time * 1000.0f; // ms
+    List.push_back(Marker);
+  }
+  return true;
+}
+
+std::string ECGSamplesText(const TSignalFileView& View) {
+  std::string Text;
+  if (View.Count <= 1)
+    return Text;
+  const double T0 = SignalRecordAt(View, 0).First;
+  const double T1 = SignalRecordAt(View, 1).First;
+  Text.reserve(static_cast<std::size_t>(View.Count) * 12 + 40);
+  Text += "Samples per second=";
+  Text += DoubleToStrDot(1.0 / (T1 - T0));
+  Text += "\r\n";
+  for (std::int32_t i = 0; i < View.Count; ++i) {
+    Text += FloatToStrDot(SignalRecordAt(View, i).Second);
+    Text += "\r\n";
+  }
+  return Text;
+}
+
+bool ExportECGSamplesText(const std::filesystem::path& ECGFile,
+                          const std::filesystem::path& TextFile) {
+  std::string Text;
+  {
+    TSignalFileHolder View(OpenSignalFile(ECGFile));
+    if (!View)
+      return false;
+    Text = ECGSamplesText(*View);
+  }
+  WriteFileAtomic(TextFile, Text);
+  return true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The two signal files of an examination, ECG.bfd (one record per ECG sample) and RR.bfd
+// (one record per detected beat): a short text header ending with a zero byte, then records
+// of two little-endian 32-bit floats up to the end of the file.
+//
+// Writing: the recording creates both files, appends one record per write call and holds
+// them exclusively (an advisory flock here) until it closes them. Reading maps a whole file
+// for the duration of one load; readers never parse the header, the first zero byte alone
+// separates it from the records.
+#include "analysis/RRData.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDBCustomObject;
+
+// Fixed start of every header (37 bytes); the participant's name, CR LF, "<DATA>" and a zero
+// byte follow. The same text, "ECG" included, heads both files.
+inline constexpr std::string_view SignalHeaderStart = "ECG DATA FILE\r\nVersion=1.01\r\nPatient=";
+inline constexpr std::size_t SignalRecordSize = 8; // bytes
+
+// A day of samples at 512 samples/s. Our recordings last at most 59:59; a file with more
+// records than this is not a signal file of this program and is refused by the reader, so a
+// damaged or foreign file can never make a consumer allocate gigabytes.
+inline constexpr std::int32_t MaxSignalRecords = 512 * 86400;
+
+// One record as stored.
+struct TSignalRecord {
+  // ECG.bfd: sample time, s since the first recorded sample (the first record holds 0).
+  // RR.bfd: time of the R peak, s since the first recorded ECG sample (may be slightly < 0).
+  float First = 0;
+  // ECG.bfd: amplitude, µV (scaled, optionally inverted, filtered).
+  // RR.bfd: the RR interval that ends at this beat, s.
+  float Second = 0;
+};
+
+// examination ID (folder path ending with "/") + base name + "." + extension; no dot when
+// the extension is empty.
+std::string SignalFileName(const std::string& SessionID, const std::string& BaseName,
+                           const std::string& Ext);
+
+// The complete header for a participant name given in UTF-8: converted to Windows-1251, a
+// zero byte in the name (which would end the header early) becomes "?". 46 bytes plus the
+// name's length.
+std::string SignalFileHeader(std::string_view ParticipantName);
+
+// Creates SessionID + BaseName + ".bfd" for the participant that holds the examination
+// (looked up with Find on the participant cursor Patient, which moves it there; an unknown
+// participant gives an empty name). Returns an open file descriptor, or -1.
+int CreateSignalFile(TDBCustomObject& Patient, const std::string& SessionID,
+                     const std::string& BaseName);
+
+// Creates FileName with the header of ParticipantName (UTF-8) and returns its descriptor,
+// or -1. An existing file is replaced entirely, unless another process holds it (then -1 and
+// the file is left alone). The new file is locked exclusively until it is closed. The header
+// is written in one call; when that fails the new file is removed, so no file is ever left
+// with a partial header.
+int CreateSignalFileAt(const std::filesystem::path& FileName, std::string_view ParticipantName);
+
+// Appends one record at the end of the file; true when all 8 bytes were written. A partly
+// written record is cut off again, so the records already in the file stay aligned. -1 as
+// Handle simply fails.
+bool WriteSignalRecord(int Handle, float First, float Second);
+
+// Closes the descriptor (and with it the lock) unless it is -1.
+void CloseSignalHandle(int Handle);
+
+// An opened signal file. The mapping is read-only: no reader writes to a signal file.
+struct TSignalFileView {
+  std::size_t MappingSize = 0;            // bytes mapped at ViewBase (the whole file)
+  int FileHandle = -1;                    // open descriptor holding a shared lock; -1 when not open
+  const std::uint8_t* Records = nullptr;  // first record: the byte after the header's zero byte
+  std::int32_t Count = 0;                 // whole records; a trailing partial record is ignored
+  const std::uint8_t* ViewBase = nullptr; // start of the mapped file
+};
+
+// Opens and maps a signal file; nullptr when it cannot be used: missing, not a regular file,
+// empty, unreadable, held by a recording, or with more than MaxSignalRecords records. A file
+// without a zero byte opens with Count 0.
+TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName);
+
+// Unmaps and closes a view from OpenSignalFile; nullptr is allowed.
+void CloseSignalFile(TSignalFileView* View);
+
+struct TSignalFileCloser {
+  void operator()(TSignalFileView* View) const { CloseSignalFile(View); }
+};
+// Owns a view: TSignalFileHolder View(OpenSignalFile(Name));
+using TSignalFileHolder = std::unique_ptr<TSignalFileView, TSignalFileCloser>;
+
+// The little-endian float at P (any alignment).
+inline float SignalFloatAt(const std::uint8_t* P) {
+  std::uint32_t Bits = 0;
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&Bits, P, 4);
+  else
+    Bits = std::uint32_t(P[0]) | std::uint32_t(P[1]) << 8 | std::uint32_t(P[2]) << 16 |
+           std::uint32_t(P[3]) << 24;
+  return std::bit_cast<float>(Bits);
+}
+
+// Record Index (0 <= Index < View.Count). Records start at any byte offset, so they are
+// copied, never accessed through a cast pointer.
+inline TSignalRecord SignalRecordAt(const TSignalFileView& View, std::int32_t Index) {
+  const std::uint8_t* P = View.Records + static_cast<std::size_t>(Index) * SignalRecordSize;
+  return {SignalFloatAt(P), SignalFloatAt(P + 4)};
+}
+
+// A point of a chart series: X as a time of day in days (s / 86400), Y in µV.
+struct TChartPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+// What the ECG chart shows of an examination.
+struct TECGChartData {
+  std::vector<TChartPoint> Points; // one per sample, in file order
+  int RealSessionDuration = 0;     // the last sample's time truncated to whole seconds
+};
+
+// Reads ECG.bfd into chart points. Returns false, with Data empty, when the file cannot be
+// opened. Records whose time or amplitude is not a finite number (possible only in a damaged
+// file or with a misbehaving sensor) give no point.
+bool LoadECGPoints(const std::filesystem::path& FileName, TECGChartData& Data);
+
+// Reads RR.bfd into beat markers in file order: Rtime = first float × 1000 (ms), none
+// excluded; the interval stored in the second float is not used (the markers define the
+// intervals). List is emptied first; false when the file cannot be opened. A record whose
+// time is not a finite number gives no marker.
+bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List);
+
+// The ECG text export of ECG.bfd: with more than one record, "Samples per second=" and
+// 1 / (t1 − t0) on the first line, then each record's amplitude on a line of its own (CR LF,
+// general format with "." and up to 15 significant digits); with one record or none an
+// empty file. Returns false and writes nothing when the ECG file cannot be opened. The text
+// file is written atomically; a write failure throws std::system_error.
+bool ExportECGSamplesText(const std::filesystem::path& ECGFile,
+                          const std::filesystem::path& TextFile);
+
+// The text ExportECGSamplesText writes, built from an open view.
+std::string ECGSamplesText(const TSignalFileView& View);
