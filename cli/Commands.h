@@ -17,6 +17,7 @@ struct TCommand {
 int CliError(const std::string& Command, const std::string& Message);
 
 int CmdList(const TArgs& Args);
+int CmdWorkbook(const TArgs& Args);
 int CmdRecord(const TArgs& Args);
 int CmdExportEcg(const TArgs& Args);
 int CmdDemoDb(const TArgs& Args);

@@ -8,6 +8,8 @@ namespace {
 
 const TCommand kCommands[] = {
     {"list", "DB_DIR", "every participant and, under it, every examination", CmdList},
+    {"workbook", "--summary",
+     "row counts of the recommendation tables, filter groups and suppliers", CmdWorkbook},
     {"record",
      "--db DB_DIR --participant NAME --duration MM:SS [--driver LIB] [--threshold UV]\n"
      "         [--skip-time MS] [--scale-min UV] [--scale-max UV] [--scale-time S]\n"
