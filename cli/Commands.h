@@ -23,3 +23,5 @@ int CmdExportEcg(const TArgs& Args);
 int CmdDemoDb(const TArgs& Args);
 int CmdAnalyze(const TArgs& Args);
 int CmdProfile(const TArgs& Args);
+int CmdRecommend(const TArgs& Args);
+int CmdCharts(const TArgs& Args);

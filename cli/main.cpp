@@ -19,8 +19,15 @@ const TCommand kCommands[] = {
     {"profile", "EXAM_DIR",
      "constitution factors and profile, factor order, dominant factor, meridian profile",
      CmdProfile},
+    {"recommend",
+     "EXAM_DIR --page aroma|fito|bad|diet [--supplier N] [--filter GROUP/ENTRY]\n"
+     "         [--tradition 1|2]",
+     "the ideal, optimal and not-recommended lists of a page, with ratings (* in the filter)",
+     CmdRecommend},
     {"export-ecg", "EXAM_DIR OUT.txt", "the ECG samples of an examination as text", CmdExportEcg},
     {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
+    {"charts", "EXAM_DIR --out DIR",
+     "every result chart, the meridian diagram and the atlas picture as PNG and SVG", CmdCharts},
 };
 
 void PrintHelp(std::ostream& Out) {
