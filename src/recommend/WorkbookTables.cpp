@@ -36,15 +36,6 @@ std::string GroupName(const std::string& Cell) {
 
 } // namespace
 
-std::string TrimText(const std::string& Text) {
-  std::size_t Begin = 0, End = Text.size();
-  while (Begin < End && static_cast<unsigned char>(Text[Begin]) <= ' ')
-    ++Begin;
-  while (End > Begin && static_cast<unsigned char>(Text[End - 1]) <= ' ')
-    --End;
-  return Text.substr(Begin, End - Begin);
-}
-
 std::string NormaliseUse(const std::string& Cells) {
   std::string Out = ";";
   for (char Ch : Cells) {

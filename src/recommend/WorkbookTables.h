@@ -4,6 +4,8 @@
 // filter sheets, loaded into plain record lists.
 #include "platform/spreadsheet/Workbook.h"
 
+#include "store/AnsiText.h"
+
 #include <string>
 #include <vector>
 
@@ -70,8 +72,6 @@ inline const std::string kFilterOff = "Выключен";
 // Use cell(s) with every space removed and "," made ";", preceded by ";". Remedy tables
 // join their two cells with ";" first: ("3b;3f", "") -> ";3b;3f;".
 std::string NormaliseUse(const std::string& Cells);
-// Text without leading and trailing blanks and control characters.
-std::string TrimText(const std::string& Text);
 
 // Loaders. Sheet is the 1-based position; rows with weights that are not integers are
 // skipped and named in Problems (when given).

@@ -183,3 +183,12 @@ std::string Utf8Left(std::string_view Text, std::size_t Count) {
     NextCodePoint(Text, Pos);
   return std::string(Text.substr(0, Pos));
 }
+
+std::string TrimText(std::string_view Text) {
+  std::size_t Begin = 0, End = Text.size();
+  while (Begin < End && static_cast<unsigned char>(Text[Begin]) <= ' ')
+    ++Begin;
+  while (End > Begin && static_cast<unsigned char>(Text[End - 1]) <= ' ')
+    --End;
+  return std::string(Text.substr(Begin, End - Begin));
+}

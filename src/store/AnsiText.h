@@ -33,6 +33,9 @@ std::u32string CollationKey(std::string_view Text);
 // Case-insensitive three-way comparison in the same order as CollationKey.
 int CompareText(std::string_view A, std::string_view B);
 
+// The text without the blanks and control characters (codes up to 32) at both ends.
+std::string TrimText(std::string_view Text);
+
 // Number of characters (not bytes) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view Text);
 

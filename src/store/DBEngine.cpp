@@ -19,15 +19,6 @@ const char* const kInfoFile = "Info.txt";
 const char* const kExchangeNote = ".exchange-origin";
 const char* const kExchangeTmp = "Tmp";
 
-std::string Trim(const std::string& S) {
-  std::size_t b = 0, e = S.size();
-  while (b < e && static_cast<unsigned char>(S[b]) <= ' ')
-    ++b;
-  while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ')
-    --e;
-  return S.substr(b, e - b);
-}
-
 bool IsPlainFolderName(const std::string& Name) {
   return !Name.empty() && Name != "." && Name != ".." &&
          Name.find_first_of(std::string("/\0", 2)) == std::string::npos;
@@ -305,11 +296,11 @@ bool TDBObject::Delete() {
 std::string TDBObject::MakeID(int Number, const std::string& Name) const {
   // The folder name holds only what the record text can hold (Windows-1251), so a name
   // with other characters gets the same "?" - here "_" - in both places.
-  const std::string S = MakeSafeFileName(Cp1251ToUtf8(Utf8ToCp1251(Trim(Name))));
+  const std::string S = MakeSafeFileName(Cp1251ToUtf8(Utf8ToCp1251(TrimText(Name))));
   std::string Folder = IDPrefix + ZeroPadNumber(Number, IDNumDigits);
   if (!S.empty())
     Folder = Utf8Left(Folder + "_" + S, static_cast<std::size_t>(IDFullLength));
-  return FPID + Trim(Folder) + kSep;
+  return FPID + TrimText(Folder) + kSep;
 }
 
 int TDBObject::NumberFromID(const std::string& ID) const {
