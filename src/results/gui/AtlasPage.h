@@ -1,0 +1,52 @@
+#pragma once
+// The page "Атлас" of the results frame: twelve coloured organ panels with their check boxes
+// at the left, the atlas picture right of them, and the blink timer, which runs only while
+// the page is shown.
+#include "results/gui/Atlas.h"
+
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+
+class QCheckBox;
+class QFrame;
+class QTimer;
+
+class TAtlasPage : public QWidget {
+public:
+  // Panel geometry of the organ column, px.
+  static constexpr int PanelLeft = 8, PanelTop = 8, PanelWidth = 297, PanelHeight = 28,
+                       PanelStep = 40;
+
+  // Folder: the atlas folder (AppPath() + "Atlas").
+  explicit TAtlasPage(const std::filesystem::path& Folder, QWidget* Parent = nullptr);
+
+  // After every meridian computation and when the participant's age changes.
+  void AtlasSetParams(const std::string& ASex, const std::string& AAge,
+                      const TMeridians& Meridians);
+
+  TAtlas& Atlas() { return FAtlas; }
+  QCheckBox* CheckBox(int Organ) const { return FChecks[Organ - 1]; }
+  QFrame* Panel(int Organ) const { return FPanels[Organ - 1]; }
+  QWidget* PaintBox() const { return FPaintBox; }
+  QTimer* Timer() const { return FTimer; }
+
+  // tsAtlasResize: places the picture in the free area right of the panels.
+  void LayOut();
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
+
+private:
+  void ColorPanels();
+  void CheckBoxClicked(); // sAtlasCheckBox1Click, shared by the twelve
+
+  TAtlas FAtlas;
+  std::array<QFrame*, AtlasOrganCount> FPanels{};
+  std::array<QCheckBox*, AtlasOrganCount> FChecks{};
+  QWidget* FPaintBox = nullptr;
+  QTimer* FTimer = nullptr;
+};
