@@ -24,3 +24,4 @@ int CmdDemoDb(const TArgs& Args);
 int CmdAnalyze(const TArgs& Args);
 int CmdProfile(const TArgs& Args);
 int CmdRecommend(const TArgs& Args);
+int CmdCharts(const TArgs& Args);

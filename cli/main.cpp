@@ -26,6 +26,8 @@ const TCommand kCommands[] = {
      CmdRecommend},
     {"export-ecg", "EXAM_DIR OUT.txt", "the ECG samples of an examination as text", CmdExportEcg},
     {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
+    {"charts", "EXAM_DIR --out DIR",
+     "every result chart, the meridian diagram and the atlas picture as PNG and SVG", CmdCharts},
 };
 
 void PrintHelp(std::ostream& Out) {

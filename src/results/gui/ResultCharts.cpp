@@ -1,0 +1,736 @@
+#include "results/gui/ResultCharts.h"
+
+#include "analysis/Algorithm_VKM.h"
+#include "platform/QtText.h"
+#include "platform/charts/ChartWidget.h"
+#include "results/ExaminationAnalysis.h"
+#include "results/Verdicts.h"
+#include "shell/SharedRoutines.h"
+#include "store/NumberFormat.h"
+#include "store/RecordText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+const QColor kTitleBlue(0, 64, 128);
+const QColor kAxisTitleGrey(128, 128, 128);
+
+// The common look of the results window's charts.
+void BaseLook(TChart& C, const QString& Title) {
+  C.RemoveAllSeries();
+  C.Title.Lines = QStringList{Title};
+  C.Title.Font = ChartFont(10);
+  C.Title.Color = kTitleBlue;
+  C.BackColor = kPanelColor;
+  C.Legend.Visible = false;
+  C.Bands.clear();
+  C.ExtraLegends.clear();
+  C.AxesVisible = true;
+  C.Border = false;
+}
+
+// The look of the conclusion's pictures: white, framed, bold black title.
+void DocLook(TChart& C, const QString& Title) {
+  BaseLook(C, Title);
+  C.Title.Font = ChartFont(10, true);
+  C.BackColor = Qt::white;
+  C.Border = true;
+  C.BorderColor = Qt::black;
+}
+
+template <class T> T& SeriesOf(TChart& C, void (*Setup)(TChart&)) {
+  if (!C.SeriesAs<T>(0))
+    Setup(C);
+  return *C.SeriesAs<T>(0);
+}
+
+// Markers' pixel columns stay in int range however far the window is zoomed.
+int PixelColumn(double Pos) {
+  if (!std::isfinite(Pos))
+    return Pos > 0 ? INT_MAX / 2 : INT_MIN / 2;
+  return int(std::clamp(std::floor(Pos + 0.5), double(INT_MIN / 2), double(INT_MAX / 2)));
+}
+
+long long RoundMs(float Length) {
+  return std::isfinite(Length) ? RoundHalfEven(Length) : 0;
+}
+
+// A number of the index record read in double precision, so that "0.040" compares as
+// 0.04 with the band limits.
+bool TryDouble(const TIndexRecord& Index, const std::string& Key, double& Value) {
+  const std::string Text = Index.Text(Key);
+  float Single = 0;
+  if (!TryStrToFloatDot(Text, Single))
+    return false;
+  std::string_view S(Text);
+  while (!S.empty() && (S.front() == ' ' || S.front() == '\t' || S.front() == '+'))
+    S.remove_prefix(1);
+  while (!S.empty() && (S.back() == ' ' || S.back() == '\t'))
+    S.remove_suffix(1);
+  double D = 0;
+  const auto R = std::from_chars(S.data(), S.data() + S.size(), D);
+  Value = R.ec == std::errc() && R.ptr == S.data() + S.size() ? D : double(Single);
+  return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------ ECG chart
+
+void SetupECGChart(TChart& C) {
+  BaseLook(C, QStringLiteral("ЭКГ"));
+  C.BottomAxis.Title = QStringLiteral("Время, мин:сек");
+  C.BottomAxis.LabelKind = TAxisLabels::DateTime;
+  C.BottomAxis.DateTimeFormat = QStringLiteral("nn:ss");
+  C.LeftAxis.Title = QStringLiteral("Амплитуда, мкВ");
+  C.LeftAxis.ValueFormat = QStringLiteral("#,##0.#");
+  for (TChartAxis* A : {&C.LeftAxis, &C.BottomAxis}) {
+    A->GridVisible = true;
+    A->GridPen = QPen(QColor(192, 192, 192), 1, Qt::DotLine);
+  }
+  SetupAxis(C.LeftAxis, -800, 800);
+  SetECGWindow(C, 0, kDefaultTimeInterval);
+  auto& S = C.AddSeries<TLineSeries>();
+  S.Title = QStringLiteral("ЭКГ");
+  S.Color = QColor(0, 0, 160);
+}
+
+void FillECGChart(TChart& C, const TECGChartData& Data) {
+  auto& S = SeriesOf<TLineSeries>(C, SetupECGChart);
+  std::vector<double> X, Y;
+  X.reserve(Data.Points.size());
+  Y.reserve(Data.Points.size());
+  for (const TChartPoint& Pt : Data.Points) {
+    X.push_back(Pt.X);
+    Y.push_back(Pt.Y);
+  }
+  S.SetData(std::move(X), std::move(Y));
+}
+
+void SetECGWindow(TChart& C, double Start, double Interval) {
+  Interval = std::max(Interval, kMinTimeInterval);
+  C.BottomAxis.SetMinMax(Start, Start + Interval);
+  C.BottomAxis.Increment = Interval / 10;
+  C.Changed();
+}
+
+void SetupAxis(TChartAxis& Axis, float Minimum, float Maximum) {
+  if (Minimum == Maximum)
+    Maximum = Minimum + 0.1f;
+  if (Minimum > Maximum) {
+    Axis.Inverted = true;
+    Axis.SetMinMax(Maximum, Minimum);
+  } else {
+    Axis.Inverted = false;
+    Axis.SetMinMax(Minimum, Maximum);
+  }
+}
+
+QString ECGIntervalLabel(int Index, float LengthMs) {
+  return QStringLiteral("%1 (%2 мс)").arg(Index + 1).arg(RoundMs(LengthMs));
+}
+
+void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
+  const QRect Plot = C.PlotRect();
+  for (TRRData& M : Markers)
+    M.XPos = PixelColumn(C.BottomAxis.CalcPosValue(M.Rtime / kDayMs));
+  P.save();
+  P.setClipRect(Plot.adjusted(0, 0, 1, 1));
+  P.setRenderHint(QPainter::Antialiasing, false);
+  P.setPen(QPen(Qt::black, 1));
+  int LastLine = INT_MIN;
+  for (const TRRData& M : Markers)
+    if (M.XPos >= Plot.left() && M.XPos <= Plot.right() && M.XPos != LastLine) {
+      P.drawLine(M.XPos, Plot.top(), M.XPos, Plot.bottom());
+      LastLine = M.XPos;
+    }
+
+  QFont Font = ChartFont(7);
+  P.setFont(Font);
+  const QFontMetricsF Fm(Font);
+  // Vector output keeps no clip: there, labels that stick out of the plot are left out and
+  // arrows are cut at its edges.
+  const bool Clips = PainterClips(P);
+  const int Y0 = Plot.top() + 20;
+  const double MaxLabelW = Fm.horizontalAdvance(QStringLiteral("00000 (00000 мс)"));
+  auto Reachable = [&](std::size_t i) {
+    const int X1 = Markers[i].XPos, X2 = Markers[i + 1].XPos;
+    return X1 <= Plot.right() && std::max(double(X2), X1 + 7 + MaxLabelW) >= Plot.left();
+  };
+  // Digits of a label: its width, as the figures of the chart font are all equally wide.
+  auto Count = [](long long V) {
+    int N = V < 0 ? 2 : 1;
+    for (V = V < 0 ? -V : V; V >= 10; V /= 10)
+      ++N;
+    return N;
+  };
+  auto Digits = [&](std::size_t i) {
+    return Count((long long)(i) + 1) + Count(RoundMs(Markers[i + 1].Rtime - Markers[i].Rtime));
+  };
+  int LastA = INT_MIN, LastB = INT_MIN;
+  for (std::size_t i = 0; i + 1 < Markers.size(); ++i) {
+    if (!Reachable(i))
+      continue;
+    const int X1 = Markers[i].XPos, X2 = Markers[i + 1].XPos;
+    // When the next label starts at the same column and is no narrower, its box hides this
+    // one entirely: zoomed far out, thousands of labels share a few hundred columns.
+    const bool Hidden = i + 2 < Markers.size() && X2 == X1 && Digits(i + 1) >= Digits(i);
+    const QString Text =
+        Hidden ? QString() : ECGIntervalLabel(int(i), Markers[i + 1].Rtime - Markers[i].Rtime);
+    const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
+    const QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
+    if (!Hidden && (Clips || (Box.left() >= Plot.left() && Box.right() <= Plot.right()))) {
+      P.fillRect(Box, Markers[i].IsBad ? QColor(255, 191, 191) : QColor(255, 255, 191));
+      P.setPen(Qt::black);
+      P.drawText(QPointF(Box.left(), Box.top() + Fm.ascent()), Text);
+    }
+    const int A = X1 + 1, B = X2 - 1;
+    if (A == LastA && B == LastB)
+      continue; // the same arrow again
+    LastA = A;
+    LastB = B;
+    P.setPen(Qt::black);
+    const int LineA = std::max(A, Plot.left()), LineB = std::min(B, Plot.right());
+    if (LineA <= LineB)
+      P.drawLine(LineA, Y0, LineB, Y0);
+    if (A >= Plot.left() && A + 3 <= Plot.right()) {
+      P.drawLine(A, Y0, A + 3, Y0 - 3);
+      P.drawLine(A, Y0, A + 3, Y0 + 3);
+    }
+    if (B - 3 >= Plot.left() && B <= Plot.right()) {
+      P.drawLine(B, Y0, B - 3, Y0 - 3);
+      P.drawLine(B, Y0, B - 3, Y0 + 3);
+    }
+  }
+  P.restore();
+}
+
+// --------------------------------------------------------------------------- RR charts
+
+QString RRPointLabel(int Number, float LengthMs) {
+  return QStringLiteral("№ %1\rRR=%2 мс").arg(Number).arg(RoundMs(LengthMs));
+}
+
+void SetupRRChart(TChart& C) {
+  BaseLook(C, QStringLiteral("Кардиоинтервалограмма"));
+  C.BottomAxis.Title = QStringLiteral("Порядковый номер кардиоинтервала");
+  C.BottomAxis.ValueFormat = QStringLiteral("0");
+  C.LeftAxis.Title = QStringLiteral("Длительность кардиоинтервала, мс");
+  C.BottomAxis.TitleColor = C.LeftAxis.TitleColor = kAxisTitleGrey;
+  C.LeftAxis.SetMinMax(300, 1400);
+  C.BottomAxis.SetMinMax(0, 1);
+  auto& S = C.AddSeries<TAreaSeries>();
+  S.Title = QStringLiteral("RR");
+  S.Color = kRRIncludedColor;
+  S.AreaLinePen = QPen(QColor(64, 64, 128), 1);
+}
+
+void SetupRRChartWidget(TChartWidget& W) {
+  SetupRRChart(W.Chart());
+  W.SetMarksTip(true, 5000);
+  W.SetCursorLine(true);
+}
+
+void SetupRRDocChart(TChart& C) {
+  DocLook(C, QStringLiteral("Кардиоинтервалограмма"));
+  C.BottomAxis.Title = QStringLiteral("Порядковый номер кардиоинтервала");
+  C.BottomAxis.ValueFormat = QStringLiteral("0");
+  C.LeftAxis.Title = QStringLiteral("R-R, мс");
+  C.LeftAxis.SetMinMax(300, 1410);
+  C.BottomAxis.SetMinMax(0, 1);
+  auto& S = C.AddSeries<TLineSeries>();
+  S.Title = QStringLiteral("RR");
+  S.Color = Qt::black;
+  S.LineWidth = 2;
+  S.Transparency = 30;
+}
+
+void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers) {
+  auto& Area = SeriesOf<TAreaSeries>(Visible, SetupRRChart);
+  auto& Line = SeriesOf<TLineSeries>(Doc, SetupRRDocChart);
+  Visible.BeginUpdate();
+  Doc.BeginUpdate();
+  Area.Clear();
+  Line.Clear();
+  const int N = int(Markers.size());
+  Area.Reserve(N);
+  Line.Reserve(N);
+  for (int i = 0; i + 1 < N; ++i) {
+    const float L = Markers[std::size_t(i) + 1].Rtime - Markers[std::size_t(i)].Rtime;
+    const QString Label = RRPointLabel(i + 1, L);
+    const QColor Color = Markers[std::size_t(i)].IsBad ? kRRExcludedColor : kRRIncludedColor;
+    Area.Add(i + 1, L, Label, Color);
+    // The twin is drawn black (its series colour): only the label is shared.
+    Line.Add(i + 1, L, Label);
+  }
+  if (Area.Count() > 0)
+    Visible.BottomAxis.SetMinMax(1, N);
+  else
+    Visible.BottomAxis.SetMinMax(0, 1);
+  Doc.BottomAxis.SetMinMax(Visible.BottomAxis.Minimum, Visible.BottomAxis.Maximum);
+  Doc.EndUpdate();
+  Visible.EndUpdate();
+}
+
+void FillRRChart(TChart& Visible, TChart& Doc, const TExaminationResult& R) {
+  FillRRChart(Visible, Doc, R.Markers);
+}
+
+// ------------------------------------------------------------------------- scattergram
+
+std::vector<QPointF> ScatterPoints(const TRRList& Markers) {
+  std::vector<float> Seconds = IncludedIntervals(Markers);
+  for (float& L : Seconds)
+    L = float(L * 0.001);
+  const std::vector<float> Kept = RejectArtefacts(Seconds, 0.3f, 1.7f);
+  std::vector<QPointF> Out;
+  for (std::size_t i = 0; i + 1 < Kept.size(); ++i)
+    Out.emplace_back(Kept[i], Kept[i + 1]);
+  return Out;
+}
+
+void SetupScatterChart(TChart& C) {
+  BaseLook(C, QStringLiteral("Скаттерограмма"));
+  C.Title.Color = QColor(0, 0, 160);
+  C.LeftAxis.SetMinMax(0.3, 1.3);
+  C.BottomAxis.SetMinMax(0.3, 1.3);
+  C.LeftAxis.ValueFormat = C.BottomAxis.ValueFormat = QStringLiteral("0.0#");
+  auto& S = C.AddSeries<TPointSeries>();
+  S.Title = QStringLiteral("RR(n+1) / RR(n)");
+  S.Color = QColor(0, 0, 160);
+  S.Style = TPointSeries::Square;
+  S.Width = S.Height = 2;
+  S.Outline = QPen(Qt::NoPen);
+}
+
+void FillScatterChart(TChart& C, const TRRList& Markers) {
+  auto& S = SeriesOf<TPointSeries>(C, SetupScatterChart);
+  C.BeginUpdate();
+  S.Clear();
+  for (const QPointF& Pt : ScatterPoints(Markers))
+    S.Add(Pt.x(), Pt.y());
+  C.EndUpdate();
+}
+
+void FillScatterChart(TChart& C, const TExaminationResult& R) {
+  FillScatterChart(C, R.Markers);
+}
+
+// ---------------------------------------------------------------------------- spectrum
+
+QColor SpectrumColor(double F) {
+  if (F >= 0.003 && F < 0.04)
+    return QColor(0, 191, 255);
+  if (F >= 0.04 && F < 0.15)
+    return QColor(255, 0, 0);
+  if (F >= 0.15 && F < 0.4)
+    return QColor(0, 255, 0);
+  return QColor(128, 128, 128);
+}
+
+double SpectrumPowerTop(double A, double B) {
+  if (A >= B)
+    return std::max(A, 10.0);
+  return std::max(std::min(B, 2 * A), 10.0);
+}
+
+void SetupSpectrumChart(TChart& C) {
+  BaseLook(C, QStringLiteral("Спектр"));
+  C.BottomAxis.Title = QStringLiteral("Частота, Гц");
+  C.BottomAxis.SetMinMax(0.003, 0.403);
+  C.BottomAxis.ValueFormat = QStringLiteral("0.####");
+  C.LeftAxis.Title = QStringLiteral("Мощность, мс2");
+  C.LeftAxis.ValueFormat = QStringLiteral("#,##0.####");
+  C.LeftAxis.SetMinMax(0, 10);
+  auto& S = C.AddSeries<TAreaSeries>();
+  S.Title = QStringLiteral("Спектр");
+  S.Color = QColor(128, 128, 128);
+  S.AreaLinePen = QPen(QColor(64, 64, 64), 1);
+}
+
+void SetupSpectrumDocChart(TChart& C) {
+  DocLook(C, QStringLiteral("Спектр"));
+  C.Title.Color = Qt::black;
+  C.BottomAxis.Title = QStringLiteral("Частота, Гц");
+  C.BottomAxis.SetMinMax(0, 0.41);
+  C.BottomAxis.Increment = 0.05;
+  C.BottomAxis.ValueFormat = QStringLiteral("0.##");
+  C.LeftAxis.Title = QStringLiteral("Мощность, мс2");
+  C.LeftAxis.ValueFormat = QStringLiteral("#,##0.####");
+  C.LeftAxis.SetMinMax(0, 10);
+  auto& S = C.AddSeries<TLineSeries>();
+  S.Title = QStringLiteral("Спектр");
+  S.Color = QColor(128, 128, 128);
+  S.LineWidth = 2;
+}
+
+void FillSpectrumChart(TChart& Visible, TChart& Doc, const TIndexRecord& Index) {
+  auto& Area = SeriesOf<TAreaSeries>(Visible, SetupSpectrumChart);
+  auto& Line = SeriesOf<TLineSeries>(Doc, SetupSpectrumDocChart);
+  Visible.BeginUpdate();
+  Doc.BeginUpdate();
+  Area.Clear();
+  Line.Clear();
+  double A = 0, B = 0; // highest LF/HF power, highest other power
+  for (int i = 0;; ++i) {
+    double F = 0, Power = 0;
+    if (!TryDouble(Index, "FF" + std::to_string(i), F) ||
+        !TryDouble(Index, "FA" + std::to_string(i), Power))
+      break;
+    const QColor Color = SpectrumColor(F);
+    if (F >= 0.04 && F < 0.4)
+      A = std::max(A, Power);
+    else
+      B = std::max(B, Power);
+    Area.Add(F, Power, QString(), Color);
+    Line.Add(F, Power, QString(), Color);
+  }
+  const double Top = SpectrumPowerTop(A, B);
+  Visible.LeftAxis.SetMinMax(0, Top);
+  Doc.LeftAxis.SetMinMax(0, Top);
+  Doc.EndUpdate();
+  Visible.EndUpdate();
+}
+
+void FillSpectrumChart(TChart& Visible, TChart& Doc, const TExaminationResult& R) {
+  FillSpectrumChart(Visible, Doc, R.Index);
+}
+
+// --------------------------------------------------------------------------- histogram
+
+void SetupHistogramChart(TChart& C) {
+  BaseLook(C, QStringLiteral("Гистограмма распределения длительностей кардиоинтервалов"));
+  C.Margins = QMargins(10, 10, 10, 40);
+  C.BottomAxis.Title = QStringLiteral("Время, мс");
+  C.BottomAxis.SetMinMax(350, 1350);
+  C.BottomAxis.Increment = 50;
+  C.BottomAxis.ValueFormat = QStringLiteral("0");
+  C.LeftAxis.SetMinMax(0, 1);
+  C.LeftAxis.ValueFormat = QStringLiteral("0.0#");
+  // Zones of the interval length: risk, strain, relative norm, strain, risk.
+  C.Bands = {
+      {true, 0, 667, QColor(255, 0, 0), 80, true},
+      {true, 667, 750, QColor(255, 255, 0), 60, true},
+      {true, 750, 850, QColor(0, 255, 0), 60, true},
+      {true, 850, 1000, QColor(255, 255, 0), 60, false},
+      {true, 1000, 2000, QColor(255, 0, 0), 80, true},
+  };
+  TExtraLegend L;
+  L.Left = 10;
+  L.Top = 30;
+  L.FromBottom = true; // top = chart height - 30 at every size
+  L.SymbolWidth = 30;
+  L.Entries = {{QStringLiteral("Относительная норма "), QColor(0, 255, 0)},
+               {QStringLiteral("Напряжение "), QColor(255, 255, 0)},
+               {QStringLiteral("Зона риска "), QColor(255, 0, 0)}};
+  C.ExtraLegends = {L};
+  auto& S = C.AddSeries<TBarSeries>();
+  S.Title = QStringLiteral("Гистограмма");
+  S.Color = kTitleBlue;
+  S.BarWidthPercent = 100;
+  S.OffsetPercent = 50; // each bar covers its bin [x, x + 50)
+  S.Gradient = true;
+  S.GradientStart = QColor(239, 240, 245);
+}
+
+void FillHistogram(TChart& C, const TIndexRecord& Index) {
+  auto& S = SeriesOf<TBarSeries>(C, SetupHistogramChart);
+  C.BeginUpdate();
+  S.Clear();
+  std::vector<float> H;
+  for (int k = 1;; ++k) {
+    float V = 0;
+    if (!Index.TryFloat("H" + std::to_string(k), V))
+      break;
+    H.push_back(V);
+  }
+  double Sum = 0;
+  for (float V : H)
+    Sum += V;
+  if (Sum > 0)
+    for (std::size_t k = 1; k <= H.size(); ++k)
+      S.Add(50.0 * double(k) + 250, H[k - 1] / Sum);
+  C.EndUpdate();
+}
+
+void FillHistogram(TChart& C, const TExaminationResult& R) {
+  FillHistogram(C, R.Index);
+}
+
+// ----------------------------------------------------------------- factor pies and bars
+
+void SetupBandPieChart(TChart& C) {
+  BaseLook(C, QString::fromUtf8(kBandPieTitle));
+  C.AxesVisible = false;
+  auto& S = C.AddSeries<TPieSeries>();
+  S.Marks.Visible = true;
+  S.Marks.Style = TMarksStyle::Label;
+}
+
+void SetupBalancePieChart(TChart& C) {
+  BaseLook(C, QString::fromUtf8(kBalancePieTitle));
+  C.AxesVisible = false;
+  C.Legend.Visible = true;
+  C.Legend.Position = TChartLegend::Bottom;
+  C.AddSeries<TPieSeries>();
+}
+
+void SetupFactorBarsChart(TChart& C) {
+  BaseLook(C, QString());
+  C.Title.Lines =
+      QStringList{QString::fromUtf8(kFactorBarsTitle1), QString::fromUtf8(kFactorBarsTitle2)};
+  C.LeftAxis.SetMinMax(0, 10);
+  C.LeftAxis.ValueFormat = QStringLiteral("0");
+  C.BottomAxis.LabelKind = TAxisLabels::Text;
+  C.BottomAxis.GridVisible = false;
+  auto& S = C.AddSeries<TBarSeries>();
+  S.BarWidthPercent = 70;
+  S.Marks.Visible = true;
+  S.Marks.Style = TMarksStyle::Value;
+  S.Marks.ValueFormat = QStringLiteral("#,##0.#");
+}
+
+void FillFactorCharts(TChart& BandPie, TChart& BalancePie, TChart& Bars,
+                      const TConstitutionFactors& F) {
+  auto& Band = SeriesOf<TPieSeries>(BandPie, SetupBandPieChart);
+  auto& Balance = SeriesOf<TPieSeries>(BalancePie, SetupBalancePieChart);
+  auto& B = SeriesOf<TBarSeries>(Bars, SetupFactorBarsChart);
+  auto Qc = [](const TColor& C) { return QColor(C.R, C.G, C.B, C.A); };
+  BandPie.BeginUpdate();
+  BalancePie.BeginUpdate();
+  Bars.BeginUpdate();
+  Band.Clear();
+  Balance.Clear();
+  B.Clear();
+  for (const TPieSlice& S : F.BandPie)
+    Band.AddSlice(S.Size, ToQString(S.Label), Qc(S.Color));
+  for (const TPieSlice& S : F.BalancePie)
+    Balance.AddSlice(S.Size, ToQString(S.Label), Qc(S.Color));
+  // Bars come K, P, V (x = 2, 1, 0); the axis shows them by x.
+  for (const TBarPoint& P : F.FactorBars)
+    B.Add(P.X, P.Value, ToQString(P.Text), Qc(P.Color));
+  Bars.EndUpdate();
+  BalancePie.EndUpdate();
+  BandPie.EndUpdate();
+}
+
+void FillFactorCharts(TChart& BandPie, TChart& BalancePie, TChart& Bars,
+                      const TExaminationResult& R) {
+  FillFactorCharts(BandPie, BalancePie, Bars, R.Factors);
+}
+
+// -------------------------------------------------------------------- constitution chart
+
+namespace {
+const char* const kFactorNames[3] = {"Вата", "Питта", "Капха"};
+const char* const kBodyTypes[3] = {"(астения)", "(нормостения)", "(гиперстения)"};
+const QColor kFactorColors[3] = {QColor(255, 255, 0), QColor(128, 0, 0), QColor(0, 0, 128)};
+} // namespace
+
+QString ConstitutionPointText(int Index, float Value) {
+  if (Index < 0 || Index > 2)
+    return QString();
+  return ToQString(FloatToFixed2(Value)) + '\r' + QString::fromUtf8(kFactorNames[Index]) + '\r' +
+         QString::fromUtf8(kBodyTypes[Index]);
+}
+
+void SetupConstitutionChart(TChart& C) {
+  BaseLook(C, QString());
+  C.Title.Lines = QStringList{QString(), QStringLiteral("Приобретенный тип конституции")};
+  C.BackColor = Qt::white;
+  C.Margins = QMargins(10, 0, 10, 40);
+  C.BottomAxis.SetMinMax(-1, 3);
+  C.BottomAxis.Increment = 1;
+  // The points' texts stand under their points.
+  C.BottomAxis.LabelKind = TAxisLabels::Text;
+  C.LeftAxis.SetMinMax(0, 10);
+  C.LeftAxis.ValueFormat = QStringLiteral("0");
+  auto& S = C.AddSeries<TPointSeries>();
+  S.Style = TPointSeries::Square;
+  S.Width = S.Height = 14;
+  S.Outline = QPen(Qt::black, 1);
+}
+
+void FillConstitutionChart(TChart& C, const TVPK& Profile) {
+  auto& S = SeriesOf<TPointSeries>(C, SetupConstitutionChart);
+  C.BeginUpdate();
+  S.Clear();
+  const float Values[3] = {Profile.V, Profile.P, Profile.K};
+  for (int i = 0; i < 3; ++i)
+    S.Add(i, Values[i], ConstitutionPointText(i, Values[i]), kFactorColors[i]);
+  C.EndUpdate();
+}
+
+void FillConstitutionChart(TChart& C, const TExaminationResult& R) {
+  FillConstitutionChart(C, R.Profile);
+}
+
+// --------------------------------------------------------------- recording sweep chart
+
+QImage BeatPicture() {
+  QImage Img(13, 12, QImage::Format_ARGB32_Premultiplied);
+  Img.fill(Qt::transparent);
+  QPainter P(&Img);
+  P.setRenderHint(QPainter::Antialiasing);
+  QPainterPath Heart;
+  Heart.moveTo(6.5, 11);
+  Heart.cubicTo(0, 6, 0, 1.5, 3.5, 1);
+  Heart.cubicTo(5.2, 0.8, 6.2, 2, 6.5, 3);
+  Heart.cubicTo(6.8, 2, 7.8, 0.8, 9.5, 1);
+  Heart.cubicTo(13, 1.5, 13, 6, 6.5, 11);
+  P.setPen(QPen(QColor(128, 0, 0), 1));
+  P.setBrush(QColor(230, 30, 40));
+  P.drawPath(Heart);
+  return Img;
+}
+
+void SetupSweepChart(TChart& C) {
+  BaseLook(C, QString());
+  C.Title.Lines = QStringList{QStringLiteral("ЭКГ "), QStringLiteral(" ")};
+  C.BottomAxis.Title = QStringLiteral("Время, мин:сек.мс");
+  C.BottomAxis.LabelKind = TAxisLabels::DateTime;
+  C.BottomAxis.DateTimeFormat = QStringLiteral("nn:ss.zzz");
+  C.LeftAxis.Title = QStringLiteral("Амплитуда, мкВ");
+  C.LeftAxis.ValueFormat = QStringLiteral("#,##0.#");
+  auto& Signal = C.AddSeries<TLineSeries>();
+  Signal.Title = QStringLiteral("ЭКГ");
+  Signal.Color = QColor(0, 0, 160);
+  auto& Beats = C.AddSeries<TPointSeries>();
+  Beats.Title = QStringLiteral("R");
+  Beats.Style = TPointSeries::Picture;
+  Beats.Image = BeatPicture();
+  SetSweepScale(C, -800, 800, 0, 5.0 / 86400);
+}
+
+void SetSweepScale(TChart& C, double MinUV, double MaxUV, double Start, double Sweep) {
+  C.LeftAxis.SetMinMax(std::min(MinUV, MaxUV), std::max(MinUV, MaxUV));
+  C.BottomAxis.SetMinMax(Start, Start + Sweep);
+  C.Changed();
+}
+
+void SetSweepBeatText(TChart& C, const QString& Text) {
+  if (C.Title.Lines.size() < 2)
+    C.Title.Lines = QStringList{QStringLiteral("ЭКГ "), Text};
+  else
+    C.Title.Lines[1] = Text;
+  C.Changed();
+}
+
+TLineSeries& SweepSignal(TChart& C) {
+  return SeriesOf<TLineSeries>(C, SetupSweepChart);
+}
+
+TPointSeries& SweepBeats(TChart& C) {
+  if (!C.SeriesAs<TPointSeries>(1))
+    SetupSweepChart(C);
+  return *C.SeriesAs<TPointSeries>(1);
+}
+
+// ------------------------------------------------------------------------ index tables
+
+namespace {
+struct TRowDef {
+  const char* Caption;
+  const char* Key;
+};
+
+std::vector<TIndexTableRow> Rows(const TIndexRecord& Index, std::initializer_list<TRowDef> Defs) {
+  std::vector<TIndexTableRow> Out;
+  for (const TRowDef& D : Defs)
+    Out.push_back(D.Key ? TIndexTableRow{D.Caption, Index.Text(D.Key)} : TIndexTableRow{});
+  return Out;
+}
+} // namespace
+
+std::vector<TIndexTableRow> BandTableRows(const TIndexRecord& Index) {
+  return Rows(Index, {{"HF, мс^2", "HF"},
+                      {"LF, мс^2", "LF"},
+                      {"VLF, мс^2", "VLF"},
+                      {"TP, мс^2", "TP"},
+                      {nullptr, nullptr},
+                      {"HF, %", "%HF"},
+                      {"LF, %", "%LF"},
+                      {"VLF, %", "%VLF"},
+                      {"LFnu, %", "%LFnu"},
+                      {"HFnu, %", "%HFnu"}});
+}
+
+std::vector<TIndexTableRow> IndexTableRows(const TIndexRecord& Index) {
+  auto Out = Rows(Index, {{"RRNN, мс", "Mean"},
+                          {"SDNN, мс", "StdDev"},
+                          {"HR, уд./мин.", "Pulse"},
+                          {nullptr, nullptr},
+                          {"R-R min, мс", "RMin"},
+                          {"R-R max, мс", "RMax"},
+                          {"MxRMn, у.е.", "RMax/Rmin"},
+                          {"ВР, MxDMn, мс", "X"},
+                          {nullptr, nullptr},
+                          {"Мода, сек", "Moda"},
+                          {"AMo, %", "AModa"},
+                          {nullptr, nullptr},
+                          {"CV, %", "CV"},
+                          {"ВПР, у.е.", "VPR"},
+                          {"ИН, у.е.", "IN"},
+                          {"ИВР, у.е.", "IVR"},
+                          {"ПАПР, у.е.", "PAPR"},
+                          {"ИЦ, у.е.", "IC"}});
+  // The mode is stored in ms; the row is captioned in seconds, so it shows seconds, as the
+  // conclusion does.
+  float Moda = 0;
+  if (Index.TryFloat("Moda", Moda))
+    Out[9].Value = FormatSeconds(Moda);
+  return Out;
+}
+
+// ------------------------------------------------------------------------- all charts
+
+TResultCharts::TResultCharts() {
+  SetupECGChart(ECG);
+  SetupRRChart(RR);
+  SetupRRDocChart(RRDoc);
+  SetupScatterChart(Scatter);
+  SetupSpectrumChart(Spectrum);
+  SetupSpectrumDocChart(SpectrumDoc);
+  SetupHistogramChart(Histogram);
+  SetupBandPieChart(BandPie);
+  SetupBalancePieChart(BalancePie);
+  SetupFactorBarsChart(FactorBars);
+  SetupConstitutionChart(Constitution);
+  ECG.OnAfterDraw = [this](QPainter& P, const TChart& C) { DrawECGMarkers(P, C, Markers); };
+}
+
+void FillResultCharts(TResultCharts& C, const TExaminationResult& R, const TECGChartData* ECG) {
+  C.Markers = R.Markers;
+  FillECGChart(C.ECG, ECG ? *ECG : TECGChartData{});
+  SetECGWindow(C.ECG, 0, kDefaultTimeInterval);
+  FillRRChart(C.RR, C.RRDoc, R);
+  FillScatterChart(C.Scatter, R);
+  FillSpectrumChart(C.Spectrum, C.SpectrumDoc, R);
+  FillFactorCharts(C.BandPie, C.BalancePie, C.FactorBars, R);
+  FillHistogram(C.Histogram, R);
+  FillConstitutionChart(C.Constitution, R);
+}
+
+std::vector<TChartPicture> ResultChartPictures(TResultCharts& C) {
+  return {
+      {"ecg", &C.ECG, QSize(1000, 360)},
+      {"rr", &C.RR, QSize(760, 239)},
+      {"rr-document", &C.RRDoc, kDocChartSize},
+      {"scattergram", &C.Scatter, QSize(240, 239)},
+      {"spectrum", &C.Spectrum, QSize(760, 420)},
+      {"spectrum-document", &C.SpectrumDoc, kDocChartSize},
+      {"histogram", &C.Histogram, QSize(760, 420)},
+      {"band-pie", &C.BandPie, QSize(420, 360)},
+      {"hf-lf-pie", &C.BalancePie, QSize(222, 265)},
+      {"factor-bars", &C.FactorBars, QSize(420, 360)},
+      {"constitution", &C.Constitution, kConstitutionChartSize},
+  };
+}

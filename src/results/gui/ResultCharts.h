@@ -1,0 +1,161 @@
+#pragma once
+// The charts of an examination's results, set up and filled the same way for the results
+// window, the conclusion's pictures and the command line: the ECG chart with its beat
+// markers, the RR interval chart and its document twin, the scattergram, the spectrum and
+// its twin, the histogram, the two band pies, the factor bars, the constitution chart and
+// the recording window's sweep chart. Also the rows of the two index tables.
+//
+// Each chart has a Setup function (its look, called once) and a Fill function (its data,
+// called on every analysis run; it sets the chart up first when that was never done).
+#include "acquisition/SignalFiles.h"
+#include "analysis/RRData.h"
+#include "platform/charts/Chart.h"
+#include "recommend/ConstitutionProfile.h"
+#include "results/ConstitutionFactors.h"
+#include "results/IndexRecord.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+
+#include <string>
+#include <vector>
+
+class QPainter;
+class TChartWidget;
+struct TExaminationResult;
+
+// Background of the results window's charts.
+inline const QColor kPanelColor(255, 255, 244);
+// The document twins of the RR and spectrum charts (pictures of the conclusion).
+inline constexpr QSize kDocChartSize(545, 225);
+// The constitution picture of the conclusion document.
+inline constexpr QSize kConstitutionChartSize(470, 400);
+
+// ------------------------------------------------------------------------------ ECG chart
+
+inline constexpr double kDayMs = 86400000.0;
+inline constexpr double kDefaultTimeInterval = 10.0 / 86400; // days: the 10 s window
+inline constexpr double kMinTimeInterval = 0.125 / 86400;    // days
+
+void SetupECGChart(TChart& Chart);
+// One point per sample (x in days, y in µV); the window stays where it is.
+void FillECGChart(TChart& Chart, const TECGChartData& Data);
+// The visible window [Start, Start + Interval] (days), a tick every tenth of it.
+void SetECGWindow(TChart& Chart, double Start, double Interval);
+// The amplitude range of the spin edits: equal bounds are parted by 0.1; a minimum above
+// the maximum shows the axis inverted over [Maximum, Minimum].
+void SetupAxis(TChartAxis& Axis, float Minimum, float Maximum);
+// The beat markers over the ECG (the chart's after-draw step): sets every marker's XPos to
+// its pixel column, draws a line per marker, and over each interval its number and length
+// and a double arrow. Only what lies in the plot is painted.
+void DrawECGMarkers(QPainter& P, const TChart& Chart, TRRList& Markers);
+// "12 (836 мс)": the label of interval Index (0-based) over the ECG.
+QString ECGIntervalLabel(int Index, float LengthMs);
+
+// --------------------------------------------------------------------------- RR charts
+
+void SetupRRChart(TChart& Chart); // the visible area chart
+// The visible chart in its window: a point's label as a tip (hidden after 5 s) and a
+// cursor line under the mouse.
+void SetupRRChartWidget(TChartWidget& Widget);
+void SetupRRDocChart(TChart& Chart); // the document twin (line)
+void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers);
+void FillRRChart(TChart& Visible, TChart& Doc, const TExaminationResult& Result);
+// "№ 3\rRR=812 мс"
+QString RRPointLabel(int Number, float LengthMs);
+inline const QColor kRRIncludedColor(160, 160, 255);
+inline const QColor kRRExcludedColor(255, 160, 160);
+
+// ------------------------------------------------------------------------- scattergram
+
+void SetupScatterChart(TChart& Chart);
+void FillScatterChart(TChart& Chart, const TRRList& Markers);
+void FillScatterChart(TChart& Chart, const TExaminationResult& Result);
+// The pairs (RR n, RR n+1) in seconds of the included intervals after the artefact filter.
+std::vector<QPointF> ScatterPoints(const TRRList& Markers);
+
+// ---------------------------------------------------------------------------- spectrum
+
+void SetupSpectrumChart(TChart& Chart);    // the visible area chart
+void SetupSpectrumDocChart(TChart& Chart); // the document twin (line)
+void FillSpectrumChart(TChart& Visible, TChart& Doc, const TIndexRecord& Index);
+void FillSpectrumChart(TChart& Visible, TChart& Doc, const TExaminationResult& Result);
+// Colour of a spectral line by its frequency (Hz): VLF, LF, HF or grey outside.
+QColor SpectrumColor(double Frequency);
+// Top of the power axis: A is the highest LF/HF power, B the highest of the others.
+double SpectrumPowerTop(double A, double B);
+
+// --------------------------------------------------------------------------- histogram
+
+void SetupHistogramChart(TChart& Chart);
+void FillHistogram(TChart& Chart, const TIndexRecord& Index);
+void FillHistogram(TChart& Chart, const TExaminationResult& Result);
+
+// ----------------------------------------------------------------- factor pies and bars
+
+void SetupBandPieChart(TChart& Chart); // "Спектральная мощность диапазонов"
+void SetupBalancePieChart(TChart& Chart); // "HF/LF"
+void SetupFactorBarsChart(TChart& Chart); // the V, P, K bars
+void FillFactorCharts(TChart& BandPie, TChart& BalancePie, TChart& Bars,
+                      const TConstitutionFactors& Factors);
+void FillFactorCharts(TChart& BandPie, TChart& BalancePie, TChart& Bars,
+                      const TExaminationResult& Result);
+
+// -------------------------------------------------------------------- constitution chart
+
+void SetupConstitutionChart(TChart& Chart);
+void FillConstitutionChart(TChart& Chart, const TVPK& Profile);
+void FillConstitutionChart(TChart& Chart, const TExaminationResult& Result);
+// "5.50\rВата\r(астения)" for the factor Index (0 V, 1 P, 2 K).
+QString ConstitutionPointText(int Index, float Value);
+
+// --------------------------------------------------------------- recording sweep chart
+
+void SetupSweepChart(TChart& Chart);
+// Amplitude axis from the smaller to the larger bound, time axis [Start, Start + Sweep]
+// (days).
+void SetSweepScale(TChart& Chart, double MinUV, double MaxUV, double Start, double Sweep);
+// Second title line: the last beat's text.
+void SetSweepBeatText(TChart& Chart, const QString& Text);
+TLineSeries& SweepSignal(TChart& Chart);
+TPointSeries& SweepBeats(TChart& Chart);
+// The little picture drawn at each detected beat.
+QImage BeatPicture();
+
+// ------------------------------------------------------------------------ index tables
+
+struct TIndexTableRow {
+  std::string Caption; // empty for an empty row
+  std::string Value;
+};
+// The band table "T1" and the index table "T2": caption and the result's value per row.
+std::vector<TIndexTableRow> BandTableRows(const TIndexRecord& Index);
+std::vector<TIndexTableRow> IndexTableRows(const TIndexRecord& Index);
+
+// ------------------------------------------------------------------------- all charts
+
+// Every result chart of one examination, set up. Not movable: the ECG chart's after-draw
+// step refers to Markers.
+struct TResultCharts {
+  TResultCharts();
+  TResultCharts(const TResultCharts&) = delete;
+  TResultCharts& operator=(const TResultCharts&) = delete;
+
+  TChart ECG, RR, RRDoc, Scatter, Spectrum, SpectrumDoc, Histogram, BandPie, BalancePie, FactorBars,
+      Constitution;
+  TRRList Markers; // what the ECG chart's markers show
+};
+
+// Fills every chart from an analysis; ECG may be null (no ECG chart data). The ECG window
+// is set to the first 10 seconds.
+void FillResultCharts(TResultCharts& Charts, const TExaminationResult& Result,
+                      const TECGChartData* ECG);
+
+// A chart with the file name and picture size the command line and the benchmarks use.
+struct TChartPicture {
+  const char* Name;
+  TChart* Chart;
+  QSize Size;
+};
+std::vector<TChartPicture> ResultChartPictures(TResultCharts& Charts);
