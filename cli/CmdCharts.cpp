@@ -1,5 +1,6 @@
 // charts: every result chart of an examination as PNG and SVG, with the meridian diagram
 // and the atlas picture. Runs without a display (Qt's offscreen platform).
+#include "CliGui.h"
 #include "CliSupport.h"
 #include "Commands.h"
 
@@ -13,33 +14,14 @@
 #include "shell/SharedRoutines.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QSvgGenerator>
 
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The toolkit needs an application object for fonts; the command makes one when the
-// process has none, on the offscreen platform unless another one was asked for.
-std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
-  if (QCoreApplication::instance())
-    return nullptr;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int Argc = 1;
-  static char Name[] = "kesan-ritm-cli";
-  static char* Argv[] = {Name, nullptr};
-  auto App = std::make_unique<QGuiApplication>(Argc, Argv);
-  // The toolkit switches the C library to the user's locale; numbers stay with ".".
-  std::setlocale(LC_NUMERIC, "C");
-  return App;
-}
 
 QByteArray MeridianSvg(const TMeridians& Meridians) {
   const QSize Size(650, 600);

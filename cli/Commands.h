@@ -25,3 +25,4 @@ int CmdAnalyze(const TArgs& Args);
 int CmdProfile(const TArgs& Args);
 int CmdRecommend(const TArgs& Args);
 int CmdCharts(const TArgs& Args);
+int CmdConclusion(const TArgs& Args);

@@ -24,6 +24,8 @@ const TCommand kCommands[] = {
      "         [--tradition 1|2]",
      "the ideal, optimal and not-recommended lists of a page, with ratings (* in the filter)",
      CmdRecommend},
+    {"conclusion", "EXAM_DIR --out FILE.rtf|FILE.pdf",
+     "the filled conclusion of an examination as RTF or PDF", CmdConclusion},
     {"export-ecg", "EXAM_DIR OUT.txt", "the ECG samples of an examination as text", CmdExportEcg},
     {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
     {"charts", "EXAM_DIR --out DIR",

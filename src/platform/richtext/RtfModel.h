@@ -1,0 +1,190 @@
+#pragma once
+// The RTF reader's intermediate document: what the parser collects before the builder turns it
+// into a QTextDocument. Tables need every row before their column grid is known, so the
+// parser does not write into the document directly. Lengths are twips, colours indexes
+// into the colour table (0 = automatic), fonts indexes into the font table, styles RTF
+// style handles.
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace rtf {
+
+struct TTab {
+  int Pos = 0;     // twips from the left indent's origin
+  char Kind = 'l'; // l, c, r, d (decimal)
+  bool operator==(const TTab&) const = default;
+};
+
+struct TCharProps {
+  int Font = -1; // -1: the default font (\deff)
+  int HalfPoints = 24;
+  bool Bold = false, Italic = false, Strike = false, Hidden = false;
+  uint8_t Underline = 0; // QTextCharFormat::UnderlineStyle
+  uint8_t Caps = 0;      // 0 none, 1 all capitals, 2 small capitals
+  uint8_t VAlign = 0;    // 0 normal, 1 superscript, 2 subscript
+  int Color = 0, UnderlineColor = 0, Highlight = 0;
+  int ShadeBack = -1, ShadeFore = -1, Shading = 0; // \chcbpat, \chcfpat, \chshdng
+  int Expand = 0;                                  // letter spacing, twips
+  int TextStyle = -1;                              // \cs handle
+  QString Href;                                    // inside a HYPERLINK field result
+  bool operator==(const TCharProps&) const = default;
+};
+
+struct TParaProps {
+  uint8_t Align = 0; // 0 left, 1 centre, 2 right, 3 justified
+  int LeftIndent = 0, RightIndent = 0, FirstIndent = 0;
+  int SpaceBefore = 0, SpaceAfter = 0;
+  int LineSpacing = 0; // \sl: 0 single, >0 at least (or a multiple with \slmult1), <0 exactly
+  bool LineMultiple = false;
+  QList<TTab> Tabs;
+  char NextTabKind = 'l';
+  bool InTable = false;
+  int Nesting = 1; // \itap
+  int ParaStyle = -1;
+  bool PageBreakBefore = false, NoWrap = false;
+  int ShadeBack = -1, ShadeFore = -1, Shading = 0; // \cbpat, \cfpat, \shading
+  int ListOverride = 0, ListLevel = 0;             // \ls, \ilvl
+  int OldListKind = 0, OldListLevel = 0;           // \pn: 1 bullet, 2.. numbering kinds
+};
+
+struct TImage {
+  QImage Image;
+  QByteArray Encoded; // PNG or JPEG bytes as stored, empty for converted pictures
+  double WidthPx = 0, HeightPx = 0;
+  QString Name;
+};
+
+struct TRun {
+  QString Text;
+  TCharProps Char;
+  int Image = -1; // index into TDocument::Images; then Text is empty
+};
+
+struct TParagraph {
+  TParaProps Para;
+  TCharProps MarkChar; // the character format at the paragraph mark
+  std::vector<TRun> Runs;
+};
+
+struct TBorder {
+  bool Defined = false;
+  uint8_t Style = 0; // QTextFrameFormat::BorderStyle; 0 none
+  int Width = 0;     // twips
+  int Color = 0;
+};
+
+enum TSide { SideTop, SideLeft, SideBottom, SideRight };
+
+struct TCellDef {
+  int Right = 0; // \cellx
+  bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;
+  int ShadeBack = -1, ShadeFore = -1, Shading = 0;
+  TBorder Borders[4];
+  uint8_t VAlign = 0;                // 0 top, 1 centre, 2 bottom
+  int WidthType = 0, Width = 0;      // \clftsWidth / \clwWidth
+  int Padding[4] = {-1, -1, -1, -1}; // by TSide, twips; -1 unset
+};
+
+struct TRowDef {
+  int Left = 0, Gap = 0;
+  uint8_t Align = 0; // 0 left, 1 centre, 2 right
+  bool Header = false;
+  int Padding[4] = {-1, -1, -1, -1};
+  TBorder Borders[6]; // top, left, bottom, right, inside horizontal, inside vertical
+  int WidthType = 0, Width = 0;
+  QString Name;
+  std::vector<TCellDef> Cells;
+};
+
+struct TCell {
+  std::vector<TParagraph> Paras;
+};
+
+struct TRow {
+  TRowDef Def;
+  std::vector<TCell> Cells;
+};
+
+struct TTable {
+  std::vector<TRow> Rows;
+};
+
+struct TBodyItem {
+  bool IsTable = false;
+  std::size_t Index = 0; // into Paragraphs or Tables
+};
+
+struct TFont {
+  QString Name;
+  int Charset = -1, CodePage = 0;
+};
+
+// Which character properties a style sets (a style leaves the others to the text).
+enum : uint32_t {
+  CharFont = 1 << 0,
+  CharSize = 1 << 1,
+  CharBold = 1 << 2,
+  CharItalic = 1 << 3,
+  CharUnderline = 1 << 4,
+  CharUnderlineColor = 1 << 5,
+  CharStrike = 1 << 6,
+  CharColor = 1 << 7,
+  CharBackground = 1 << 8,
+  CharVAlign = 1 << 9,
+  CharCaps = 1 << 10,
+  CharExpand = 1 << 11,
+};
+
+struct TStyle {
+  bool IsChar = false;
+  int BasedOn = -1;
+  QString Name;
+  TCharProps Char;
+  uint32_t CharMask = 0;
+  TParaProps Para;
+};
+
+struct TListLevel {
+  int Nfc = 23; // 0 decimal, 1/2 upper/lower roman, 3/4 upper/lower letter, 23 bullet, 255 none
+  QString Text; // level text without its length byte
+};
+
+struct TDocument {
+  std::vector<TFont> FontList; // by index; FontIndex maps \f numbers
+  std::map<int, int> FontIndex;
+  int DefaultFontNumber = 0; // \deff
+  std::vector<QColor> Colors;
+  std::map<int, TStyle> Styles;                 // by handle
+  std::vector<int> StyleOrder;                  // handles in style sheet order
+  std::map<int, std::vector<TListLevel>> Lists; // by \listid
+  std::map<int, int> ListOverrides;             // \ls -> \listid
+  std::vector<TParagraph> Paragraphs;
+  std::vector<TTable> Tables;
+  std::vector<TBodyItem> Body;
+  std::vector<TImage> Images;
+
+  QColor Color(int Index) const {
+    return Index > 0 && std::size_t(Index) < Colors.size() ? Colors[std::size_t(Index)] : QColor();
+  }
+  // Font by its \f number; -1 is the default font.
+  const TFont* Font(int Number) const {
+    const auto It = FontIndex.find(Number < 0 ? DefaultFontNumber : Number);
+    return It == FontIndex.end() ? nullptr : &FontList[std::size_t(It->second)];
+  }
+};
+
+// Parses Rtf into Doc. Returns false when the bytes are not an RTF document at all; damaged
+// RTF parses as far as it makes sense.
+bool ParseRtf(const QByteArray& Rtf, TDocument& Doc);
+
+// A solid colour from a shading pattern (percentage in hundredths) over a background.
+QColor ShadingColor(const TDocument& Doc, int Back, int Fore, int Shading);
+
+} // namespace rtf

@@ -1,0 +1,2265 @@
+// RTF parser: bytes to the reader's intermediate document (RtfModel.h). Follows the RTF 1.9.1
+// specification as word processors write it: Word (tables with \trowd/\cellx, \uN with
+// fallback bytes, \shppict pictures, shapes), WordPad (\pn lists, \wmetafile pictures) and
+// LibreOffice (wide cells for horizontal merges, \listtable lists). Anything unknown is
+// skipped; nothing in the input can make the parser loop, recurse or allocate without
+// bound.
+#include "platform/richtext/PictureData.h"
+#include "platform/richtext/RtfCodePage.h"
+#include "platform/richtext/RtfModel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace rtf {
+
+namespace {
+
+// Deeper groups than this are skipped (their braces are still counted).
+constexpr int kMaxDepth = 400;
+// Limits that keep damaged files from building absurd tables.
+constexpr std::size_t kMaxCellsPerRow = 256;
+constexpr std::size_t kMaxTabs = 64;
+
+enum class TDest : uint8_t {
+  Body,
+  Skip,
+  FontTable,
+  ColorTable,
+  StyleSheet,
+  StyleEntry,
+  Pict,
+  PicProp,
+  FieldInst,
+  ListTable,
+  List,
+  ListLevel,
+  ListLevelText,
+  ListOverrideTable,
+  ListOverride,
+  OldList,
+  ShapeInst,
+  ShapeProp,
+  ShapeName,
+  ShapeValue,
+  ShapeValuePict,
+  TableName,
+  StyleName,
+};
+
+enum class TKw : uint16_t {
+  Unknown,
+  // destinations
+  Rtf,
+  FontTbl,
+  ColorTbl,
+  StyleSheet,
+  Info,
+  ListTable,
+  ListOverrideTable,
+  List,
+  ListLevel,
+  LevelText,
+  ListOverride,
+  Pict,
+  ShpPict,
+  NonShpPict,
+  Field,
+  FldInst,
+  FldRslt,
+  Shp,
+  ShpInst,
+  ShpRslt,
+  ShpTxt,
+  Sp,
+  Sn,
+  Sv,
+  PicProp,
+  Pn,
+  SkipDest,
+  Object,
+  Result,
+  NestTableProps,
+  KesanNoWrap,
+  KesanTblName,
+  KesanName,
+  // document
+  Ansi,
+  Mac,
+  Pc,
+  Pca,
+  AnsiCpg,
+  Deff,
+  FCharset,
+  Cpg,
+  Red,
+  Green,
+  Blue,
+  Bin,
+  Uc,
+  U,
+  // character
+  Plain,
+  B,
+  I,
+  Ul,
+  UlNone,
+  UlD,
+  UlDash,
+  UlDashD,
+  UlDashDD,
+  UlWave,
+  UlDb,
+  UlTh,
+  UlW,
+  Ulc,
+  Strike,
+  F,
+  Fs,
+  Cf,
+  Cb,
+  Highlight,
+  ChCbPat,
+  ChCfPat,
+  ChShdng,
+  Super,
+  Sub,
+  NoSuperSub,
+  Caps,
+  SCaps,
+  V,
+  Expnd,
+  ExpndTw,
+  Cs,
+  // paragraph
+  Pard,
+  S,
+  Ql,
+  Qc,
+  Qr,
+  Qj,
+  Li,
+  Ri,
+  Fi,
+  Sb,
+  Sa,
+  Sl,
+  SlMult,
+  Tx,
+  Tb,
+  Tqr,
+  Tqc,
+  TqDec,
+  InTbl,
+  Itap,
+  PageBb,
+  CbPat,
+  CfPat,
+  Shading,
+  Ls,
+  Ilvl,
+  ListId,
+  LevelNfc,
+  SBasedOn,
+  Additive,
+  Ds,
+  PnLvlBlt,
+  PnLvlBody,
+  PnLvl,
+  PnDec,
+  PnUcLtr,
+  PnLcLtr,
+  PnUcRm,
+  PnLcRm,
+  // breaks and special characters
+  Par,
+  Sect,
+  Page,
+  Line,
+  Tab,
+  EmDash,
+  EnDash,
+  EmSpace,
+  EnSpace,
+  QmSpace,
+  Bullet,
+  LQuote,
+  RQuote,
+  LDblQuote,
+  RDblQuote,
+  Zwj,
+  Zwnj,
+  LtrMark,
+  RtlMark,
+  // tables
+  TRowD,
+  CellX,
+  Cell,
+  Row,
+  NestCell,
+  NestRow,
+  ClMgf,
+  ClMrg,
+  ClVmgf,
+  ClVmrg,
+  ClCbPat,
+  ClCfPat,
+  ClShdng,
+  ClVertAlT,
+  ClVertAlC,
+  ClVertAlB,
+  ClBrdrT,
+  ClBrdrL,
+  ClBrdrB,
+  ClBrdrR,
+  TrBrdrT,
+  TrBrdrL,
+  TrBrdrB,
+  TrBrdrR,
+  TrBrdrH,
+  TrBrdrV,
+  ParaBrdr,
+  BrdrS,
+  BrdrTh,
+  BrdrDb,
+  BrdrDot,
+  BrdrDash,
+  BrdrDashD,
+  BrdrDashDD,
+  BrdrEngrave,
+  BrdrEmboss,
+  BrdrInset,
+  BrdrOutset,
+  BrdrNone,
+  BrdrW,
+  BrdrCf,
+  ClwWidth,
+  ClftsWidth,
+  ClPadL,
+  ClPadT,
+  ClPadB,
+  ClPadR,
+  ClPadFL,
+  ClPadFT,
+  ClPadFB,
+  ClPadFR,
+  TrGaph,
+  TrLeft,
+  TrQl,
+  TrQc,
+  TrQr,
+  TrHdr,
+  TrPaddL,
+  TrPaddT,
+  TrPaddB,
+  TrPaddR,
+  TrPaddFL,
+  TrPaddFT,
+  TrPaddFB,
+  TrPaddFR,
+  TrwWidth,
+  TrftsWidth,
+  // pictures
+  PngBlip,
+  JpegBlip,
+  EmfBlip,
+  WMetafile,
+  DiBitmap,
+  WBitmap,
+  MacPict,
+  PicW,
+  PicH,
+  PicWGoal,
+  PicHGoal,
+  PicScaleX,
+  PicScaleY,
+};
+
+const std::unordered_map<std::string_view, TKw>& Keywords() {
+  static const std::unordered_map<std::string_view, TKw> Map = {
+      {"rtf", TKw::Rtf},
+      {"fonttbl", TKw::FontTbl},
+      {"colortbl", TKw::ColorTbl},
+      {"stylesheet", TKw::StyleSheet},
+      {"info", TKw::Info},
+      {"listtable", TKw::ListTable},
+      {"listoverridetable", TKw::ListOverrideTable},
+      {"list", TKw::List},
+      {"listlevel", TKw::ListLevel},
+      {"leveltext", TKw::LevelText},
+      {"listoverride", TKw::ListOverride},
+      {"pict", TKw::Pict},
+      {"shppict", TKw::ShpPict},
+      {"nonshppict", TKw::NonShpPict},
+      {"field", TKw::Field},
+      {"fldinst", TKw::FldInst},
+      {"fldrslt", TKw::FldRslt},
+      {"shp", TKw::Shp},
+      {"shpinst", TKw::ShpInst},
+      {"shprslt", TKw::ShpRslt},
+      {"shptxt", TKw::ShpTxt},
+      {"sp", TKw::Sp},
+      {"sn", TKw::Sn},
+      {"sv", TKw::Sv},
+      {"picprop", TKw::PicProp},
+      {"pn", TKw::Pn},
+      {"object", TKw::Object},
+      {"result", TKw::Result},
+      {"nesttableprops", TKw::NestTableProps},
+      {"kesannowrap", TKw::KesanNoWrap},
+      {"kesantblname", TKw::KesanTblName},
+      {"kesanname", TKw::KesanName},
+      // destinations whose content is never shown
+      {"header", TKw::SkipDest},
+      {"headerl", TKw::SkipDest},
+      {"headerr", TKw::SkipDest},
+      {"headerf", TKw::SkipDest},
+      {"footer", TKw::SkipDest},
+      {"footerl", TKw::SkipDest},
+      {"footerr", TKw::SkipDest},
+      {"footerf", TKw::SkipDest},
+      {"footnote", TKw::SkipDest},
+      {"annotation", TKw::SkipDest},
+      {"atnid", TKw::SkipDest},
+      {"atnauthor", TKw::SkipDest},
+      {"atndate", TKw::SkipDest},
+      {"atnref", TKw::SkipDest},
+      {"atnicn", TKw::SkipDest},
+      {"ftnsep", TKw::SkipDest},
+      {"ftnsepc", TKw::SkipDest},
+      {"ftncn", TKw::SkipDest},
+      {"aftnsep", TKw::SkipDest},
+      {"aftnsepc", TKw::SkipDest},
+      {"aftncn", TKw::SkipDest},
+      {"pntext", TKw::SkipDest},
+      {"pntxta", TKw::SkipDest},
+      {"pntxtb", TKw::SkipDest},
+      {"listtext", TKw::SkipDest},
+      {"xe", TKw::SkipDest},
+      {"tc", TKw::SkipDest},
+      {"txe", TKw::SkipDest},
+      {"rxe", TKw::SkipDest},
+      {"bkmkstart", TKw::SkipDest},
+      {"bkmkend", TKw::SkipDest},
+      {"objdata", TKw::SkipDest},
+      {"revtbl", TKw::SkipDest},
+      {"private", TKw::SkipDest},
+      {"do", TKw::SkipDest},
+      {"nonesttables", TKw::SkipDest},
+      {"levelnumbers", TKw::SkipDest},
+      {"listname", TKw::SkipDest},
+      {"falt", TKw::SkipDest},
+      {"panose", TKw::SkipDest},
+      {"template", TKw::SkipDest},
+      {"mmathPr", TKw::SkipDest},
+      // document
+      {"ansi", TKw::Ansi},
+      {"mac", TKw::Mac},
+      {"pc", TKw::Pc},
+      {"pca", TKw::Pca},
+      {"ansicpg", TKw::AnsiCpg},
+      {"deff", TKw::Deff},
+      {"fcharset", TKw::FCharset},
+      {"cpg", TKw::Cpg},
+      {"red", TKw::Red},
+      {"green", TKw::Green},
+      {"blue", TKw::Blue},
+      {"bin", TKw::Bin},
+      {"uc", TKw::Uc},
+      {"u", TKw::U},
+      // character
+      {"plain", TKw::Plain},
+      {"b", TKw::B},
+      {"i", TKw::I},
+      {"ul", TKw::Ul},
+      {"ulnone", TKw::UlNone},
+      {"uld", TKw::UlD},
+      {"uldash", TKw::UlDash},
+      {"uldashd", TKw::UlDashD},
+      {"uldashdd", TKw::UlDashDD},
+      {"ulwave", TKw::UlWave},
+      {"ulhwave", TKw::UlWave},
+      {"ululdbwave", TKw::UlWave},
+      {"uldb", TKw::UlDb},
+      {"ulth", TKw::UlTh},
+      {"ulthd", TKw::UlD},
+      {"ulthdash", TKw::UlDash},
+      {"ulthdashd", TKw::UlDashD},
+      {"ulthdashdd", TKw::UlDashDD},
+      {"ulw", TKw::UlW},
+      {"ulc", TKw::Ulc},
+      {"strike", TKw::Strike},
+      {"striked", TKw::Strike},
+      {"f", TKw::F},
+      {"fs", TKw::Fs},
+      {"cf", TKw::Cf},
+      {"cb", TKw::Cb},
+      {"highlight", TKw::Highlight},
+      {"chcbpat", TKw::ChCbPat},
+      {"chcfpat", TKw::ChCfPat},
+      {"chshdng", TKw::ChShdng},
+      {"super", TKw::Super},
+      {"sub", TKw::Sub},
+      {"nosupersub", TKw::NoSuperSub},
+      {"caps", TKw::Caps},
+      {"scaps", TKw::SCaps},
+      {"v", TKw::V},
+      {"expnd", TKw::Expnd},
+      {"expndtw", TKw::ExpndTw},
+      {"cs", TKw::Cs},
+      // paragraph
+      {"pard", TKw::Pard},
+      {"s", TKw::S},
+      {"ql", TKw::Ql},
+      {"qc", TKw::Qc},
+      {"qr", TKw::Qr},
+      {"qj", TKw::Qj},
+      {"qd", TKw::Qj},
+      {"li", TKw::Li},
+      {"lin", TKw::Li},
+      {"ri", TKw::Ri},
+      {"rin", TKw::Ri},
+      {"fi", TKw::Fi},
+      {"sb", TKw::Sb},
+      {"sa", TKw::Sa},
+      {"sl", TKw::Sl},
+      {"slmult", TKw::SlMult},
+      {"tx", TKw::Tx},
+      {"tb", TKw::Tb},
+      {"tqr", TKw::Tqr},
+      {"tqc", TKw::Tqc},
+      {"tqdec", TKw::TqDec},
+      {"intbl", TKw::InTbl},
+      {"itap", TKw::Itap},
+      {"pagebb", TKw::PageBb},
+      {"cbpat", TKw::CbPat},
+      {"cfpat", TKw::CfPat},
+      {"shading", TKw::Shading},
+      {"ls", TKw::Ls},
+      {"ilvl", TKw::Ilvl},
+      {"listid", TKw::ListId},
+      {"levelnfc", TKw::LevelNfc},
+      {"levelnfcn", TKw::LevelNfc},
+      {"sbasedon", TKw::SBasedOn},
+      {"additive", TKw::Additive},
+      {"ds", TKw::Ds},
+      {"ts", TKw::Ds},
+      {"pnlvlblt", TKw::PnLvlBlt},
+      {"pnlvlbody", TKw::PnLvlBody},
+      {"pnlvl", TKw::PnLvl},
+      {"pndec", TKw::PnDec},
+      {"pnucltr", TKw::PnUcLtr},
+      {"pnlcltr", TKw::PnLcLtr},
+      {"pnucrm", TKw::PnUcRm},
+      {"pnlcrm", TKw::PnLcRm},
+      // breaks and special characters
+      {"par", TKw::Par},
+      {"sect", TKw::Sect},
+      {"page", TKw::Page},
+      {"line", TKw::Line},
+      {"softline", TKw::Line},
+      {"tab", TKw::Tab},
+      {"emdash", TKw::EmDash},
+      {"endash", TKw::EnDash},
+      {"emspace", TKw::EmSpace},
+      {"enspace", TKw::EnSpace},
+      {"qmspace", TKw::QmSpace},
+      {"bullet", TKw::Bullet},
+      {"lquote", TKw::LQuote},
+      {"rquote", TKw::RQuote},
+      {"ldblquote", TKw::LDblQuote},
+      {"rdblquote", TKw::RDblQuote},
+      {"zwj", TKw::Zwj},
+      {"zwnj", TKw::Zwnj},
+      {"ltrmark", TKw::LtrMark},
+      {"rtlmark", TKw::RtlMark},
+      // tables
+      {"trowd", TKw::TRowD},
+      {"cellx", TKw::CellX},
+      {"cell", TKw::Cell},
+      {"row", TKw::Row},
+      {"nestcell", TKw::NestCell},
+      {"nestrow", TKw::NestRow},
+      {"clmgf", TKw::ClMgf},
+      {"clmrg", TKw::ClMrg},
+      {"clvmgf", TKw::ClVmgf},
+      {"clvmrg", TKw::ClVmrg},
+      {"clcbpat", TKw::ClCbPat},
+      {"clcfpat", TKw::ClCfPat},
+      {"clshdng", TKw::ClShdng},
+      {"clvertalt", TKw::ClVertAlT},
+      {"clvertalc", TKw::ClVertAlC},
+      {"clvertalb", TKw::ClVertAlB},
+      {"clbrdrt", TKw::ClBrdrT},
+      {"clbrdrl", TKw::ClBrdrL},
+      {"clbrdrb", TKw::ClBrdrB},
+      {"clbrdrr", TKw::ClBrdrR},
+      {"trbrdrt", TKw::TrBrdrT},
+      {"trbrdrl", TKw::TrBrdrL},
+      {"trbrdrb", TKw::TrBrdrB},
+      {"trbrdrr", TKw::TrBrdrR},
+      {"trbrdrh", TKw::TrBrdrH},
+      {"trbrdrv", TKw::TrBrdrV},
+      {"brdrt", TKw::ParaBrdr},
+      {"brdrl", TKw::ParaBrdr},
+      {"brdrb", TKw::ParaBrdr},
+      {"brdrr", TKw::ParaBrdr},
+      {"box", TKw::ParaBrdr},
+      {"brdrbar", TKw::ParaBrdr},
+      {"brdrbtw", TKw::ParaBrdr},
+      {"brdrs", TKw::BrdrS},
+      {"brdrth", TKw::BrdrTh},
+      {"brdrsh", TKw::BrdrS},
+      {"brdrhair", TKw::BrdrS},
+      {"brdrdb", TKw::BrdrDb},
+      {"brdrtriple", TKw::BrdrDb},
+      {"brdrdot", TKw::BrdrDot},
+      {"brdrdash", TKw::BrdrDash},
+      {"brdrdashsm", TKw::BrdrDash},
+      {"brdrdashd", TKw::BrdrDashD},
+      {"brdrdashdd", TKw::BrdrDashDD},
+      {"brdrengrave", TKw::BrdrEngrave},
+      {"brdremboss", TKw::BrdrEmboss},
+      {"brdrinset", TKw::BrdrInset},
+      {"brdroutset", TKw::BrdrOutset},
+      {"brdrnone", TKw::BrdrNone},
+      {"brdrnil", TKw::BrdrNone},
+      {"brdrw", TKw::BrdrW},
+      {"brdrcf", TKw::BrdrCf},
+      {"clwWidth", TKw::ClwWidth},
+      {"clftsWidth", TKw::ClftsWidth},
+      {"clpadl", TKw::ClPadL},
+      {"clpadt", TKw::ClPadT},
+      {"clpadb", TKw::ClPadB},
+      {"clpadr", TKw::ClPadR},
+      {"clpadfl", TKw::ClPadFL},
+      {"clpadft", TKw::ClPadFT},
+      {"clpadfb", TKw::ClPadFB},
+      {"clpadfr", TKw::ClPadFR},
+      {"trgaph", TKw::TrGaph},
+      {"trleft", TKw::TrLeft},
+      {"trql", TKw::TrQl},
+      {"trqc", TKw::TrQc},
+      {"trqr", TKw::TrQr},
+      {"trhdr", TKw::TrHdr},
+      {"trpaddl", TKw::TrPaddL},
+      {"trpaddt", TKw::TrPaddT},
+      {"trpaddb", TKw::TrPaddB},
+      {"trpaddr", TKw::TrPaddR},
+      {"trpaddfl", TKw::TrPaddFL},
+      {"trpaddft", TKw::TrPaddFT},
+      {"trpaddfb", TKw::TrPaddFB},
+      {"trpaddfr", TKw::TrPaddFR},
+      {"trwWidth", TKw::TrwWidth},
+      {"trftsWidth", TKw::TrftsWidth},
+      // pictures
+      {"pngblip", TKw::PngBlip},
+      {"jpegblip", TKw::JpegBlip},
+      {"emfblip", TKw::EmfBlip},
+      {"wmetafile", TKw::WMetafile},
+      {"dibitmap", TKw::DiBitmap},
+      {"wbitmap", TKw::WBitmap},
+      {"macpict", TKw::MacPict},
+      {"pmmetafile", TKw::MacPict},
+      {"picw", TKw::PicW},
+      {"pich", TKw::PicH},
+      {"picwgoal", TKw::PicWGoal},
+      {"pichgoal", TKw::PicHGoal},
+      {"picscalex", TKw::PicScaleX},
+      {"picscaley", TKw::PicScaleY},
+  };
+  return Map;
+}
+
+int Clamp(long long V, int Lo, int Hi) {
+  return int(std::clamp<long long>(V, Lo, Hi));
+}
+
+// One number space for the style handles of both kinds (character styles above 2^24).
+int StyleKey(bool IsChar, int Handle) {
+  return (IsChar ? 1 << 24 : 0) + Clamp(Handle, 0, (1 << 24) - 1);
+}
+
+// Character properties that a keyword sets; false when the keyword is not one of them.
+bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
+  const bool On = !HasParam || Param != 0;
+  switch (Kw) {
+  case TKw::Plain: {
+    const QString Href = C.Href; // a link's result keeps being a link
+    C = TCharProps{};
+    C.Href = Href;
+    return true;
+  }
+  case TKw::B:
+    C.Bold = On;
+    return true;
+  case TKw::I:
+    C.Italic = On;
+    return true;
+  case TKw::Ul:
+  case TKw::UlDb:
+  case TKw::UlTh:
+  case TKw::UlW:
+    C.Underline = On ? 1 : 0;
+    return true;
+  case TKw::UlNone:
+    C.Underline = 0;
+    return true;
+  case TKw::UlD:
+    C.Underline = On ? 3 : 0; // QTextCharFormat::DotLine
+    return true;
+  case TKw::UlDash:
+    C.Underline = On ? 2 : 0;
+    return true;
+  case TKw::UlDashD:
+    C.Underline = On ? 4 : 0;
+    return true;
+  case TKw::UlDashDD:
+    C.Underline = On ? 5 : 0;
+    return true;
+  case TKw::UlWave:
+    C.Underline = On ? 6 : 0;
+    return true;
+  case TKw::Ulc:
+    C.UnderlineColor = std::max(0, Param);
+    return true;
+  case TKw::Strike:
+    C.Strike = On;
+    return true;
+  case TKw::F:
+    C.Font = HasParam ? Param : -1;
+    return true;
+  case TKw::Fs:
+    C.HalfPoints = HasParam ? Clamp(Param, 2, 3276) : 24;
+    return true;
+  case TKw::Cf:
+    C.Color = std::max(0, Param);
+    return true;
+  case TKw::Cb:
+  case TKw::Highlight:
+    C.Highlight = std::max(0, Param);
+    return true;
+  case TKw::ChCbPat:
+    C.ShadeBack = Param;
+    return true;
+  case TKw::ChCfPat:
+    C.ShadeFore = Param;
+    return true;
+  case TKw::ChShdng:
+    C.Shading = Clamp(Param, 0, 10000);
+    return true;
+  case TKw::Super:
+    C.VAlign = 1;
+    return true;
+  case TKw::Sub:
+    C.VAlign = 2;
+    return true;
+  case TKw::NoSuperSub:
+    C.VAlign = 0;
+    return true;
+  case TKw::Caps:
+    C.Caps = On ? 1 : 0;
+    return true;
+  case TKw::SCaps:
+    C.Caps = On ? 2 : 0;
+    return true;
+  case TKw::V:
+    C.Hidden = On;
+    return true;
+  case TKw::Expnd:
+    C.Expand = Clamp(HasParam ? (long long)Param * 5 : 0, -20000, 20000); // quarter points
+    return true;
+  case TKw::ExpndTw:
+    C.Expand = Clamp(Param, -20000, 20000);
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The property (CharFont ...) that a character keyword sets.
+uint32_t CharWordMask(TKw Kw) {
+  switch (Kw) {
+  case TKw::F:
+    return CharFont;
+  case TKw::Fs:
+    return CharSize;
+  case TKw::B:
+    return CharBold;
+  case TKw::I:
+    return CharItalic;
+  case TKw::Ulc:
+    return CharUnderlineColor;
+  case TKw::Strike:
+    return CharStrike;
+  case TKw::Cf:
+    return CharColor;
+  case TKw::Cb:
+  case TKw::Highlight:
+  case TKw::ChCbPat:
+  case TKw::ChCfPat:
+  case TKw::ChShdng:
+    return CharBackground;
+  case TKw::Super:
+  case TKw::Sub:
+  case TKw::NoSuperSub:
+    return CharVAlign;
+  case TKw::Caps:
+  case TKw::SCaps:
+    return CharCaps;
+  case TKw::Expnd:
+  case TKw::ExpndTw:
+    return CharExpand;
+  case TKw::V:
+    return 0;
+  default:
+    return CharUnderline; // the underline keywords
+  }
+}
+
+// Paragraph properties that a keyword sets (the style reference and the table flags are the
+// caller's); false when the keyword is not one of them.
+bool ApplyParaWord(TParaProps& P, TKw Kw, bool HasParam, int Param) {
+  switch (Kw) {
+  case TKw::Ql:
+    P.Align = 0;
+    return true;
+  case TKw::Qc:
+    P.Align = 1;
+    return true;
+  case TKw::Qr:
+    P.Align = 2;
+    return true;
+  case TKw::Qj:
+    P.Align = 3;
+    return true;
+  case TKw::Li:
+    P.LeftIndent = Clamp(Param, -100000, 100000);
+    return true;
+  case TKw::Ri:
+    P.RightIndent = Clamp(Param, -100000, 100000);
+    return true;
+  case TKw::Fi:
+    P.FirstIndent = Clamp(Param, -100000, 100000);
+    return true;
+  case TKw::Sb:
+    P.SpaceBefore = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::Sa:
+    P.SpaceAfter = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::Sl:
+    P.LineSpacing = HasParam ? Clamp(Param, -100000, 100000) : 0;
+    return true;
+  case TKw::SlMult:
+    P.LineMultiple = HasParam && Param != 0;
+    return true;
+  case TKw::Tqr:
+    P.NextTabKind = 'r';
+    return true;
+  case TKw::Tqc:
+    P.NextTabKind = 'c';
+    return true;
+  case TKw::TqDec:
+    P.NextTabKind = 'd';
+    return true;
+  case TKw::Tx:
+  case TKw::Tb:
+    if (P.Tabs.size() < qsizetype(kMaxTabs))
+      P.Tabs.append(TTab{Clamp(Param, 0, 100000), Kw == TKw::Tb ? 'l' : P.NextTabKind});
+    P.NextTabKind = 'l';
+    return true;
+  case TKw::PageBb:
+    P.PageBreakBefore = !HasParam || Param != 0;
+    return true;
+  case TKw::KesanNoWrap:
+    P.NoWrap = true;
+    return true;
+  case TKw::CbPat:
+    P.ShadeBack = Param;
+    return true;
+  case TKw::CfPat:
+    P.ShadeFore = Param;
+    return true;
+  case TKw::Shading:
+    P.Shading = Clamp(Param, 0, 10000);
+    return true;
+  default:
+    return false;
+  }
+}
+
+struct TGroup {
+  TDest Dest = TDest::Body;
+  bool Starts = false; // this group opened its destination
+  TKw DestKw = TKw::Unknown;
+  TCharProps Char;
+  TParaProps Para;
+  int Uc = 1;
+};
+
+struct TField {
+  QString Instruction;
+};
+
+struct TPict {
+  TPictureKind Kind = TPictureKind::Unknown;
+  int PicW = 0, PicH = 0, GoalW = 0, GoalH = 0, ScaleX = 100, ScaleY = 100;
+  QByteArray Data;
+  int Nibble = -1;
+  QString Name;
+  bool ToBody = false;
+};
+
+struct TStyleEntry {
+  int Handle = 0;
+  bool IsChar = false, Skip = false;
+  int BasedOn = -1;
+  QString Name, OwnName; // OwnName: our own name of a style renamed for uniqueness
+  struct TWord {
+    TKw Kw;
+    bool HasParam;
+    int Param;
+  };
+  std::vector<TWord> Words;
+};
+
+// Link target of a HYPERLINK field instruction; empty for other fields.
+QString HyperlinkTarget(const QString& Instruction) {
+  QStringList Tokens;
+  const QString S = Instruction.trimmed();
+  qsizetype i = 0;
+  while (i < S.size()) {
+    if (S[i].isSpace()) {
+      ++i;
+      continue;
+    }
+    QString Tok;
+    if (S[i] == u'"') {
+      ++i;
+      while (i < S.size() && S[i] != u'"') {
+        if (S[i] == u'\\' && i + 1 < S.size() && (S[i + 1] == u'"' || S[i + 1] == u'\\'))
+          ++i;
+        Tok += S[i++];
+      }
+      ++i;
+      Tokens.append(Tok.isEmpty() ? QStringLiteral("\"\"") : Tok);
+      continue;
+    }
+    while (i < S.size() && !S[i].isSpace())
+      Tok += S[i++];
+    Tokens.append(Tok);
+  }
+  if (Tokens.isEmpty() || Tokens[0].compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+    return {};
+  QString Url, Anchor;
+  for (qsizetype k = 1; k < Tokens.size(); ++k) {
+    const QString& T = Tokens[k];
+    if (T.size() == 2 && T[0] == u'\\') {
+      const QChar Sw = T[1].toLower();
+      if (Sw == u'l' && k + 1 < Tokens.size())
+        Anchor = Tokens[++k];
+      else if ((Sw == u'o' || Sw == u't') && k + 1 < Tokens.size())
+        ++k; // tooltip, target frame
+      continue;
+    }
+    if (Url.isEmpty())
+      Url = T == QLatin1String("\"\"") ? QString() : T;
+  }
+  if (!Anchor.isEmpty())
+    Url += u'#' + Anchor;
+  return Url;
+}
+
+class TParser {
+public:
+  TParser(const QByteArray& In, TDocument& Doc)
+      : FIn(In.constData()), FSize(std::size_t(In.size())), FDoc(Doc) {}
+
+  bool Run();
+
+private:
+  const char* FIn;
+  std::size_t FSize;
+  std::size_t FPos = 0;
+  TDocument& FDoc;
+
+  std::vector<TGroup> FStack;
+  int FOverflow = 0; // groups opened beyond kMaxDepth
+  bool FEnded = false;
+  bool FIgnorable = false; // a \* precedes the next control word
+  int FSkipChars = 0;      // fallback characters of a \uN still to skip
+  int FDefaultCodePage = 1252;
+
+  QByteArray FPending; // text bytes not yet decoded
+
+  // Destinations' working state.
+  int FCurFont = -1;    // \f number of the font table entry being read
+  QByteArray FFontName; // its name's bytes not yet decoded
+  QString FFontText;    // and what is decoded
+  int FRed = 0, FGreen = 0, FBlue = 0;
+  bool FColorSet = false;
+  TStyleEntry FStyle;
+  std::vector<TStyleEntry> FStyleEntries;
+  std::vector<TListLevel>* FCurList = nullptr;
+  std::vector<TListLevel> FListLevels;
+  int FListId = 0;
+  int FOverrideListId = 0, FOverrideLs = 0;
+  std::vector<TField> FFields;
+  TPict FPict;
+  QString FPropName, FPropValue;
+  bool FShapeHadContent = false;
+  TDest FPropContext = TDest::Skip; // ShapeInst or PicProp for the \sp being read
+
+  // Body state.
+  TParagraph FPara;
+  bool FPendingPageBreak = false;
+  std::vector<TParagraph> FCellParas;
+  std::vector<TCell> FRowCells;
+  TTable FTable;
+  TRowDef FRowDef;
+  TCellDef FCellDef;
+  bool FCellPadZero[4] = {false, false, false, false};
+  bool FRowPadZero[4] = {false, false, false, false};
+  TBorder* FBorder = nullptr; // border that \brdr* words describe
+
+  TGroup& Top() { return FStack.back(); }
+
+  void PushGroup();
+  void PopGroup();
+  void ControlWord();
+  void ControlSymbol(char C);
+  void Dispatch(std::string_view Word, bool HasParam, int Param);
+  bool Destination(TKw Kw, bool HasParam, int Param);
+  void TextByte(char C, bool Hex);
+  void Unicode(char32_t C);
+  void FlushText();
+  void Sink(const QString& S);
+  int CodePage() const;
+  void SkipBinary(std::size_t Count);
+
+  void EndParagraph(int Mode); // 0 \par, 1 \cell, 2 \nestcell
+  void FinishCell();
+  void FinishRow();
+  void CloseTable();
+  void FinishFont();
+  int FontNameCodePage(const TFont& F) const;
+  void FinishColor();
+  void FinishStyle();
+  void FinishPicture();
+  void ResolveStyles();
+  void ApplyStyle(int Handle, bool IsChar);
+  void Finish();
+};
+
+void TParser::PushGroup() {
+  if (FOverflow > 0 || FStack.size() >= std::size_t(kMaxDepth)) {
+    ++FOverflow;
+    return;
+  }
+  TGroup G = Top();
+  G.Starts = false;
+  G.DestKw = TKw::Unknown;
+  if (G.Dest == TDest::StyleSheet) {
+    // every group of the style sheet is one style (Word leaves \s0 out of "Normal")
+    G.Dest = TDest::StyleEntry;
+    G.Char = TCharProps{};
+    G.Para = TParaProps{};
+    FStyle = TStyleEntry{};
+  }
+  FStack.push_back(std::move(G));
+  FIgnorable = false;
+  FSkipChars = 0;
+}
+
+void TParser::PopGroup() {
+  FIgnorable = false;
+  FSkipChars = 0;
+  if (FOverflow > 0) {
+    --FOverflow;
+    return;
+  }
+  const TGroup G = std::move(Top());
+  FStack.pop_back();
+  if (FStack.empty()) {
+    FEnded = true;
+    return;
+  }
+  if (G.Dest == TDest::StyleEntry && Top().Dest == TDest::StyleSheet) {
+    FinishStyle();
+    return;
+  }
+  if (!G.Starts)
+    return;
+  switch (G.DestKw) {
+  case TKw::FontTbl:
+    FinishFont();
+    break;
+  case TKw::ColorTbl:
+    break;
+  case TKw::StyleSheet:
+    ResolveStyles();
+    break;
+  case TKw::Unknown:
+    break;
+  case TKw::Pict:
+    FinishPicture();
+    break;
+  case TKw::Field:
+    if (!FFields.empty())
+      FFields.pop_back();
+    break;
+  case TKw::List:
+    if (FListId != 0 || !FListLevels.empty())
+      FDoc.Lists[FListId] = std::move(FListLevels);
+    FListLevels.clear();
+    FListId = 0;
+    break;
+  case TKw::ListOverride:
+    if (FOverrideLs != 0)
+      FDoc.ListOverrides[FOverrideLs] = FOverrideListId;
+    break;
+  case TKw::Pn:
+    Top().Para.OldListKind = G.Para.OldListKind;
+    Top().Para.OldListLevel = G.Para.OldListLevel;
+    break;
+  case TKw::Sp:
+    if (FPropContext == TDest::PicProp &&
+        FPropName.compare(QLatin1String("wzName"), Qt::CaseInsensitive) == 0)
+      FPict.Name = FPropValue;
+    break;
+  default:
+    break;
+  }
+}
+
+int TParser::CodePage() const {
+  const TGroup& G = FStack.back();
+  if (G.Dest == TDest::FontTable) {
+    // the name of the entry being read is in the entry's own charset
+    return FDefaultCodePage;
+  }
+  const TFont* Font = FDoc.Font(G.Char.Font);
+  if (!Font)
+    Font = FDoc.Font(-1); // a font the table lacks: the default font
+  if (!Font)
+    return FDefaultCodePage;
+  if (Font->CodePage > 0)
+    return Font->CodePage;
+  return CodePageOfCharset(Font->Charset, FDefaultCodePage);
+}
+
+void TParser::FlushText() {
+  if (FPending.isEmpty())
+    return;
+  QString S;
+  AppendDecoded(S, FPending.constData(), FPending.size(), CodePage());
+  FPending.clear();
+  Sink(S);
+}
+
+void TParser::Sink(const QString& S) {
+  TGroup& G = Top();
+  switch (G.Dest) {
+  case TDest::Body: {
+    if (G.Char.Hidden)
+      return;
+    std::vector<TRun>& Runs = FPara.Runs;
+    if (!Runs.empty() && Runs.back().Image < 0 && Runs.back().Char == G.Char)
+      Runs.back().Text += S;
+    else
+      Runs.push_back(TRun{S, G.Char, -1});
+    return;
+  }
+  case TDest::StyleEntry:
+    FStyle.Name += S;
+    return;
+  case TDest::ListLevelText:
+    if (!FListLevels.empty())
+      FListLevels.back().Text += S;
+    return;
+  case TDest::FieldInst:
+    if (!FFields.empty())
+      FFields.back().Instruction += S;
+    return;
+  case TDest::ShapeName:
+    FPropName += S;
+    return;
+  case TDest::ShapeValue:
+    FPropValue += S;
+    return;
+  case TDest::TableName:
+    FRowDef.Name += S;
+    return;
+  case TDest::StyleName:
+    FStyle.OwnName += S;
+    return;
+  default:
+    return;
+  }
+}
+
+void TParser::TextByte(char C, bool Hex) {
+  if (FOverflow > 0)
+    return;
+  if (FSkipChars > 0) {
+    --FSkipChars;
+    return;
+  }
+  TGroup& G = Top();
+  switch (G.Dest) {
+  case TDest::Body:
+    if (G.Char.Hidden)
+      return;
+    break;
+  case TDest::Pict: {
+    int V = -1;
+    if (C >= '0' && C <= '9')
+      V = C - '0';
+    else if (C >= 'a' && C <= 'f')
+      V = C - 'a' + 10;
+    else if (C >= 'A' && C <= 'F')
+      V = C - 'A' + 10;
+    if (V < 0)
+      return;
+    if (FPict.Nibble < 0) {
+      FPict.Nibble = V;
+    } else {
+      FPict.Data.append(char(FPict.Nibble * 16 + V));
+      FPict.Nibble = -1;
+    }
+    return;
+  }
+  case TDest::ColorTable:
+    if (C == ';') {
+      FinishColor();
+    }
+    return;
+  case TDest::FontTable:
+    if (C == ';' && !Hex) {
+      FinishFont();
+      return;
+    }
+    if (FCurFont >= -1)
+      FFontName.append(C);
+    return;
+  case TDest::StyleEntry:
+    if (C == ';' && !Hex) {
+      FlushText();
+      return;
+    }
+    break;
+  case TDest::ListLevelText:
+  case TDest::FieldInst:
+  case TDest::ShapeName:
+  case TDest::ShapeValue:
+  case TDest::TableName:
+  case TDest::StyleName:
+    break;
+  default:
+    return;
+  }
+  FPending.append(C);
+}
+
+void TParser::Unicode(char32_t C) {
+  FlushText();
+  if (Top().Dest == TDest::FontTable) {
+    if (FCurFont >= -1 && !FDoc.FontList.empty()) {
+      const TFont& F = FDoc.FontList.back();
+      AppendDecoded(FFontText, FFontName.constData(), FFontName.size(), FontNameCodePage(F));
+      FFontName.clear();
+      if (C <= 0xFFFF)
+        FFontText += QChar(char16_t(C));
+    }
+    return;
+  }
+  QString S;
+  if (C >= 0xD800 && C <= 0xDFFF)
+    S = QChar(C); // surrogate halves arrive one \u at a time; the pair is checked later
+  else if (C > 0xFFFF)
+    S = QString::fromUcs4(&C, 1);
+  else
+    S = QChar(char16_t(C));
+  Sink(S);
+}
+
+void TParser::SkipBinary(std::size_t Count) {
+  Count = std::min(Count, FSize - FPos);
+  if (FOverflow == 0 && Top().Dest == TDest::Pict)
+    FPict.Data.append(FIn + FPos, qsizetype(Count));
+  FPos += Count;
+}
+
+void TParser::ControlWord() {
+  ++FPos; // the backslash
+  if (FPos >= FSize)
+    return;
+  const char C = FIn[FPos];
+  if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'))) {
+    ++FPos;
+    ControlSymbol(C);
+    return;
+  }
+  char Word[33];
+  std::size_t Len = 0;
+  while (FPos < FSize &&
+         ((FIn[FPos] >= 'a' && FIn[FPos] <= 'z') || (FIn[FPos] >= 'A' && FIn[FPos] <= 'Z'))) {
+    if (Len < 32)
+      Word[Len++] = FIn[FPos];
+    ++FPos;
+  }
+  bool HasParam = false, Negative = false;
+  long long Param = 0;
+  if (FPos < FSize && FIn[FPos] == '-' && FPos + 1 < FSize && FIn[FPos + 1] >= '0' &&
+      FIn[FPos + 1] <= '9') {
+    Negative = true;
+    ++FPos;
+  }
+  while (FPos < FSize && FIn[FPos] >= '0' && FIn[FPos] <= '9') {
+    HasParam = true;
+    if (Param < 10000000000LL)
+      Param = Param * 10 + (FIn[FPos] - '0');
+    ++FPos;
+  }
+  if (FPos < FSize && FIn[FPos] == ' ')
+    ++FPos;
+  Param = std::clamp<long long>(Negative ? -Param : Param, INT32_MIN, INT32_MAX);
+  Dispatch(std::string_view(Word, Len), HasParam, int(Param));
+}
+
+void TParser::ControlSymbol(char C) {
+  switch (C) {
+  case '\'': {
+    int V = 0, Digits = 0;
+    while (Digits < 2 && FPos < FSize) {
+      const char H = FIn[FPos];
+      int D = -1;
+      if (H >= '0' && H <= '9')
+        D = H - '0';
+      else if (H >= 'a' && H <= 'f')
+        D = H - 'a' + 10;
+      else if (H >= 'A' && H <= 'F')
+        D = H - 'A' + 10;
+      if (D < 0)
+        break;
+      V = V * 16 + D;
+      ++Digits;
+      ++FPos;
+    }
+    FIgnorable = false;
+    if (Digits > 0)
+      TextByte(char(V), true);
+    return;
+  }
+  case '\\':
+  case '{':
+  case '}':
+    FIgnorable = false;
+    TextByte(C, true);
+    return;
+  case '*':
+    FIgnorable = true;
+    return;
+  case '\n':
+  case '\r':
+    Dispatch("par", false, 0);
+    return;
+  case '\t':
+    Dispatch("tab", false, 0);
+    return;
+  case '~':
+    Dispatch("~", false, 0);
+    return;
+  case '-':
+    Dispatch("-", false, 0);
+    return;
+  case '_':
+    Dispatch("_", false, 0);
+    return;
+  default:
+    FIgnorable = false;
+    return;
+  }
+}
+
+void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
+  if (FOverflow > 0) {
+    if (Word == "bin" && HasParam && Param > 0)
+      SkipBinary(std::size_t(Param));
+    return;
+  }
+  FlushText();
+  const bool Ignorable = FIgnorable;
+  FIgnorable = false;
+  if (Word == "~" || Word == "-" || Word == "_") {
+    if (FSkipChars > 0) {
+      --FSkipChars;
+      return;
+    }
+    Unicode(Word == "~" ? 0xA0 : Word == "-" ? 0xAD : 0x2011);
+    return;
+  }
+  const auto& Map = Keywords();
+  const auto It = Map.find(Word);
+  const TKw Kw = It == Map.end() ? TKw::Unknown : It->second;
+
+  if (Kw == TKw::Bin) {
+    SkipBinary(HasParam && Param > 0 ? std::size_t(Param) : 0);
+    return;
+  }
+  if (Top().Dest == TDest::Skip)
+    return;
+  if (FSkipChars > 0 && Kw != TKw::Unknown) {
+    // a control word in a \u fallback counts as one of its characters
+    --FSkipChars;
+    return;
+  }
+  if (Destination(Kw, HasParam, Param))
+    return;
+  if (Ignorable) {
+    // \* marks a destination; one that is not read here is skipped whole
+    Top().Dest = TDest::Skip;
+    Top().Starts = true;
+    Top().DestKw = TKw::Unknown;
+    return;
+  }
+  if (Kw == TKw::Unknown)
+    return;
+
+  TGroup& G = Top();
+  switch (G.Dest) {
+  case TDest::Skip:
+    return;
+  case TDest::FontTable:
+    switch (Kw) {
+    case TKw::F:
+      if (FCurFont >= -1 && (!FFontName.isEmpty() || !FFontText.isEmpty()))
+        FinishFont();
+      FCurFont = std::max(0, Param);
+      FFontName.clear();
+      FFontText.clear();
+      FDoc.FontIndex[FCurFont] = int(FDoc.FontList.size());
+      FDoc.FontList.push_back(TFont{});
+      return;
+    case TKw::FCharset:
+      if (FCurFont >= -1 && !FDoc.FontList.empty())
+        FDoc.FontList.back().Charset = Param;
+      return;
+    case TKw::Cpg:
+      if (FCurFont >= -1 && !FDoc.FontList.empty())
+        FDoc.FontList.back().CodePage = Param;
+      return;
+    default:
+      return;
+    }
+  case TDest::ColorTable:
+    if (Kw == TKw::Red)
+      FRed = Clamp(Param, 0, 255);
+    else if (Kw == TKw::Green)
+      FGreen = Clamp(Param, 0, 255);
+    else if (Kw == TKw::Blue)
+      FBlue = Clamp(Param, 0, 255);
+    else
+      return;
+    FColorSet = true;
+    return;
+  case TDest::StyleEntry:
+    if (Kw == TKw::U || Kw == TKw::Uc)
+      break; // a character of the style's name
+    if (Kw == TKw::SBasedOn)
+      FStyle.BasedOn = Param;
+    else if (Kw == TKw::Ds)
+      FStyle.Skip = true; // section and table styles are not kept
+    else if (FStyle.Words.size() < 1000)
+      FStyle.Words.push_back({Kw, HasParam, Param});
+    return;
+  case TDest::Pict:
+    switch (Kw) {
+    case TKw::PngBlip:
+      FPict.Kind = TPictureKind::Png;
+      return;
+    case TKw::JpegBlip:
+      FPict.Kind = TPictureKind::Jpeg;
+      return;
+    case TKw::EmfBlip:
+      FPict.Kind = TPictureKind::Emf;
+      return;
+    case TKw::WMetafile:
+      FPict.Kind = TPictureKind::Wmf;
+      return;
+    case TKw::DiBitmap:
+      FPict.Kind = TPictureKind::Dib;
+      return;
+    case TKw::WBitmap:
+    case TKw::MacPict:
+      FPict.Kind = TPictureKind::Other;
+      return;
+    case TKw::PicW:
+      FPict.PicW = Clamp(Param, 0, 1000000);
+      return;
+    case TKw::PicH:
+      FPict.PicH = Clamp(Param, 0, 1000000);
+      return;
+    case TKw::PicWGoal:
+      FPict.GoalW = Clamp(Param, 0, 1000000);
+      return;
+    case TKw::PicHGoal:
+      FPict.GoalH = Clamp(Param, 0, 1000000);
+      return;
+    case TKw::PicScaleX:
+      FPict.ScaleX = Clamp(Param, 1, 10000);
+      return;
+    case TKw::PicScaleY:
+      FPict.ScaleY = Clamp(Param, 1, 10000);
+      return;
+    default:
+      return;
+    }
+  case TDest::List:
+  case TDest::ListLevel:
+    if (Kw == TKw::ListId)
+      FListId = Param;
+    else if (Kw == TKw::LevelNfc && G.Dest == TDest::ListLevel && !FListLevels.empty())
+      FListLevels.back().Nfc = Param;
+    return;
+  case TDest::ListOverride:
+    if (Kw == TKw::ListId)
+      FOverrideListId = Param;
+    else if (Kw == TKw::Ls)
+      FOverrideLs = Param;
+    return;
+  case TDest::OldList:
+    switch (Kw) {
+    case TKw::PnLvlBlt:
+      G.Para.OldListKind = 1;
+      G.Para.OldListLevel = 0;
+      return;
+    case TKw::PnLvlBody:
+      if (G.Para.OldListKind < 2)
+        G.Para.OldListKind = 2;
+      return;
+    case TKw::PnLvl:
+      G.Para.OldListLevel = Clamp((long long)Param - 1, 0, 8);
+      if (G.Para.OldListKind < 2)
+        G.Para.OldListKind = 2;
+      return;
+    case TKw::PnDec:
+      G.Para.OldListKind = 2;
+      return;
+    case TKw::PnUcLtr:
+      G.Para.OldListKind = 3;
+      return;
+    case TKw::PnLcLtr:
+      G.Para.OldListKind = 4;
+      return;
+    case TKw::PnUcRm:
+      G.Para.OldListKind = 5;
+      return;
+    case TKw::PnLcRm:
+      G.Para.OldListKind = 6;
+      return;
+    default:
+      return;
+    }
+  case TDest::Body:
+    break;
+  default:
+    // other destinations hold only text and the keywords handled above
+    if (Kw == TKw::U || Kw == TKw::Uc)
+      break;
+    if (G.Dest == TDest::ShapeValuePict || G.Dest == TDest::ShapeInst || G.Dest == TDest::ShapeProp)
+      return;
+    if (Kw != TKw::Tab && Kw != TKw::EmDash && Kw != TKw::EnDash && Kw != TKw::LQuote &&
+        Kw != TKw::RQuote && Kw != TKw::LDblQuote && Kw != TKw::RDblQuote && Kw != TKw::Bullet)
+      return;
+    break;
+  }
+
+  // Body text and the character-producing keywords of text destinations.
+  switch (Kw) {
+  case TKw::Ansi:
+    FDefaultCodePage = 1252;
+    return;
+  case TKw::Mac:
+    FDefaultCodePage = 10000;
+    return;
+  case TKw::Pc:
+    FDefaultCodePage = 437;
+    return;
+  case TKw::Pca:
+    FDefaultCodePage = 850;
+    return;
+  case TKw::AnsiCpg:
+    if (HasParam && Param > 0)
+      FDefaultCodePage = Param;
+    return;
+  case TKw::Deff:
+    FDoc.DefaultFontNumber = Param;
+    return;
+  case TKw::Uc:
+    G.Uc = Clamp(Param, 0, 16);
+    return;
+  case TKw::U:
+    Unicode(char32_t(Param < 0 ? Param + 65536 : Param) & 0xFFFF);
+    FSkipChars = G.Uc;
+    return;
+  case TKw::Par:
+  case TKw::Sect:
+    if (G.Dest == TDest::Body)
+      EndParagraph(0);
+    return;
+  case TKw::Page:
+    if (G.Dest == TDest::Body) {
+      if (!FPara.Runs.empty())
+        EndParagraph(0);
+      FPendingPageBreak = true;
+    }
+    return;
+  case TKw::Cell:
+    if (G.Dest == TDest::Body)
+      EndParagraph(1);
+    return;
+  case TKw::NestCell:
+    if (G.Dest == TDest::Body)
+      EndParagraph(2);
+    return;
+  case TKw::Row:
+    if (G.Dest == TDest::Body)
+      FinishRow();
+    return;
+  case TKw::NestRow:
+    return;
+  case TKw::Line:
+    Unicode(0x2028);
+    return;
+  case TKw::Tab:
+    Unicode('\t');
+    return;
+  case TKw::EmDash:
+    Unicode(0x2014);
+    return;
+  case TKw::EnDash:
+    Unicode(0x2013);
+    return;
+  case TKw::EmSpace:
+    Unicode(0x2003);
+    return;
+  case TKw::EnSpace:
+    Unicode(0x2002);
+    return;
+  case TKw::QmSpace:
+    Unicode(0x2005);
+    return;
+  case TKw::Bullet:
+    Unicode(0x2022);
+    return;
+  case TKw::LQuote:
+    Unicode(0x2018);
+    return;
+  case TKw::RQuote:
+    Unicode(0x2019);
+    return;
+  case TKw::LDblQuote:
+    Unicode(0x201C);
+    return;
+  case TKw::RDblQuote:
+    Unicode(0x201D);
+    return;
+  case TKw::Zwj:
+    Unicode(0x200D);
+    return;
+  case TKw::Zwnj:
+    Unicode(0x200C);
+    return;
+  case TKw::LtrMark:
+  case TKw::RtlMark:
+    return;
+  case TKw::Pard:
+    G.Para = TParaProps{};
+    FBorder = nullptr;
+    return;
+  case TKw::S:
+    ApplyStyle(Param, false);
+    return;
+  case TKw::Cs:
+    ApplyStyle(Param, true);
+    return;
+  case TKw::InTbl:
+    G.Para.InTable = !HasParam || Param != 0;
+    return;
+  case TKw::Itap:
+    G.Para.Nesting = Clamp(Param, 0, 64);
+    G.Para.InTable = G.Para.Nesting > 0;
+    return;
+  case TKw::Ls:
+    G.Para.ListOverride = Clamp(Param, 0, 1 << 20);
+    return;
+  case TKw::Ilvl:
+    G.Para.ListLevel = Clamp(Param, 0, 8);
+    return;
+  // table definitions
+  case TKw::TRowD:
+    FRowDef = TRowDef{};
+    FCellDef = TCellDef{};
+    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
+    std::fill(std::begin(FRowPadZero), std::end(FRowPadZero), false);
+    FBorder = nullptr;
+    return;
+  case TKw::CellX:
+    FCellDef.Right = Clamp(Param, -100000, 100000);
+    for (int k = 0; k < 4; ++k)
+      if (FCellPadZero[k])
+        FCellDef.Padding[k] = -1;
+    if (FRowDef.Cells.size() < kMaxCellsPerRow)
+      FRowDef.Cells.push_back(FCellDef);
+    FCellDef = TCellDef{};
+    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
+    FBorder = nullptr;
+    return;
+  case TKw::ClMgf:
+    FCellDef.MergeFirst = true;
+    return;
+  case TKw::ClMrg:
+    FCellDef.Merged = true;
+    return;
+  case TKw::ClVmgf:
+    FCellDef.VMergeFirst = true;
+    return;
+  case TKw::ClVmrg:
+    FCellDef.VMerged = true;
+    return;
+  case TKw::ClCbPat:
+    FCellDef.ShadeBack = Param;
+    return;
+  case TKw::ClCfPat:
+    FCellDef.ShadeFore = Param;
+    return;
+  case TKw::ClShdng:
+    FCellDef.Shading = Clamp(Param, 0, 10000);
+    return;
+  case TKw::ClVertAlT:
+    FCellDef.VAlign = 0;
+    return;
+  case TKw::ClVertAlC:
+    FCellDef.VAlign = 1;
+    return;
+  case TKw::ClVertAlB:
+    FCellDef.VAlign = 2;
+    return;
+  case TKw::ClBrdrT:
+  case TKw::ClBrdrL:
+  case TKw::ClBrdrB:
+  case TKw::ClBrdrR: {
+    const int Side = Kw == TKw::ClBrdrT   ? SideTop
+                     : Kw == TKw::ClBrdrL ? SideLeft
+                     : Kw == TKw::ClBrdrB ? SideBottom
+                                          : SideRight;
+    FBorder = &FCellDef.Borders[Side];
+    *FBorder = TBorder{};
+    FBorder->Defined = true;
+    return;
+  }
+  case TKw::TrBrdrT:
+  case TKw::TrBrdrL:
+  case TKw::TrBrdrB:
+  case TKw::TrBrdrR:
+  case TKw::TrBrdrH:
+  case TKw::TrBrdrV: {
+    const int Index = Kw == TKw::TrBrdrT   ? 0
+                      : Kw == TKw::TrBrdrL ? 1
+                      : Kw == TKw::TrBrdrB ? 2
+                      : Kw == TKw::TrBrdrR ? 3
+                      : Kw == TKw::TrBrdrH ? 4
+                                           : 5;
+    FBorder = &FRowDef.Borders[Index];
+    *FBorder = TBorder{};
+    FBorder->Defined = true;
+    return;
+  }
+  case TKw::ParaBrdr:
+    FBorder = nullptr; // paragraph borders are not kept
+    return;
+  case TKw::BrdrS:
+  case TKw::BrdrTh:
+  case TKw::BrdrDb:
+  case TKw::BrdrDot:
+  case TKw::BrdrDash:
+  case TKw::BrdrDashD:
+  case TKw::BrdrDashDD:
+  case TKw::BrdrEngrave:
+  case TKw::BrdrEmboss:
+  case TKw::BrdrInset:
+  case TKw::BrdrOutset:
+  case TKw::BrdrNone:
+    if (FBorder) {
+      switch (Kw) {
+      case TKw::BrdrDb:
+        FBorder->Style = 4; // QTextFrameFormat::BorderStyle_Double
+        break;
+      case TKw::BrdrDot:
+        FBorder->Style = 1;
+        break;
+      case TKw::BrdrDash:
+        FBorder->Style = 2;
+        break;
+      case TKw::BrdrDashD:
+        FBorder->Style = 5;
+        break;
+      case TKw::BrdrDashDD:
+        FBorder->Style = 6;
+        break;
+      case TKw::BrdrEngrave:
+        FBorder->Style = 7;
+        break;
+      case TKw::BrdrEmboss:
+        FBorder->Style = 8;
+        break;
+      case TKw::BrdrInset:
+        FBorder->Style = 9;
+        break;
+      case TKw::BrdrOutset:
+        FBorder->Style = 10;
+        break;
+      case TKw::BrdrNone:
+        FBorder->Style = 0;
+        break;
+      default:
+        FBorder->Style = 3; // solid
+        break;
+      }
+      if (Kw == TKw::BrdrTh && FBorder->Width == 0)
+        FBorder->Width = 30;
+    }
+    return;
+  case TKw::BrdrW:
+    if (FBorder)
+      FBorder->Width = Clamp(Param, 0, 1000);
+    return;
+  case TKw::BrdrCf:
+    if (FBorder)
+      FBorder->Color = std::max(0, Param);
+    return;
+  case TKw::ClwWidth:
+    FCellDef.Width = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::ClftsWidth:
+    FCellDef.WidthType = Clamp(Param, 0, 3);
+    return;
+  // Word reads \clpadl as the top padding and \clpadt as the left one, and writes them so.
+  case TKw::ClPadL:
+    FCellDef.Padding[SideTop] = Clamp(Param, 0, 100000);
+    return;
+  case TKw::ClPadT:
+    FCellDef.Padding[SideLeft] = Clamp(Param, 0, 100000);
+    return;
+  case TKw::ClPadB:
+    FCellDef.Padding[SideBottom] = Clamp(Param, 0, 100000);
+    return;
+  case TKw::ClPadR:
+    FCellDef.Padding[SideRight] = Clamp(Param, 0, 100000);
+    return;
+  case TKw::ClPadFL:
+    FCellPadZero[SideTop] = Param == 0;
+    return;
+  case TKw::ClPadFT:
+    FCellPadZero[SideLeft] = Param == 0;
+    return;
+  case TKw::ClPadFB:
+    FCellPadZero[SideBottom] = Param == 0;
+    return;
+  case TKw::ClPadFR:
+    FCellPadZero[SideRight] = Param == 0;
+    return;
+  case TKw::TrGaph:
+    FRowDef.Gap = Clamp(Param, 0, 100000);
+    return;
+  case TKw::TrLeft:
+    FRowDef.Left = Clamp(Param, -100000, 100000);
+    return;
+  case TKw::TrQl:
+    FRowDef.Align = 0;
+    return;
+  case TKw::TrQc:
+    FRowDef.Align = 1;
+    return;
+  case TKw::TrQr:
+    FRowDef.Align = 2;
+    return;
+  case TKw::TrHdr:
+    FRowDef.Header = true;
+    return;
+  case TKw::TrPaddL:
+  case TKw::TrPaddT:
+  case TKw::TrPaddB:
+  case TKw::TrPaddR: {
+    const int Side = Kw == TKw::TrPaddL   ? SideLeft
+                     : Kw == TKw::TrPaddT ? SideTop
+                     : Kw == TKw::TrPaddB ? SideBottom
+                                          : SideRight;
+    FRowDef.Padding[Side] = FRowPadZero[Side] ? -1 : Clamp(Param, 0, 100000);
+    return;
+  }
+  case TKw::TrPaddFL:
+  case TKw::TrPaddFT:
+  case TKw::TrPaddFB:
+  case TKw::TrPaddFR: {
+    const int Side = Kw == TKw::TrPaddFL   ? SideLeft
+                     : Kw == TKw::TrPaddFT ? SideTop
+                     : Kw == TKw::TrPaddFB ? SideBottom
+                                           : SideRight;
+    FRowPadZero[Side] = Param == 0;
+    if (Param == 0)
+      FRowDef.Padding[Side] = -1;
+    return;
+  }
+  case TKw::TrwWidth:
+    FRowDef.Width = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::TrftsWidth:
+    FRowDef.WidthType = Clamp(Param, 0, 3);
+    return;
+  default:
+    break;
+  }
+  if (ApplyCharWord(G.Char, Kw, HasParam, Param))
+    return;
+  ApplyParaWord(G.Para, Kw, HasParam, Param);
+}
+
+// Keywords that open destinations. Returns true when Kw was one (handled here).
+bool TParser::Destination(TKw Kw, bool HasParam, int Param) {
+  TGroup& G = Top();
+  const TDest Cur = G.Dest;
+  if (Cur == TDest::Skip)
+    return false;
+  const auto Open = [&](TDest D) {
+    G.Dest = D;
+    G.Starts = true;
+    G.DestKw = Kw;
+  };
+  switch (Kw) {
+  case TKw::Rtf:
+    return true;
+  case TKw::SkipDest:
+  case TKw::Info:
+  case TKw::NonShpPict:
+  case TKw::NestTableProps:
+    Open(TDest::Skip);
+    return true;
+  case TKw::FontTbl:
+    if (Cur != TDest::Body)
+      return false;
+    Open(TDest::FontTable);
+    FCurFont = -2;
+    return true;
+  case TKw::ColorTbl:
+    if (Cur != TDest::Body)
+      return false;
+    Open(TDest::ColorTable);
+    FDoc.Colors.clear();
+    FColorSet = false;
+    FRed = FGreen = FBlue = 0;
+    return true;
+  case TKw::StyleSheet:
+    if (Cur != TDest::Body)
+      return false;
+    Open(TDest::StyleSheet);
+    return true;
+  case TKw::S:
+  case TKw::Cs:
+    if (Cur != TDest::StyleEntry)
+      return false;
+    FStyle.Handle = Param;
+    FStyle.IsChar = Kw == TKw::Cs;
+    return true;
+  case TKw::ListTable:
+    if (Cur != TDest::Body)
+      return false;
+    Open(TDest::ListTable);
+    return true;
+  case TKw::List:
+    if (Cur != TDest::ListTable)
+      return false;
+    Open(TDest::List);
+    FListLevels.clear();
+    FListId = 0;
+    return true;
+  case TKw::ListLevel:
+    if (Cur != TDest::List)
+      return false;
+    Open(TDest::ListLevel);
+    if (FListLevels.size() < 9)
+      FListLevels.push_back(TListLevel{});
+    return true;
+  case TKw::LevelText:
+    if (Cur != TDest::ListLevel)
+      return false;
+    Open(TDest::ListLevelText);
+    return true;
+  case TKw::ListOverrideTable:
+    if (Cur != TDest::Body)
+      return false;
+    Open(TDest::ListOverrideTable);
+    return true;
+  case TKw::ListOverride:
+    if (Cur != TDest::ListOverrideTable)
+      return false;
+    Open(TDest::ListOverride);
+    FOverrideListId = FOverrideLs = 0;
+    return true;
+  case TKw::Pict:
+    if (Cur == TDest::Pict)
+      return false;
+    FPict = TPict{};
+    FPict.ToBody = Cur == TDest::Body || Cur == TDest::ShapeValuePict;
+    if (Cur == TDest::ShapeValuePict)
+      FShapeHadContent = true;
+    Open(TDest::Pict);
+    return true;
+  case TKw::PicProp:
+    if (Cur != TDest::Pict)
+      return false;
+    Open(TDest::PicProp);
+    return true;
+  case TKw::ShpPict:
+  case TKw::Object:
+  case TKw::Result:
+    return Cur == TDest::Body; // transparent
+  case TKw::Field:
+    if (Cur != TDest::Body) {
+      if (Cur == TDest::FieldInst)
+        Open(TDest::Skip);
+      return Cur == TDest::FieldInst;
+    }
+    if (FFields.size() < 64) {
+      FFields.push_back(TField{});
+      G.Starts = true;
+      G.DestKw = Kw;
+    }
+    return true;
+  case TKw::FldInst:
+    if (Cur != TDest::Body || FFields.empty())
+      return false;
+    Open(TDest::FieldInst);
+    return true;
+  case TKw::FldRslt:
+    if (Cur != TDest::Body)
+      return false;
+    if (!FFields.empty()) {
+      const QString Href = HyperlinkTarget(FFields.back().Instruction);
+      if (!Href.isEmpty())
+        G.Char.Href = Href;
+    }
+    return true;
+  case TKw::Shp:
+    if (Cur != TDest::Body)
+      return false;
+    FShapeHadContent = false;
+    return true;
+  case TKw::ShpInst:
+    if (Cur != TDest::Body)
+      return false;
+    Open(TDest::ShapeInst);
+    return true;
+  case TKw::ShpTxt:
+    if (Cur != TDest::ShapeInst)
+      return false;
+    Open(TDest::Body);
+    FShapeHadContent = true;
+    return true;
+  case TKw::ShpRslt:
+    if (Cur != TDest::Body)
+      return false;
+    if (FShapeHadContent)
+      Open(TDest::Skip);
+    return true;
+  case TKw::Sp:
+    if (Cur != TDest::ShapeInst && Cur != TDest::PicProp)
+      return false;
+    FPropContext = Cur;
+    FPropName.clear();
+    FPropValue.clear();
+    Open(TDest::ShapeProp);
+    return true;
+  case TKw::Sn:
+    if (Cur != TDest::ShapeProp)
+      return false;
+    Open(TDest::ShapeName);
+    return true;
+  case TKw::Sv:
+    if (Cur != TDest::ShapeProp)
+      return false;
+    if (FPropContext == TDest::ShapeInst &&
+        FPropName.compare(QLatin1String("pib"), Qt::CaseInsensitive) == 0)
+      Open(TDest::ShapeValuePict);
+    else
+      Open(TDest::ShapeValue);
+    return true;
+  case TKw::Pn:
+    if (Cur != TDest::Body)
+      return false;
+    Open(TDest::OldList);
+    return true;
+  case TKw::KesanNoWrap:
+    // our own paragraph flag (no wrapping), in a group that other readers skip
+    if (Cur == TDest::Body && FStack.size() >= 2)
+      FStack[FStack.size() - 2].Para.NoWrap = true;
+    else if (Cur == TDest::StyleEntry)
+      FStyle.Words.push_back({Kw, false, 0});
+    Open(TDest::Skip);
+    return true;
+  case TKw::KesanName:
+    if (Cur != TDest::StyleEntry)
+      return false;
+    FStyle.OwnName.clear();
+    Open(TDest::StyleName);
+    return true;
+  case TKw::KesanTblName:
+    if (Cur != TDest::Body)
+      return false;
+    FRowDef.Name.clear();
+    Open(TDest::TableName);
+    return true;
+  default:
+    (void)HasParam;
+    return false;
+  }
+}
+
+int TParser::FontNameCodePage(const TFont& F) const {
+  const int CodePage = F.CodePage > 0 ? F.CodePage : CodePageOfCharset(F.Charset, FDefaultCodePage);
+  return CodePage == SymbolCodePage ? 1252 : CodePage; // names are text even in symbol fonts
+}
+
+void TParser::FinishFont() {
+  if (FCurFont >= -1 && !FDoc.FontList.empty()) {
+    TFont& F = FDoc.FontList.back();
+    QString Name = FFontText;
+    AppendDecoded(Name, FFontName.constData(), FFontName.size(), FontNameCodePage(F));
+    Name = Name.trimmed();
+    if (Name.endsWith(QLatin1String(" Cyr"), Qt::CaseInsensitive))
+      Name.chop(4); // Windows' old aliases of the Cyrillic faces
+    if (F.Name.isEmpty())
+      F.Name = Name;
+  }
+  FFontName.clear();
+  FFontText.clear();
+  FCurFont = -2;
+}
+
+void TParser::FinishColor() {
+  FDoc.Colors.push_back(FColorSet ? QColor(FRed, FGreen, FBlue) : QColor());
+  FRed = FGreen = FBlue = 0;
+  FColorSet = false;
+}
+
+void TParser::FinishStyle() {
+  FlushText();
+  if (!FStyle.Skip && FStyleEntries.size() < 4096) {
+    FStyle.Name = FStyle.OwnName.isEmpty() ? FStyle.Name.trimmed() : FStyle.OwnName;
+    FStyleEntries.push_back(std::move(FStyle));
+  }
+  FStyle = TStyleEntry{};
+}
+
+void TParser::ResolveStyles() {
+  std::map<int, const TStyleEntry*> ByHandle;
+  for (const TStyleEntry& E : FStyleEntries)
+    ByHandle.emplace(StyleKey(E.IsChar, E.Handle), &E);
+  for (const TStyleEntry& E : FStyleEntries) {
+    // the chain of bases, nearest last; a cycle or a missing base ends it
+    std::vector<const TStyleEntry*> Chain{&E};
+    while (Chain.size() < 20 && Chain.back()->BasedOn >= 0) {
+      const auto It = ByHandle.find(StyleKey(E.IsChar, Chain.back()->BasedOn));
+      if (It == ByHandle.end() || std::find(Chain.begin(), Chain.end(), It->second) != Chain.end())
+        break;
+      Chain.push_back(It->second);
+    }
+    TStyle S;
+    S.IsChar = E.IsChar;
+    S.BasedOn = E.BasedOn;
+    S.Name = E.Name;
+    for (auto C = Chain.rbegin(); C != Chain.rend(); ++C)
+      for (const TStyleEntry::TWord& W : (*C)->Words) {
+        if (ApplyCharWord(S.Char, W.Kw, W.HasParam, W.Param))
+          S.CharMask = W.Kw == TKw::Plain ? 0 : S.CharMask | CharWordMask(W.Kw);
+        else
+          ApplyParaWord(S.Para, W.Kw, W.HasParam, W.Param);
+      }
+    const int Key = StyleKey(E.IsChar, E.Handle);
+    if (FDoc.Styles.emplace(Key, std::move(S)).second)
+      FDoc.StyleOrder.push_back(Key);
+  }
+  FStyleEntries.clear();
+}
+
+// RTF wants a paragraph's and a run's properties stated with them, so a style reference only
+// names the style; its formats are not applied again.
+void TParser::ApplyStyle(int Handle, bool IsChar) {
+  TGroup& G = Top();
+  const int Key = StyleKey(IsChar, Handle);
+  if (IsChar)
+    G.Char.TextStyle = Key;
+  else
+    G.Para.ParaStyle = Key;
+}
+
+void TParser::FinishPicture() {
+  FPict.Nibble = -1;
+  if (!FPict.ToBody)
+    return;
+  TImage Img = MakePicture(FPict.Kind, FPict.Data, FPict.PicW, FPict.PicH, FPict.GoalW, FPict.GoalH,
+                           FPict.ScaleX, FPict.ScaleY);
+  Img.Name = FPict.Name;
+  FPict.Data.clear();
+  FDoc.Images.push_back(std::move(Img));
+  TRun Run;
+  Run.Char = Top().Char;
+  Run.Image = int(FDoc.Images.size() - 1);
+  FPara.Runs.push_back(std::move(Run));
+}
+
+void TParser::EndParagraph(int Mode) {
+  FlushText();
+  TParagraph P = std::move(FPara);
+  FPara = TParagraph{};
+  P.Para = Top().Para;
+  P.MarkChar = Top().Char;
+  P.MarkChar.Href.clear();
+  if (FPendingPageBreak) {
+    P.Para.PageBreakBefore = true;
+    FPendingPageBreak = false;
+  }
+  if (Mode != 0 || P.Para.InTable) {
+    FCellParas.push_back(std::move(P));
+    if (Mode == 1)
+      FinishCell();
+    return;
+  }
+  CloseTable();
+  FDoc.Body.push_back(TBodyItem{false, FDoc.Paragraphs.size()});
+  FDoc.Paragraphs.push_back(std::move(P));
+}
+
+void TParser::FinishCell() {
+  if (FRowCells.size() < kMaxCellsPerRow)
+    FRowCells.push_back(TCell{std::move(FCellParas)});
+  else if (!FRowCells.empty()) // keep the text of surplus cells in the last one
+    for (TParagraph& P : FCellParas)
+      FRowCells.back().Paras.push_back(std::move(P));
+  FCellParas.clear();
+}
+
+void TParser::FinishRow() {
+  FlushText();
+  if (!FPara.Runs.empty())
+    EndParagraph(1);
+  if (!FCellParas.empty())
+    FinishCell();
+  if (FRowCells.empty() && FRowDef.Cells.empty())
+    return;
+  FTable.Rows.push_back(TRow{FRowDef, std::move(FRowCells)});
+  FRowCells.clear();
+}
+
+void TParser::CloseTable() {
+  if (!FCellParas.empty() || !FRowCells.empty()) {
+    if (!FCellParas.empty())
+      FinishCell();
+    FTable.Rows.push_back(TRow{FRowDef, std::move(FRowCells)});
+    FRowCells.clear();
+  }
+  if (FTable.Rows.empty())
+    return;
+  FDoc.Body.push_back(TBodyItem{true, FDoc.Tables.size()});
+  FDoc.Tables.push_back(std::move(FTable));
+  FTable = TTable{};
+}
+
+void TParser::Finish() {
+  FOverflow = 0;
+  if (FStack.empty())
+    FStack.push_back(TGroup{});
+  while (FStack.size() > 1) {
+    // a truncated file: close what is open so that pending pictures and tables end
+    FlushText();
+    PopGroup();
+  }
+  FStack.back().Dest = TDest::Body;
+  FlushText();
+  if (!FPara.Runs.empty())
+    EndParagraph(0);
+  CloseTable();
+}
+
+bool TParser::Run() {
+  // An RTF document starts with "{\rtf" (whitespace and a byte-order mark may precede it).
+  if (FSize >= 3 && std::memcmp(FIn, "\xEF\xBB\xBF", 3) == 0)
+    FPos = 3;
+  while (FPos < FSize &&
+         (FIn[FPos] == ' ' || FIn[FPos] == '\t' || FIn[FPos] == '\r' || FIn[FPos] == '\n'))
+    ++FPos;
+  if (FSize - FPos < 5 || std::memcmp(FIn + FPos, "{\\rtf", 5) != 0)
+    return false;
+  FStack.reserve(64);
+  FStack.push_back(TGroup{}); // the document group
+  FStack.push_back(TGroup{});
+  ++FPos;
+  while (FPos < FSize && !FEnded) {
+    const char C = FIn[FPos];
+    switch (C) {
+    case '{':
+      FlushText();
+      PushGroup();
+      ++FPos;
+      break;
+    case '}':
+      FlushText();
+      PopGroup();
+      if (FStack.size() == 1)
+        FEnded = true;
+      ++FPos;
+      break;
+    case '\\':
+      ControlWord();
+      break;
+    case '\r':
+    case '\n':
+    case '\0':
+      ++FPos;
+      break;
+    default:
+      FIgnorable = false;
+      TextByte(C, false);
+      ++FPos;
+      break;
+    }
+  }
+  Finish();
+  return true;
+}
+
+} // namespace
+
+bool ParseRtf(const QByteArray& Rtf, TDocument& Doc) {
+  Doc = TDocument{};
+  TParser Parser(Rtf, Doc);
+  return Parser.Run();
+}
+
+QColor ShadingColor(const TDocument& Doc, int Back, int Fore, int Shading) {
+  const QColor B = Doc.Color(Back);
+  if (Shading <= 0)
+    return B;
+  const QColor F = Fore > 0 ? Doc.Color(Fore) : QColor(Qt::black);
+  const QColor Under = B.isValid() ? B : QColor(Qt::white);
+  const double P = std::clamp(Shading, 0, 10000) / 10000.0;
+  const auto Mix = [P](int Fg, int Bg) { return int(std::lround(Fg * P + Bg * (1 - P))); };
+  return QColor(Mix(F.red(), Under.red()), Mix(F.green(), Under.green()),
+                Mix(F.blue(), Under.blue()));
+}
+
+} // namespace rtf

@@ -1,0 +1,615 @@
+#include "platform/richtext/RtfReader.h"
+
+#include "platform/richtext/RichTextFormat.h"
+#include "platform/richtext/RtfModel.h"
+
+#include <QFont>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace rtf;
+
+namespace {
+
+// Tables larger than this (rows x grid columns) are read as plain paragraphs.
+constexpr std::size_t kMaxTableCells = 100000;
+constexpr int kMaxGridColumns = 64;
+
+double Px(int Twips) {
+  return Twips / TwipsPerPixel;
+}
+
+// Characters that must not reach QTextCursor::insertText: line feeds and Qt's own block,
+// frame and object markers would change the document's structure.
+QString CleanText(const QString& S) {
+  QString Out;
+  Out.reserve(S.size());
+  for (qsizetype i = 0; i < S.size(); ++i) {
+    const char16_t C = S[i].unicode();
+    if (QChar::isHighSurrogate(C) && i + 1 < S.size() && S[i + 1].isLowSurrogate()) {
+      Out += S[i];
+      Out += S[++i];
+      continue;
+    }
+    if (QChar::isSurrogate(C))
+      Out += QChar(0xFFFD);
+    else if (C == '\n' || C == '\r' || C == 0x2029 || C == 0x0B || C == 0x0C)
+      Out += u' ';
+    else if ((C < 0x20 && C != '\t') || C == 0xFDD0 || C == 0xFDD1 || C == 0xFFFC || C == 0xFFFE ||
+             C == 0xFFFF)
+      continue;
+    else
+      Out += QChar(C);
+  }
+  return Out;
+}
+
+class TBuilder {
+public:
+  TBuilder(const TDocument& Src, QTextDocument& Doc) : FSrc(Src), FDoc(Doc), FCursor(&Doc) {}
+  void Build();
+
+private:
+  const TDocument& FSrc;
+  QTextDocument& FDoc;
+  QTextCursor FCursor;
+  bool FFresh = true; // the cursor's block is empty and waits for the next paragraph
+  std::map<int, int> FTextStyles, FParaStyles; // RTF style key -> our number
+  std::map<int, QTextList*> FLists;
+
+  void MergeStyles();
+  QTextCharFormat CharFormat(const TCharProps& C, uint32_t Mask = ~0u) const;
+  QTextBlockFormat BlockFormat(const TParaProps& P) const;
+  void InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P);
+  void InsertTable(const TTable& T);
+  void InsertTableAsText(const TTable& T);
+  void AddToList(QTextCursor& C, const TParagraph& P);
+};
+
+QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
+  QTextCharFormat F;
+  if (Mask & CharFont)
+    if (const TFont* Font = FSrc.Font(C.Font); Font && !Font->Name.isEmpty())
+      F.setFontFamilies({Font->Name});
+  if (Mask & CharSize)
+    F.setFontPointSize(C.HalfPoints / 2.0);
+  if ((Mask & CharBold) && C.Bold)
+    F.setFontWeight(QFont::Bold);
+  if ((Mask & CharItalic) && C.Italic)
+    F.setFontItalic(true);
+  if ((Mask & CharUnderline) && C.Underline)
+    F.setUnderlineStyle(QTextCharFormat::UnderlineStyle(C.Underline));
+  if (Mask & CharUnderlineColor)
+    if (const QColor Ul = FSrc.Color(C.UnderlineColor); Ul.isValid() && C.Underline)
+      F.setUnderlineColor(Ul);
+  if ((Mask & CharStrike) && C.Strike)
+    F.setFontStrikeOut(true);
+  if (Mask & CharColor)
+    if (const QColor Fg = FSrc.Color(C.Color); Fg.isValid())
+      F.setForeground(Fg);
+  if (Mask & CharBackground) {
+    QColor Bg = FSrc.Color(C.Highlight);
+    if (!Bg.isValid())
+      Bg = ShadingColor(FSrc, C.ShadeBack, C.ShadeFore, C.Shading);
+    if (Bg.isValid())
+      F.setBackground(Bg);
+  }
+  if ((Mask & CharVAlign) && C.VAlign)
+    F.setVerticalAlignment(C.VAlign == 1 ? QTextCharFormat::AlignSuperScript
+                                         : QTextCharFormat::AlignSubScript);
+  if ((Mask & CharCaps) && C.Caps)
+    F.setFontCapitalization(C.Caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
+  if ((Mask & CharExpand) && C.Expand) {
+    F.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    F.setFontLetterSpacing(Px(C.Expand));
+  }
+  if (C.TextStyle >= 0)
+    if (const auto It = FTextStyles.find(C.TextStyle); It != FTextStyles.end())
+      F.setProperty(PropTextStyle, It->second);
+  if (!C.Href.isEmpty()) {
+    F.setAnchor(true);
+    F.setAnchorHref(C.Href);
+  }
+  return F;
+}
+
+QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
+  QTextBlockFormat F;
+  static const Qt::Alignment Aligns[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                          Qt::AlignJustify};
+  F.setAlignment(Aligns[P.Align & 3]);
+  if (P.LeftIndent)
+    F.setLeftMargin(Px(P.LeftIndent));
+  if (P.RightIndent)
+    F.setRightMargin(Px(P.RightIndent));
+  if (P.FirstIndent)
+    F.setTextIndent(Px(P.FirstIndent));
+  if (P.SpaceBefore)
+    F.setTopMargin(Px(P.SpaceBefore));
+  if (P.SpaceAfter)
+    F.setBottomMargin(Px(P.SpaceAfter));
+  if (P.LineSpacing > 0 && P.LineMultiple)
+    F.setLineHeight(P.LineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+  else if (P.LineSpacing < 0)
+    F.setLineHeight(Px(-P.LineSpacing), QTextBlockFormat::FixedHeight);
+  else if (P.LineSpacing > 0)
+    F.setLineHeight(Px(P.LineSpacing), QTextBlockFormat::MinimumHeight);
+  if (!P.Tabs.isEmpty()) {
+    QList<QTextOption::Tab> Tabs;
+    for (const TTab& T : P.Tabs) {
+      QTextOption::Tab Tab;
+      Tab.position = Px(T.Pos);
+      Tab.type = T.Kind == 'r'   ? QTextOption::RightTab
+                 : T.Kind == 'c' ? QTextOption::CenterTab
+                 : T.Kind == 'd' ? QTextOption::DelimiterTab
+                                 : QTextOption::LeftTab;
+      if (T.Kind == 'd')
+        Tab.delimiter = u'.';
+      Tabs.append(Tab);
+    }
+    F.setTabPositions(Tabs);
+  }
+  if (P.NoWrap)
+    F.setNonBreakableLines(true);
+  if (P.PageBreakBefore)
+    F.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+  if (const QColor Bg = ShadingColor(FSrc, P.ShadeBack, P.ShadeFore, P.Shading); Bg.isValid())
+    F.setBackground(Bg);
+  if (P.ParaStyle >= 0)
+    if (const auto It = FParaStyles.find(P.ParaStyle); It != FParaStyles.end())
+      F.setProperty(PropParaStyle, It->second);
+  return F;
+}
+
+void TBuilder::MergeStyles() {
+  TRichTextStyleSheet Sheet = StyleSheetOf(FDoc);
+  for (const int Key : FSrc.StyleOrder) {
+    const TStyle& S = FSrc.Styles.at(Key);
+    if (S.IsChar) {
+      TTextStyle T{S.Name, CharFormat(S.Char, S.CharMask)};
+      qsizetype No = 0;
+      while (No < Sheet.TextStyles.size() &&
+             !(Sheet.TextStyles[No].Name == T.Name &&
+               SameCharAppearance(Sheet.TextStyles[No].Format, T.Format)))
+        ++No;
+      if (No == Sheet.TextStyles.size())
+        Sheet.TextStyles.append(T);
+      FTextStyles[Key] = int(No);
+    } else {
+      TParaProps Props = S.Para;
+      Props.ParaStyle = -1;
+      TParaStyle P{S.Name, BlockFormat(Props), CharFormat(S.Char, S.CharMask)};
+      qsizetype No = 0;
+      while (No < Sheet.ParaStyles.size() &&
+             !(Sheet.ParaStyles[No].Name == P.Name &&
+               SameBlockAppearance(Sheet.ParaStyles[No].Format, P.Format) &&
+               SameCharAppearance(Sheet.ParaStyles[No].CharFormat, P.CharFormat)))
+        ++No;
+      if (No == Sheet.ParaStyles.size())
+        Sheet.ParaStyles.append(P);
+      FParaStyles[Key] = int(No);
+    }
+  }
+  SetStyleSheet(FDoc, Sheet);
+}
+
+void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
+  int Key = 0, Level = 0, Nfc = 23;
+  QString LevelText;
+  if (P.Para.ListOverride > 0) {
+    const auto Ov = FSrc.ListOverrides.find(P.Para.ListOverride);
+    const int ListId = Ov == FSrc.ListOverrides.end() ? P.Para.ListOverride : Ov->second;
+    Level = P.Para.ListLevel;
+    if (const auto L = FSrc.Lists.find(ListId);
+        L != FSrc.Lists.end() && std::size_t(Level) < L->second.size()) {
+      Nfc = L->second[std::size_t(Level)].Nfc;
+      LevelText = L->second[std::size_t(Level)].Text;
+    }
+    if (Nfc == 255)
+      return; // a list level without a number or bullet
+    Key = P.Para.ListOverride * 16 + Level;
+  } else if (P.Para.OldListKind > 0) {
+    Level = P.Para.OldListLevel;
+    static const int Nfcs[7] = {23, 23, 0, 3, 4, 1, 2};
+    Nfc = Nfcs[std::clamp(P.Para.OldListKind, 0, 6)];
+    Key = -(P.Para.OldListKind * 16 + Level) - 1;
+  } else {
+    return;
+  }
+  QTextListFormat::Style Style = QTextListFormat::ListDecimal;
+  switch (Nfc) {
+  case 1:
+    Style = QTextListFormat::ListUpperRoman;
+    break;
+  case 2:
+    Style = QTextListFormat::ListLowerRoman;
+    break;
+  case 3:
+    Style = QTextListFormat::ListUpperAlpha;
+    break;
+  case 4:
+    Style = QTextListFormat::ListLowerAlpha;
+    break;
+  case 23: {
+    // the level text is its length byte and the bullet
+    const QString Bullet = LevelText.size() > 1 ? LevelText.mid(1, 1) : QString();
+    Style =
+        Bullet == QLatin1String("o") ? QTextListFormat::ListCircle
+        : Bullet == u"\u25AA" || Bullet == u"\u25A0" || Bullet == u"\u00A7" || Bullet == u"\uF0A7"
+            ? QTextListFormat::ListSquare
+            : QTextListFormat::ListDisc;
+    break;
+  }
+  default:
+    break;
+  }
+  // Qt indents list items by the list's level; the rest of the RTF indent stays a margin.
+  QTextBlockFormat BF = C.blockFormat();
+  BF.setLeftMargin(std::max(0.0, Px(P.Para.LeftIndent) - (Level + 1) * FDoc.indentWidth()));
+  BF.setTextIndent(0);
+  C.setBlockFormat(BF);
+  auto& List = FLists[Key];
+  if (List) {
+    List->add(C.block());
+  } else {
+    QTextListFormat LF;
+    LF.setStyle(Style);
+    LF.setIndent(Level + 1);
+    if (Nfc != 23 && (LevelText.endsWith(u')') || LevelText.endsWith(QLatin1String(");"))))
+      LF.setNumberSuffix(QStringLiteral(")"));
+    List = C.createList(LF);
+  }
+}
+
+void TBuilder::InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P) {
+  const QTextBlockFormat BF = BlockFormat(P.Para);
+  const QTextCharFormat MF = CharFormat(P.MarkChar);
+  if (Fresh) {
+    C.setBlockFormat(BF);
+    // The first block of a table cell and the block after a table have no mark format of
+    // their own: Qt keeps the cell's format (or the table's end) there.
+    if (C.block().position() == 0)
+      C.setBlockCharFormat(MF);
+    Fresh = false;
+  } else {
+    C.insertBlock(BF, MF);
+  }
+  for (const TRun& R : P.Runs) {
+    if (R.Image >= 0) {
+      const TImage& Img = FSrc.Images[std::size_t(R.Image)];
+      QTextImageFormat IF;
+      IF.merge(CharFormat(R.Char));
+      IF.setName(AddDocumentImage(FDoc, Img.Image, Img.Encoded));
+      IF.setWidth(Img.WidthPx);
+      IF.setHeight(Img.HeightPx);
+      if (!Img.Name.isEmpty())
+        IF.setProperty(PropItemName, Img.Name);
+      C.insertImage(IF);
+    } else if (!R.Text.isEmpty()) {
+      const QString Text = CleanText(R.Text);
+      if (!Text.isEmpty())
+        C.insertText(Text, CharFormat(R.Char));
+    }
+  }
+  AddToList(C, P);
+}
+
+// A table too large for a grid: its cells as paragraphs, so that no text is lost.
+void TBuilder::InsertTableAsText(const TTable& T) {
+  for (const TRow& Row : T.Rows)
+    for (const TCell& Cell : Row.Cells)
+      for (const TParagraph& P : Cell.Paras)
+        InsertParagraph(FCursor, FFresh, P);
+}
+
+void TBuilder::InsertTable(const TTable& T) {
+  // Each row's cells as spans between boundaries; horizontally merged cells (\clmrg) join
+  // the cell before them.
+  struct TSpan {
+    int Left = 0, Right = 0;
+    const TCellDef* Def = nullptr;
+    std::vector<const TParagraph*> Paras;
+    int Col = 0, ColSpan = 1, RowSpan = 1;
+    bool Placed = false;
+  };
+  static const TCellDef EmptyDef;
+  std::vector<std::vector<TSpan>> Rows(T.Rows.size());
+  std::vector<std::pair<int, int>> Edges; // cell edge, row
+  for (std::size_t r = 0; r < T.Rows.size(); ++r) {
+    const TRow& Row = T.Rows[r];
+    const std::size_t N = std::max(Row.Def.Cells.size(), Row.Cells.size());
+    int X = Row.Def.Left;
+    for (std::size_t c = 0; c < N; ++c) {
+      const TCellDef* Def = c < Row.Def.Cells.size() ? &Row.Def.Cells[c] : &EmptyDef;
+      const int Right = c < Row.Def.Cells.size() ? std::max(Def->Right, X + 15) : X + 1440;
+      std::vector<const TParagraph*> Paras;
+      if (c < Row.Cells.size())
+        for (const TParagraph& P : Row.Cells[c].Paras)
+          Paras.push_back(&P);
+      if (Def->Merged && !Def->MergeFirst && !Rows[r].empty()) {
+        TSpan& Prev = Rows[r].back();
+        Prev.Right = Right;
+        for (const TParagraph* P : Paras)
+          if (!P->Runs.empty())
+            Prev.Paras.push_back(P);
+      } else {
+        Rows[r].push_back(TSpan{X, Right, Def, std::move(Paras)});
+      }
+      X = Right;
+    }
+    for (const TSpan& S : Rows[r]) {
+      Edges.emplace_back(S.Left, int(r));
+      Edges.emplace_back(S.Right, int(r));
+    }
+  }
+  // The column grid: every edge of every row. Edges closer than a pixel or so are one (word
+  // processors round them differently from row to row), standing where the first row that
+  // has it puts it; a damaged file with too many edges gets a coarser grid.
+  std::sort(Edges.begin(), Edges.end());
+  std::vector<int> Bounds;
+  for (int Tolerance = 20;; Tolerance *= 2) {
+    Bounds.clear();
+    std::size_t i = 0;
+    while (i < Edges.size()) {
+      std::size_t j = i;
+      std::pair<int, int> Best = Edges[i];
+      while (j + 1 < Edges.size() && Edges[j + 1].first - Edges[i].first <= Tolerance) {
+        ++j;
+        if (Edges[j].second < Best.second)
+          Best = Edges[j];
+      }
+      if (Bounds.empty() || Best.first > Bounds.back())
+        Bounds.push_back(Best.first);
+      i = j + 1;
+    }
+    if (Bounds.size() <= std::size_t(kMaxGridColumns) + 1)
+      break;
+  }
+  if (Bounds.size() < 2)
+    Bounds = {0, 1440};
+  const int Cols = int(Bounds.size()) - 1;
+  const int NRows = int(Rows.size());
+  if (std::size_t(NRows) * std::size_t(Cols) > kMaxTableCells) {
+    InsertTableAsText(T);
+    return;
+  }
+  const auto Nearest = [&](int X) {
+    const auto It = std::lower_bound(Bounds.begin(), Bounds.end(), X);
+    if (It == Bounds.end())
+      return int(Bounds.size()) - 1;
+    if (It != Bounds.begin() && X - *(It - 1) < *It - X)
+      return int(It - Bounds.begin()) - 1;
+    return int(It - Bounds.begin());
+  };
+  for (auto& Row : Rows)
+    for (TSpan& S : Row) {
+      S.Col = std::min(Nearest(S.Left), Cols - 1);
+      S.ColSpan = std::max(1, std::min(Nearest(S.Right), Cols) - S.Col);
+    }
+  // Vertical merges: a \clvmgf cell takes the \clvmrg cells below it in its column.
+  for (int r = 0; r < NRows; ++r)
+    for (TSpan& S : Rows[std::size_t(r)]) {
+      if (!S.Def || !S.Def->VMergeFirst)
+        continue;
+      for (int k = r + 1; k < NRows; ++k) {
+        auto& Below = Rows[std::size_t(k)];
+        auto It = std::find_if(Below.begin(), Below.end(),
+                               [&](const TSpan& B) { return B.Def && B.Col == S.Col; });
+        if (It == Below.end() || !It->Def->VMerged || It->Def->VMergeFirst)
+          break;
+        for (const TParagraph* P : It->Paras)
+          if (!P->Runs.empty())
+            S.Paras.push_back(P);
+        It->Def = nullptr; // taken
+        ++S.RowSpan;
+      }
+    }
+
+  // Table format: collapsed borders drawn by the cells, no spacing.
+  const TRow& First = T.Rows.front();
+  QTextTableFormat TF;
+  TF.setBorderCollapse(true);
+  TF.setBorder(0);
+  TF.setCellSpacing(0);
+  TF.setMargin(0);
+  const int PadLeft =
+      First.Def.Padding[SideLeft] >= 0 ? First.Def.Padding[SideLeft] : First.Def.Gap;
+  TF.setCellPadding(Px(PadLeft));
+  if (First.Def.Align == 1)
+    TF.setAlignment(Qt::AlignHCenter);
+  else if (First.Def.Align == 2)
+    TF.setAlignment(Qt::AlignRight);
+  else
+    TF.setAlignment(Qt::AlignLeft);
+  if (First.Def.Align == 0 && Bounds.front() > 0)
+    TF.setLeftMargin(Px(Bounds.front()));
+  if (First.Def.WidthType == 2 && First.Def.Width > 0)
+    TF.setWidth(QTextLength(QTextLength::PercentageLength, First.Def.Width / 50.0));
+  else if (First.Def.WidthType == 3 && First.Def.Width > 0)
+    TF.setWidth(QTextLength(QTextLength::FixedLength, Px(First.Def.Width)));
+  int Headers = 0;
+  while (Headers < NRows && T.Rows[std::size_t(Headers)].Def.Header)
+    ++Headers;
+  if (Headers > 0 && Headers < NRows)
+    TF.setHeaderRowCount(Headers);
+  if (!First.Def.Name.isEmpty())
+    TF.setProperty(PropItemName, First.Def.Name);
+  // A column sizes as the preferred width of a single cell in it says, else as drawn.
+  const auto ColumnWidth = [&](int c) {
+    const QTextLength Drawn(QTextLength::FixedLength,
+                            Px(Bounds[std::size_t(c) + 1] - Bounds[std::size_t(c)]));
+    for (const auto& Row : Rows)
+      for (const TSpan& S : Row)
+        if (S.Def && S.Col == c && S.ColSpan == 1)
+          return S.Def->WidthType == 1 ? QTextLength(QTextLength::VariableLength, 0)
+                 : S.Def->WidthType == 2
+                     ? QTextLength(QTextLength::PercentageLength, S.Def->Width / 50.0)
+                     : Drawn;
+    return Drawn;
+  };
+  QList<QTextLength> Widths;
+  for (int c = 0; c < Cols; ++c)
+    Widths.append(ColumnWidth(c));
+  TF.setColumnWidthConstraints(Widths);
+
+  if (!FFresh) {
+    // The table goes after the current paragraph. Qt hides an empty block right before a
+    // table (it is the table's anchor), so the paragraph gets an anchor of its own and
+    // stays visible even when it is empty.
+    FCursor.movePosition(QTextCursor::EndOfBlock);
+    FCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  }
+  QTextTable* Table = FCursor.insertTable(NRows, Cols, TF);
+  // Which span holds each grid cell. Overlapping spans of a damaged file: the first one wins
+  // and takes the text of the others.
+  std::vector<TSpan*> Used(std::size_t(NRows) * std::size_t(Cols), nullptr);
+  for (int r = 0; r < NRows; ++r)
+    for (TSpan& S : Rows[std::size_t(r)]) {
+      if (!S.Def)
+        continue;
+      if (TSpan* Owner = Used[std::size_t(r) * std::size_t(Cols) + std::size_t(S.Col)]) {
+        Owner->Paras.insert(Owner->Paras.end(), S.Paras.begin(), S.Paras.end());
+        continue;
+      }
+      int RowSpan = 1, ColSpan = 1;
+      while (ColSpan < S.ColSpan && !Used[std::size_t(r) * Cols + std::size_t(S.Col + ColSpan)])
+        ++ColSpan;
+      for (bool Free = true; Free && RowSpan < S.RowSpan && r + RowSpan < NRows;) {
+        for (int c = S.Col; c < S.Col + ColSpan; ++c)
+          Free = Free && !Used[std::size_t(r + RowSpan) * Cols + std::size_t(c)];
+        if (Free)
+          ++RowSpan;
+      }
+      for (int rr = r; rr < r + RowSpan; ++rr)
+        for (int c = S.Col; c < S.Col + ColSpan; ++c)
+          Used[std::size_t(rr) * Cols + std::size_t(c)] = &S;
+      if (RowSpan > 1 || ColSpan > 1)
+        Table->mergeCells(r, S.Col, RowSpan, ColSpan);
+      S.RowSpan = RowSpan;
+      S.ColSpan = ColSpan;
+      S.Placed = true;
+    }
+
+  for (int r = 0; r < NRows; ++r) {
+    const TRowDef& RowDef = T.Rows[std::size_t(r)].Def;
+    for (const TSpan& S : Rows[std::size_t(r)]) {
+      if (!S.Placed)
+        continue;
+      const TCellDef& D = *S.Def;
+      QTextTableCell Cell = Table->cellAt(r, S.Col);
+      QTextTableCellFormat CF;
+      if (const QColor Bg = ShadingColor(FSrc, D.ShadeBack, D.ShadeFore, D.Shading); Bg.isValid())
+        CF.setBackground(Bg);
+      if (D.VAlign == 1)
+        CF.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+      else if (D.VAlign == 2)
+        CF.setVerticalAlignment(QTextCharFormat::AlignBottom);
+      const bool LastRow = r + S.RowSpan >= NRows, LastCol = S.Col + S.ColSpan >= Cols;
+      for (int Side = 0; Side < 4; ++Side) {
+        TBorder B = D.Borders[Side];
+        if (!B.Defined) {
+          const int RowSide = Side == SideTop      ? (r == 0 ? 0 : 4)
+                              : Side == SideBottom ? (LastRow ? 2 : 4)
+                              : Side == SideLeft   ? (S.Col == 0 ? 1 : 5)
+                                                   : (LastCol ? 3 : 5);
+          B = RowDef.Borders[RowSide];
+        }
+        if (B.Defined && B.Style != 0) {
+          const double W = std::max(1.0, Px(B.Width));
+          const QColor Color =
+              FSrc.Color(B.Color).isValid() ? FSrc.Color(B.Color) : QColor(Qt::black);
+          const auto Style = QTextFrameFormat::BorderStyle(B.Style);
+          switch (Side) {
+          case SideTop:
+            CF.setTopBorder(W);
+            CF.setTopBorderBrush(Color);
+            CF.setTopBorderStyle(Style);
+            break;
+          case SideLeft:
+            CF.setLeftBorder(W);
+            CF.setLeftBorderBrush(Color);
+            CF.setLeftBorderStyle(Style);
+            break;
+          case SideBottom:
+            CF.setBottomBorder(W);
+            CF.setBottomBorderBrush(Color);
+            CF.setBottomBorderStyle(Style);
+            break;
+          default:
+            CF.setRightBorder(W);
+            CF.setRightBorderBrush(Color);
+            CF.setRightBorderStyle(Style);
+            break;
+          }
+        }
+        int Pad = D.Padding[Side];
+        if (Pad < 0)
+          Pad = RowDef.Padding[Side] >= 0                 ? RowDef.Padding[Side]
+                : (Side == SideLeft || Side == SideRight) ? RowDef.Gap
+                                                          : 0;
+        if (std::lround(Px(Pad) * 100) != std::lround(TF.cellPadding() * 100)) {
+          switch (Side) {
+          case SideTop:
+            CF.setTopPadding(Px(Pad));
+            break;
+          case SideLeft:
+            CF.setLeftPadding(Px(Pad));
+            break;
+          case SideBottom:
+            CF.setBottomPadding(Px(Pad));
+            break;
+          default:
+            CF.setRightPadding(Px(Pad));
+            break;
+          }
+        }
+      }
+      Cell.setFormat(CF);
+      QTextCursor C = Cell.firstCursorPosition();
+      bool Fresh = true;
+      for (const TParagraph* P : S.Paras)
+        InsertParagraph(C, Fresh, *P);
+    }
+  }
+  // Go on in the block after the table, starting it afresh.
+  FCursor.setPosition(Table->lastPosition() + 1);
+  FCursor.setBlockFormat(QTextBlockFormat());
+  FFresh = true;
+}
+
+void TBuilder::Build() {
+  MergeStyles();
+  FCursor.beginEditBlock();
+  for (const TBodyItem& Item : FSrc.Body) {
+    if (Item.IsTable)
+      InsertTable(FSrc.Tables[Item.Index]);
+    else
+      InsertParagraph(FCursor, FFresh, FSrc.Paragraphs[Item.Index]);
+  }
+  FCursor.endEditBlock();
+}
+
+} // namespace
+
+bool ReadRtf(const QByteArray& Rtf, QTextDocument& Doc, QString* Error) {
+  const bool Undo = Doc.isUndoRedoEnabled();
+  Doc.setUndoRedoEnabled(false);
+  Doc.clear();
+  TDocument Src;
+  const bool Ok = ParseRtf(Rtf, Src);
+  if (Ok) {
+    TBuilder Builder(Src, Doc);
+    Builder.Build();
+  } else if (Error) {
+    *Error = QStringLiteral("Файл не является документом RTF.");
+  }
+  Doc.setUndoRedoEnabled(Undo);
+  Doc.setModified(false);
+  return Ok;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Reading RTF into a QTextDocument: the RTF that word processors write (Microsoft Word,
+// WordPad, LibreOffice Writer) and that our writer writes.
+//
+// Read: code pages (\ansicpg, font charsets) and Unicode (\uN with \ucN fallbacks); fonts,
+// colours and the style sheet; bold, italic, underline (kinds and colour), strike-through,
+// size, colour, highlight and shading, super- and subscript, capitals, letter spacing;
+// alignment, indents, spacing, line spacing, tab stops, page breaks, paragraph shading;
+// bulleted and numbered lists (\listtable and the older \pn); tables with merged cells
+// (\clmgf/\clmrg, wide cells, \clvmgf/\clvmrg), shading, borders, paddings and preferred
+// widths; PNG and JPEG pictures (a bitmap inside a metafile is shown, other pictures become
+// placeholders); hyperlinks; the text of other fields. Headers, footers, footnotes,
+// comments and every unknown destination are skipped.
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// Replaces Doc's content with the RTF document Rtf. The RTF's named styles are merged into
+// Doc's style sheet (RichTextFormat.h): a style equal in name and format to one the sheet
+// has takes its number, others are added at the end, and runs and paragraphs carry the
+// numbers. Returns false, with Doc emptied and Error set, when Rtf is not RTF at all; a
+// damaged or truncated RTF reads as far as it makes sense.
+bool ReadRtf(const QByteArray& Rtf, QTextDocument& Doc, QString* Error = nullptr);

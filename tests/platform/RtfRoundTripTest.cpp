@@ -1,0 +1,104 @@
+// Documents survive writing as RTF and reading back: every format our editor and document
+// commands produce, compared through the normalised dump, and the style numbers.
+#include "platform/richtext/DocumentDump.h"
+#include "platform/richtext/RichTextFormat.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/rtf/SampleDocuments.h"
+
+#include <QFile>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Fixture(const char* Name) {
+  QFile F(QStringLiteral(KESAN_TEST_DATA_DIR "/rtf/") + QString::fromLatin1(Name));
+  EXPECT_TRUE(F.open(QIODevice::ReadOnly)) << Name;
+  return F.readAll();
+}
+
+// Reads Rtf into a fresh document set up like Original (default font; no style sheet, so
+// the styles come from the RTF alone).
+void ReadLike(const QTextDocument& Original, const QByteArray& Rtf, QTextDocument& Doc) {
+  Doc.setDefaultFont(Original.defaultFont());
+  ASSERT_TRUE(ReadRtf(Rtf, Doc));
+}
+
+TEST(RtfRoundTrip, EveryFormatSurvivesWriteAndRead) {
+  QTextDocument Original;
+  sample::BuildEveryFormat(Original);
+  const QByteArray Rtf = WriteRtf(Original);
+  QTextDocument Read;
+  ReadLike(Original, Rtf, Read);
+  EXPECT_EQ(sample::DumpDifference(DumpDocument(Original), DumpDocument(Read)), "");
+
+  // The style sheet comes back whole, in its numbers.
+  const TRichTextStyleSheet Want = StyleSheetOf(Original), Got = StyleSheetOf(Read);
+  ASSERT_EQ(Got.TextStyles.size(), Want.TextStyles.size());
+  ASSERT_EQ(Got.ParaStyles.size(), Want.ParaStyles.size());
+  for (qsizetype i = 0; i < Want.TextStyles.size(); ++i) {
+    EXPECT_EQ(Got.TextStyles[i].Name, Want.TextStyles[i].Name);
+    EXPECT_TRUE(SameCharAppearance(Got.TextStyles[i].Format, Want.TextStyles[i].Format)) << i;
+  }
+  for (qsizetype i = 0; i < Want.ParaStyles.size(); ++i) {
+    EXPECT_EQ(Got.ParaStyles[i].Name, Want.ParaStyles[i].Name);
+    EXPECT_TRUE(SameBlockAppearance(Got.ParaStyles[i].Format, Want.ParaStyles[i].Format)) << i;
+  }
+
+  // What our writer writes is a fixed point: writing the read document gives the same bytes.
+  EXPECT_EQ(sample::BytesDifference(Rtf, WriteRtf(Read)), "");
+}
+
+TEST(RtfRoundTrip, ReadingIntoAnEditorKeepsItsStyleNumbers) {
+  // The editor has the conclusion styles before it reads; a document of ours maps onto them,
+  // and a foreign style is added after them.
+  QTextDocument Original;
+  sample::BuildEveryFormat(Original);
+  TRichTextStyleSheet Sheet = StyleSheetOf(Original);
+  QTextCharFormat Extra;
+  Extra.setFontWeight(QFont::Bold);
+  Extra.setForeground(QColor(0, 128, 128));
+  Sheet.TextStyles.append({QStringLiteral("Шаблонный"), Extra});
+  SetStyleSheet(Original, Sheet);
+
+  QTextDocument Editor;
+  sample::Prepare(Editor);
+  ASSERT_TRUE(ReadRtf(WriteRtf(Original), Editor));
+  const TRichTextStyleSheet Got = StyleSheetOf(Editor);
+  ASSERT_EQ(Got.TextStyles.size(), 8);
+  EXPECT_EQ(Got.TextStyles[7].Name, QStringLiteral("Шаблонный"));
+  EXPECT_EQ(Got.ParaStyles.size(), 3);
+  EXPECT_EQ(sample::DumpDifference(DumpDocument(Original), DumpDocument(Editor)), "");
+}
+
+TEST(RtfRoundTrip, DocumentsStartingOrEndingWithTablesKeepTheirShape) {
+  QTextDocument Original;
+  sample::Prepare(Original);
+  QTextCursor C(&Original);
+  sample::InsertMergedTable(C); // the table is the document's first item
+  C.movePosition(QTextCursor::End);
+  C.insertText(QStringLiteral("между"));
+  C.insertBlock();
+  sample::InsertRemedyTable(C, StyleSheetOf(Original), 2, QStringLiteral("Арома"));
+  QTextDocument Read;
+  ReadLike(Original, WriteRtf(Original), Read);
+  EXPECT_EQ(sample::DumpDifference(DumpDocument(Original), DumpDocument(Read)), "");
+}
+
+TEST(RtfRoundTrip, WordProcessorDocumentsAreStableAfterTheFirstRead) {
+  // A document from another program, once read, is one of ours: it survives from then on.
+  for (const char* Name :
+       {"libreoffice-7.4-writer.rtf", "word-2003.rtf", "word-2016.rtf", "wordpad.rtf"}) {
+    QTextDocument First;
+    ASSERT_TRUE(ReadRtf(Fixture(Name), First)) << Name;
+    const QByteArray Rtf = WriteRtf(First);
+    QTextDocument Second;
+    ReadLike(First, Rtf, Second);
+    EXPECT_EQ(sample::DumpDifference(DumpDocument(First), DumpDocument(Second)), "") << Name;
+    EXPECT_EQ(sample::BytesDifference(Rtf, WriteRtf(Second)), "") << Name;
+  }
+}
+
+} // namespace
