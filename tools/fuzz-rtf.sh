@@ -43,7 +43,18 @@ cmake --build "$BUILD" --target rtf_reader_fuzz -j2
 
 mkdir -p "$BUILD/corpus" "$BUILD/artifacts"
 export QT_QPA_PLATFORM=offscreen
+FUZZER="$BUILD/fuzz/rtf_reader_fuzz"
+# The corpus grows from run to run; when it is large, keep only the inputs that add coverage.
+if [ "$(find "$BUILD/corpus" -type f | wc -l)" -gt 2000 ]; then
+  rm -rf "$BUILD/corpus.min"
+  mkdir -p "$BUILD/corpus.min"
+  if "$FUZZER" -merge=1 -timeout=10 -rss_limit_mb=2048 "$BUILD/corpus.min" "$BUILD/corpus" \
+    >"$BUILD/merge.log" 2>&1; then
+    rm -rf "$BUILD/corpus"
+    mv "$BUILD/corpus.min" "$BUILD/corpus"
+  fi
+fi
 # New inputs go into the build folder's corpus; the fixtures are read only.
-"$BUILD/fuzz/rtf_reader_fuzz" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+"$FUZZER" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
   -max_len=32768 -print_final_stats=1 -dict="$ROOT/fuzz/rtf.dict" \
   -artifact_prefix="$BUILD/artifacts/" "$BUILD/corpus" "$ROOT/tests/platform/rtf"

@@ -1,5 +1,5 @@
-// RTF parser: bytes to the reader's intermediate document (RtfModel.h). Follows the RTF 1.9.1
-// specification as word processors write it: Word (tables with \trowd/\cellx, \uN with
+// RTF parser: bytes to the reader's intermediate document (RtfModel.h). Follows Microsoft's
+// Rich Text Format 1.9.1 as word processors write it: Word (tables with \trowd/\cellx, \uN with
 // fallback bytes, \shppict pictures, shapes), WordPad (\pn lists, \wmetafile pictures) and
 // LibreOffice (wide cells for horizontal merges, \listtable lists). Anything unknown is
 // skipped; nothing in the input can make the parser loop, recurse or allocate without
