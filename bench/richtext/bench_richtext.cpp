@@ -46,6 +46,7 @@ QImage ChartPicture(int Seed) {
 struct TLargeDocument {
   QTextDocument Doc;
   QByteArray Rtf;
+  int Sections = 0; // each: text, a chart picture, a remedy table of 14 rows
   TLargeDocument() {
     sample::Prepare(Doc);
     const TRichTextStyleSheet S = StyleSheetOf(Doc);
@@ -61,6 +62,7 @@ struct TLargeDocument {
       C.insertBlock(ParaStyleFormat(S, 0), TextStyleFormat(S, 0));
       sample::InsertRemedyTable(C, S, 12, QStringLiteral("Фито, таблица %1").arg(i + 1));
       C.movePosition(QTextCursor::End);
+      Sections = i + 1;
       if (i % 4 == 3)
         Rtf = WriteRtf(Doc);
     }
@@ -79,6 +81,7 @@ void BM_WriteRtf1MB(benchmark::State& State) {
     benchmark::DoNotOptimize(WriteRtf(L.Doc));
   State.SetBytesProcessed(State.iterations() * L.Rtf.size());
   State.counters["rtf_bytes"] = double(L.Rtf.size());
+  State.counters["sections"] = L.Sections;
 }
 BENCHMARK(BM_WriteRtf1MB)->Unit(benchmark::kMillisecond);
 

@@ -903,7 +903,6 @@ private:
   bool FColorSet = false;
   TStyleEntry FStyle;
   std::vector<TStyleEntry> FStyleEntries;
-  std::vector<TListLevel>* FCurList = nullptr;
   std::vector<TListLevel> FListLevels;
   int FListId = 0;
   int FOverrideListId = 0, FOverrideLs = 0;

@@ -659,8 +659,8 @@ QByteArray TWriter::Header() {
   QByteArray H = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\\uc1\r\n{\\fonttbl";
   for (qsizetype i = 0; i < FFonts.size(); ++i) {
     const QString& F = FFonts[i];
-    const bool Serif = F.contains(QLatin1String("Times")) || F.contains(QLatin1String("Serif")) ||
-                       F.contains(QLatin1String("Georgia"));
+    const bool Serif = F.contains(QLatin1String("Times")) || F.contains(QLatin1String("Georgia")) ||
+                       (F.contains(QLatin1String("Serif")) && !F.contains(QLatin1String("Sans")));
     const bool Mono = F.contains(QLatin1String("Courier")) || F.contains(QLatin1String("Mono"));
     const bool Symbol = F == QLatin1String("Symbol") || F.startsWith(QLatin1String("Wingdings"));
     H += "{\\f" + QByteArray::number(i) +
