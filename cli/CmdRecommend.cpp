@@ -42,7 +42,7 @@ int CmdRecommend(const TArgs& Args) {
     return CliError(Cmd, Usage);
 
   TRecommendRequest Request;
-  const std::string Page = *O.Value("page");
+  const std::string Page = O.Value("page").value_or("");
   if (Page == "aroma")
     Request.Page = TRecommendationPage::Aroma;
   else if (Page == "fito")

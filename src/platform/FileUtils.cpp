@@ -60,7 +60,10 @@ mode_t NewFileMode() {
 
 void WriteFileAtomic(const fs::path& Path, std::string_view Bytes) {
   const fs::path Dir = Path.has_parent_path() ? Path.parent_path() : fs::path(".");
-  std::string Temp = (Dir / ("." + Path.filename().string() + ".XXXXXX")).string();
+  std::string Name = ".";
+  Name += Path.filename().string();
+  Name += ".XXXXXX";
+  std::string Temp = (Dir / Name).string();
   const int Fd = ::mkstemp(Temp.data());
   if (Fd < 0)
     ThrowErrno("cannot create a file in " + Dir.string());

@@ -117,7 +117,10 @@ int MeridianZoneOf(float V) {
 std::string GetMeridiansStr(const TMeridians& Meridians) {
   std::string S;
   for (int i = 0; i < 12; ++i)
-    if (Meridians[i] > 50 || Meridians[i] < 25)
-      S += ";" + std::to_string(i + 101) + "=25";
+    if (Meridians[i] > 50 || Meridians[i] < 25) {
+      S += ';';
+      S += std::to_string(i + 101);
+      S += "=25";
+    }
   return S;
 }

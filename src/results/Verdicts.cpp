@@ -137,8 +137,11 @@ std::string GetDurationText(int RealSessionDuration) {
   const int D = RealSessionDuration;
   const int S = D % 60, M = D / 60;
   std::string Text;
-  if (S != 0)
-    Text = (S < 10 ? "0" : "") + std::to_string(S) + " сек.";
+  if (S != 0) {
+    Text = S < 10 ? "0" : "";
+    Text += std::to_string(S);
+    Text += " сек.";
+  }
   if (M != 0)
     Text = std::to_string(M) + " мин. " + Text;
   return Text + " (" + std::to_string(D) + " сек.)";

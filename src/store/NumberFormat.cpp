@@ -32,7 +32,7 @@ std::string FormatFixed(double Value, int Decimals, int Width) {
         }
       }
       if (i < 0)
-        All.insert(0, "1");
+        All = "1" + All;
       Int = All.substr(0, All.size() - Decimals);
       Frac = All.substr(All.size() - Decimals);
     }

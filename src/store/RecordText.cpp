@@ -139,8 +139,8 @@ bool TryStrToFloatDot(std::string_view Text, float& Value) {
   if (i != S.size())
     return false;
   // from_chars wants a digit before the point.
-  const std::string Plain =
-      (S[MantissaStart] == '.' ? "0" : "") + std::string(S.substr(MantissaStart));
+  std::string Plain = S[MantissaStart] == '.' ? "0" : "";
+  Plain += S.substr(MantissaStart);
   double V = 0;
   const auto R = std::from_chars(Plain.data(), Plain.data() + Plain.size(), V);
   if (R.ec == std::errc::result_out_of_range) {

@@ -55,9 +55,22 @@ QImage AtlasLoadPicture(const std::filesystem::path& File) {
   return Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-TAtlas::TAtlas(const std::filesystem::path& Folder) {
+namespace {
+std::array<TColor, AtlasOrganCount> EmptyPanels() {
+  const TColor Empty = AtlasPanelColor(0);
+  std::array<TColor, AtlasOrganCount> Panels{};
+  for (TColor& P : Panels) {
+    P.R = Empty.R;
+    P.G = Empty.G;
+    P.B = Empty.B;
+    P.A = Empty.A;
+  }
+  return Panels;
+}
+} // namespace
+
+TAtlas::TAtlas(const std::filesystem::path& Folder) : FPanels(EmptyPanels()) {
   FCfg.Load(Folder);
-  FPanels.fill(AtlasPanelColor(0));
 }
 
 bool TAtlas::AtlasSetParams(const std::string& ASex, const std::string& AAge,

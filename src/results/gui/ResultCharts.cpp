@@ -448,7 +448,9 @@ void FillHistogram(TChart& C, const TIndexRecord& Index) {
   std::vector<float> H;
   for (int k = 1;; ++k) {
     float V = 0;
-    if (!Index.TryFloat("H" + std::to_string(k), V))
+    std::string Key = "H";
+    Key += std::to_string(k);
+    if (!Index.TryFloat(Key, V))
       break;
     H.push_back(V);
   }
