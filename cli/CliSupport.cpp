@@ -1,5 +1,10 @@
 #include "CliSupport.h"
 
+#include "Commands.h"
+#include "results/ExaminationAnalysis.h"
+
+#include <filesystem>
+
 #include <algorithm>
 #include <ctime>
 
@@ -48,4 +53,19 @@ std::string NowDateText() {
   char Buf[32];
   std::strftime(Buf, sizeof Buf, "%d-%m-%Y %H:%M", &Local);
   return Buf;
+}
+
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R) {
+  std::error_code Ec;
+  if (!std::filesystem::is_directory(Dir, Ec)) {
+    CliError(Cmd, "examination folder not found: " + Dir);
+    return false;
+  }
+  TCliMessages Messages;
+  R = AnalyseExamination(Dir, Messages);
+  if (!R.HasRR) {
+    CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
+    return false;
+  }
+  return true;
 }

@@ -39,5 +39,10 @@ struct TOptions {
   bool Flag(const std::string& Name) const;
 };
 
+struct TExaminationResult;
+// Analyses the examination folder Dir for command Cmd; false, after one error line, when the
+// folder or its RR.bfd cannot be read.
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R);
+
 // "dd-mm-yyyy hh:nn" of the current local time.
 std::string NowDateText();

@@ -11,22 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Analyses EXAM_DIR, or explains why not. Returns false after printing the error.
-bool Analyse(const char* Cmd, const std::string& Dir, TExaminationResult& R) {
-  std::error_code Ec;
-  if (!fs::is_directory(Dir, Ec)) {
-    CliError(Cmd, "examination folder not found: " + Dir);
-    return false;
-  }
-  TCliMessages Messages;
-  R = AnalyseExamination(Dir, Messages);
-  if (!R.HasRR) {
-    CliError(Cmd, "cannot read " + (fs::path(Dir) / "RR.bfd").string());
-    return false;
-  }
-  return true;
-}
-
 std::string Num(float V, int Decimals = 2) {
   return FormatFixed(V, Decimals);
 }
@@ -41,7 +25,7 @@ int CmdAnalyze(const TArgs& Args) {
   if (O.Positional.size() != 1)
     return CliError(Cmd, "usage: kesan-ritm-cli analyze EXAM_DIR [--json]");
   TExaminationResult R;
-  if (!Analyse(Cmd, O.Positional[0], R))
+  if (!AnalyseExamDir(Cmd, O.Positional[0], R))
     return 1;
   if (O.Flag("json")) {
     std::cout << IndexRecordJson(R.HRV.Record()) << '\n';
@@ -57,7 +41,7 @@ int CmdProfile(const TArgs& Args) {
   if (Args.size() != 1)
     return CliError(Cmd, "usage: kesan-ritm-cli profile EXAM_DIR");
   TExaminationResult R;
-  if (!Analyse(Cmd, Args[0], R))
+  if (!AnalyseExamDir(Cmd, Args[0], R))
     return 1;
   std::cout << "Spectral factors: V=" << Num(R.Factors.V) << " P=" << Num(R.Factors.P)
             << " K=" << Num(R.Factors.K) << '\n'

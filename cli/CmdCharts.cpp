@@ -54,12 +54,9 @@ int CmdCharts(const TArgs& Args) {
     return CliError(Cmd, "usage: kesan-ritm-cli charts EXAM_DIR --out DIR");
   const std::string Dir = O.Positional[0];
   std::error_code Ec;
-  if (!fs::is_directory(Dir, Ec))
-    return CliError(Cmd, "examination folder not found: " + Dir);
-  TCliMessages Messages;
-  const TExaminationResult R = AnalyseExamination(Dir, Messages);
-  if (!R.HasRR)
-    return CliError(Cmd, "cannot read " + (fs::path(Dir) / "RR.bfd").string());
+  TExaminationResult R;
+  if (!AnalyseExamDir(Cmd, Dir, R))
+    return 1;
   fs::create_directories(*Out, Ec);
   if (!fs::is_directory(*Out, Ec))
     return CliError(Cmd, "cannot create the output folder: " + *Out);
@@ -94,9 +91,9 @@ int CmdCharts(const TArgs& Args) {
 
   const QImage Atlas = AtlasPictureAllOrgans(AppPath() + "Atlas/", R.Sex, R.Age, R.Meridians);
   if (Atlas.isNull()) {
-    Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                         "no atlas picture: the atlas folder " + AppPath() +
-                             "Atlas/ is missing or unreadable");
+    TCliMessages().ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                               "no atlas picture: the atlas folder " + AppPath() +
+                                   "Atlas/ is missing or unreadable");
   } else {
     const fs::path AtlasPng = OutDir / "atlas.png";
     Report(SaveBytes(ImageToPng(Atlas), AtlasPng), AtlasPng);

@@ -50,12 +50,9 @@ int CmdConclusion(const TArgs& Args) {
     return CliError(Cmd, "the output file must end in .rtf or .pdf: " + *Out);
   const std::string Dir = O.Positional[0];
   std::error_code Ec;
-  if (!fs::is_directory(Dir, Ec))
-    return CliError(Cmd, "examination folder not found: " + Dir);
-  TCliMessages Messages;
-  const TExaminationResult R = AnalyseExamination(Dir, Messages);
-  if (!R.HasRR)
-    return CliError(Cmd, "cannot read " + (fs::path(Dir) / "RR.bfd").string());
+  TExaminationResult R;
+  if (!AnalyseExamDir(Cmd, Dir, R))
+    return 1;
   if (!fs::exists(ConclusionTemplatePath(), Ec))
     return CliError(Cmd,
                     "the conclusion template is missing: " + ConclusionTemplatePath().string());

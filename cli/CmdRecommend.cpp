@@ -75,13 +75,9 @@ int CmdRecommend(const TArgs& Args) {
   }
 
   const std::string Dir = O.Positional[0];
-  std::error_code Ec;
-  if (!std::filesystem::is_directory(Dir, Ec))
-    return CliError(Cmd, "examination folder not found: " + Dir);
-  TCliMessages Messages;
-  const TExaminationResult Exam = AnalyseExamination(Dir, Messages);
-  if (!Exam.HasRR)
-    return CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
+  TExaminationResult Exam;
+  if (!AnalyseExamDir(Cmd, Dir, Exam))
+    return 1;
   Request.Exam.Profile = Exam.Profile;
   Request.Exam.MeridianText = Exam.MeridianText;
   Request.Exam.Sex = Exam.Sex;
