@@ -1,0 +1,23 @@
+#include "shell/AnalysisResultsView.h"
+
+void TAnalysisResultsView::SetSessionID(const std::string& ID) {
+  if (ID == FID)
+    return;
+  FID = ID;
+  FHasResult = false;
+  FResult = {};
+  if (ID.empty())
+    return;
+  FResult = AnalyseExamination(ID, FMessages);
+  FHasResult = true;
+}
+
+std::optional<TVPK> TAnalysisResultsView::Factors() const {
+  if (!FHasResult)
+    return std::nullopt;
+  return TVPK{FResult.Factors.V, FResult.Factors.P, FResult.Factors.K};
+}
+
+std::string TAnalysisResultsView::GetMeridiansStr() const {
+  return FHasResult ? FResult.MeridianText : std::string();
+}

@@ -1,0 +1,1107 @@
+#include "shell/gui/Main.h"
+
+#include "analysis/DecimalSeparator.h"
+#include "platform/QtText.h"
+#include "platform/charts/ChartWidget.h"
+#include "platform/richtext/RtfReader.h"
+#include "results/gui/ResultCharts.h"
+#include "shell/AnalysisResultsView.h"
+#include "shell/ListRules.h"
+#include "shell/SharedRoutines.h"
+#include "shell/gui/AboutForm.h"
+#include "shell/gui/HelpWindow.h"
+#include "shell/gui/Icons.h"
+#include "shell/gui/SetupSkin.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+const QString kShowSeancesHint =
+    QStringLiteral("Показать список обследований\r\nдля указанного участника");
+const QString kShowPatientsHint = QStringLiteral("Показать список участников");
+constexpr int kMaxCardText = 128;
+constexpr int kTransitionMs = 500;
+} // namespace
+
+void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons Buttons,
+                                     const std::string& Text) {
+  const auto Button = Buttons == TMessageButtons::Cancel ? QMessageBox::Cancel : QMessageBox::Ok;
+  const QString Title = QStringLiteral("Кесан-Ритм");
+  switch (Kind) {
+  case TMessageKind::Information:
+    QMessageBox::information(FParent, Title, ToQString(Text), Button);
+    break;
+  case TMessageKind::Warning:
+    QMessageBox::warning(FParent, Title, ToQString(Text), Button);
+    break;
+  case TMessageKind::Error:
+    QMessageBox::critical(FParent, Title, ToQString(Text), Button);
+    break;
+  }
+}
+
+// ------------------------------------------------------------------------------ creation
+
+TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
+    : QMainWindow(Parent), FOptions(Options) {
+  setObjectName(QStringLiteral("fmMain"));
+  Messages = std::make_unique<TWindowMessageSink>(this);
+  Confirm = [this](const QString& Question) {
+    QMessageBox Box(QMessageBox::Question, QStringLiteral("Кесан-Ритм"), Question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    Box.setDefaultButton(QMessageBox::No);
+    return Box.exec() == QMessageBox::Yes;
+  };
+
+  // Skins: the built-in glass skin unless another was asked for.
+  sSkinManager1 = new TSkinManager(this);
+  sSkinManager1->SetSkinDirectory(ToQString(AppPath() + "Skins"));
+  QString SkinError;
+  if (!FOptions.Skin.empty() && !sSkinManager1->SetActiveSkin(ToQString(FOptions.Skin), &SkinError))
+    qWarning("%s", qPrintable(SkinError));
+  if (FOptions.Skin.empty() || !SkinError.isEmpty())
+    sSkinManager1->SetActiveSkin(TSkinManager::kDefaultSkin);
+
+  CreateActions();
+  CreateRightPanel();
+  CreateLeftPanel();
+  auto* Split = new QSplitter(this);
+  Split->setObjectName(QStringLiteral("Splitter1"));
+  Split->addWidget(PatientsTab);
+  Split->addWidget(PageControl1);
+  Split->setStretchFactor(1, 1);
+  Split->setSizes({330, 1000});
+  setCentralWidget(Split);
+
+  setWindowTitle(QStringLiteral("Кесан-Ритм"));
+  setWindowIcon(AppIcon());
+
+  // The results of an examination; the results frame takes this place in its window.
+  FPlainResults = std::make_unique<TAnalysisResultsView>(*Messages);
+
+  // Numbers are shown with "," until the first analysis.
+  SavedSeparator = QLocale::system().decimalPoint().isEmpty()
+                       ? '.'
+                       : static_cast<char>(QLocale::system().decimalPoint().at(0).toLatin1());
+  SetDecimalSeparator(',');
+
+  DefDBPath = FOptions.Db.empty() ? DatabaseRoot() : AddTrailingBackslash(FOptions.Db);
+  Database.OnIDChanged = [this](const TDBObject& O, const std::string& OldID,
+                                const std::string& NewID) { DatabaseIDChanged(O, OldID, NewID); };
+  Selection = std::make_unique<TExaminationSelection>(Database, *Messages);
+  Selection->SetResultsView(FPlainResults.get());
+  Selection->CardValues = [this] { return CardValues(); };
+  Selection->AddObserver(this);
+
+  // The recommendation workbook; a workbook that cannot be read leaves the pages empty.
+  std::string WorkbookError;
+  try {
+    Tables.StartUp(WorkbookError);
+  } catch (...) {
+  }
+  tsAurKesan->setProperty("Shown", !Tables.Suppliers.empty());
+  pcResults->setTabVisible(pcResults->indexOf(tsAurKesan), !Tables.Suppliers.empty());
+
+  for (const char* Size : {"44", "46", "48", "50", "52", "54"})
+    EAntro3_W->addItem(QLatin1String(Size));
+  EAntro3_W->setCurrentIndex(-1);
+
+  PageControl1->setCurrentIndex(0);
+  pcResults->setCurrentIndex(0);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+  PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), false);
+  pcResults->setTabVisible(pcResults->indexOf(tsConstitutionChart), false);
+
+  fmFind = new TfmFind(this);
+  fmFind->OnTextChanged = [this](const QString& T) { FindTextChanged(T); };
+  fmRVFEditor = new TfmRVFEditor(this);
+
+  // The action state follows whenever the program is idle.
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          [this] { ActionList1Update(); });
+}
+
+TfmMain::~TfmMain() {
+  Database.OnIDChanged = nullptr;
+  if (Selection)
+    Selection->RemoveObserver(this);
+  // The lists' handlers refer to this window; the lists die with their forms.
+  PatientTV->OnFocusChanging = nullptr;
+  PatientTV->OnFocusChanged = nullptr;
+  CourseTV->OnFocusChanging = nullptr;
+}
+
+void TfmMain::CreateActions() {
+  auto Make = [this](const char* Name, const QString& Caption, int Image, bool Hint) {
+    auto* A = new QAction(Caption, this);
+    A->setObjectName(QLatin1String(Name));
+    if (Image >= 0)
+      A->setIcon(ActionImage(Image));
+    A->setToolTip(Hint ? Caption : QString());
+    return A;
+  };
+  ActPatientAdd = Make("ActPatientAdd", QStringLiteral("Добавить нового участника"), 0, true);
+  ActPatientDel = Make("ActPatientDel", QStringLiteral("Удалить участника"), 1, true);
+  ActPatientFind = Make("ActPatientFind", QStringLiteral("Найти участника"), 6, false);
+  ActSeanceAdd = Make("ActSeanceAdd", QStringLiteral("Новое обследование"), 2, true);
+  ActSeanceDel = Make("ActSeanceDel", QStringLiteral("Удалить обследование"), 3, true);
+  ActSetup = Make("ActSetup", QStringLiteral("Настройки программы"), 4, true);
+  ActHelp = Make("ActHelp", QStringLiteral("Справка"), 5, true);
+  ActHelpAbout = Make("ActHelpAbout", QStringLiteral("О программе"), -1, true);
+  ActPatientFind->setShortcut(QKeySequence::Find);
+  ActHelp->setShortcut(QKeySequence::HelpContents);
+  connect(ActPatientAdd, &QAction::triggered, this, &TfmMain::ActPatientAddExecute);
+  connect(ActPatientDel, &QAction::triggered, this, &TfmMain::ActPatientDelExecute);
+  connect(ActPatientFind, &QAction::triggered, this, &TfmMain::ActPatientFindExecute);
+  connect(ActSeanceAdd, &QAction::triggered, this, &TfmMain::ActSeanceAddExecute);
+  connect(ActSeanceDel, &QAction::triggered, this, &TfmMain::ActSeanceDelExecute);
+  connect(ActSetup, &QAction::triggered, this, &TfmMain::ActSetupExecute);
+  connect(ActHelp, &QAction::triggered, this, &TfmMain::ActHelpExecute);
+  connect(ActHelpAbout, &QAction::triggered, this, &TfmMain::ActHelpAboutExecute);
+
+  TB = new QToolBar(QStringLiteral("Команды"), this);
+  TB->setObjectName(QStringLiteral("TB"));
+  TB->setMovable(false);
+  TB->setIconSize(QSize(30, 30));
+  TB->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  addToolBar(TB);
+  auto Button = [this](QAction* A) {
+    TB->addAction(A);
+    if (auto* W = TB->widgetForAction(A)) {
+      W->setObjectName(QStringLiteral("tb") + A->objectName().mid(3));
+      W->setFixedSize(38, 38);
+    }
+  };
+  Button(ActPatientAdd);
+  Button(ActPatientDel);
+  tbPatientAddFromText = new QToolButton(TB);
+  tbPatientAddFromText->setObjectName(QStringLiteral("tbPatientAddFromText"));
+  tbPatientAddFromText->setIcon(ImportImage());
+  tbPatientAddFromText->setIconSize(QSize(30, 30));
+  tbPatientAddFromText->setFixedSize(38, 38);
+  tbPatientAddFromText->setToolTip(
+      QStringLiteral("Просмотр данных, полученных по электронной почте"));
+  tbPatientAddFromText->setAutoRaise(true);
+  // The import window comes with the recording window; until then the button stays off.
+  tbPatientAddFromText->setEnabled(false);
+  TB->addWidget(tbPatientAddFromText);
+  Button(ActPatientFind);
+  TB->addSeparator();
+  Button(ActSeanceAdd);
+  Button(ActSeanceDel);
+  Button(ActSetup);
+  Button(ActHelp);
+
+  QMenuBar* MainMenu = menuBar();
+  MainMenu->setObjectName(QStringLiteral("MainMenu"));
+  QMenu* Patients = MainMenu->addMenu(QStringLiteral("Участники"));
+  Patients->addActions({ActPatientAdd, ActPatientDel, ActPatientFind});
+  QMenu* Seances = MainMenu->addMenu(QStringLiteral("Обследования"));
+  Seances->addActions({ActSeanceAdd, ActSeanceDel});
+  QMenu* Setup = MainMenu->addMenu(QStringLiteral("Настройки"));
+  Setup->addAction(ActSetup);
+  QMenu* Help = MainMenu->addMenu(QStringLiteral("&?"));
+  Help->addAction(ActHelp);
+  Help->addSeparator();
+  Help->addAction(ActHelpAbout);
+
+  pmPatientTV = new QMenu(this);
+  pmPatientTV->setObjectName(QStringLiteral("pmPatientTV"));
+  pmPatientTV->addActions({ActPatientAdd, ActPatientDel});
+}
+
+void TfmMain::CreateLeftPanel() {
+  PatientsTab = new QWidget(this);
+  PatientsTab->setObjectName(QStringLiteral("PatientsTab"));
+  PatientsTab->setMinimumWidth(240);
+  auto* L = new QVBoxLayout(PatientsTab);
+  L->setContentsMargins(0, 0, 0, 0);
+  L->setSpacing(0);
+  auto* Header = new QWidget(PatientsTab);
+  Header->setObjectName(QStringLiteral("PPatientHeader"));
+  Header->setAttribute(Qt::WA_StyledBackground);
+  auto* H = new QHBoxLayout(Header);
+  H->setContentsMargins(0, 2, 4, 2);
+  PPatientCaption = new QLabel(Header);
+  PPatientCaption->setObjectName(QStringLiteral("PPatientCaption"));
+  sbPatientView = new QToolButton(Header);
+  sbPatientView->setObjectName(QStringLiteral("sbPatientView"));
+  sbPatientView->setIcon(ViewSwitchImage(0));
+  sbPatientView->setIconSize(QSize(24, 24));
+  sbPatientView->setAutoRaise(true);
+  sbPatientView->setVisible(false);
+  H->addWidget(PPatientCaption, 1);
+  H->addWidget(sbPatientView);
+  L->addWidget(Header);
+
+  fcTV = new TFormContainer(PatientsTab);
+  fcTV->setObjectName(QStringLiteral("fcTV"));
+  L->addWidget(fcTV, 1);
+  fmPatientTV = fcTV->CreateForm<TfmPatientTV>();
+  fmCourseTV = fcTV->CreateForm<TfmCourseTV>();
+  PatientTV = fmPatientTV->TV;
+  CourseTV = fmCourseTV->TV;
+  PatientTV->PatientIcon = PatientImage();
+  PatientTV->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PatientTV, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& P) { pmPatientTV->popup(PatientTV->viewport()->mapToGlobal(P)); });
+  PatientTV->OnFocusChanging = [this](TTVNode* O, TTVNode* N) { PatientTVFocusChanging(O, N); };
+  PatientTV->OnFocusChanged = [this](TTVNode* N) { PatientTVFocusChanged(N); };
+  PatientTV->OnDblClick = [this](TTVNode*) { sbPatientViewClick(); };
+  CourseTV->Images = [](int I) { return ActionImage(I); };
+  CourseTV->OnFocusChanging = [this](TTVNode* O, TTVNode* N) { CourseTVFocusChanging(O, N); };
+  CourseTV->setDragEnabled(true);
+  connect(sbPatientView, &QToolButton::clicked, this, &TfmMain::sbPatientViewClick);
+}
+
+static QLineEdit* CardEdit(QWidget* Parent, const char* Name) {
+  auto* E = new QLineEdit(Parent);
+  E->setObjectName(QLatin1String(Name));
+  E->setMaxLength(kMaxCardText);
+  return E;
+}
+
+QWidget* TfmMain::CreateCard() {
+  auto* Page = new QWidget;
+  auto* L = new QVBoxLayout(Page);
+  L->setContentsMargins(0, 0, 0, 0);
+  L->setSpacing(0);
+
+  Panel8 = new QWidget(Page);
+  Panel8->setObjectName(QStringLiteral("Panel8"));
+  Panel8->setAttribute(Qt::WA_StyledBackground);
+  auto* Top = new QHBoxLayout(Panel8);
+  Top->setContentsMargins(4, 8, 12, 8);
+  auto* NickLabel = new QLabel(QStringLiteral("  Идентификатор"), Panel8);
+  NickLabel->setObjectName(QStringLiteral("LNickName"));
+  NickLabel->setMinimumWidth(150);
+  ENickName = CardEdit(Panel8, "ENickName");
+  QFont Big = ENickName->font();
+  Big.setPointSizeF(Big.pointSizeF() * 1.25);
+  Big.setBold(true);
+  ENickName->setFont(Big);
+  Top->addWidget(NickLabel);
+  Top->addWidget(ENickName, 1);
+  L->addWidget(Panel8);
+
+  PPatientgeneralInfo = new QWidget(Page);
+  PPatientgeneralInfo->setObjectName(QStringLiteral("PPatientgeneralInfo"));
+  auto* G = new QGridLayout(PPatientgeneralInfo);
+  G->setContentsMargins(4, 10, 12, 10);
+  G->setHorizontalSpacing(8);
+  G->setVerticalSpacing(6);
+  int Row = 0;
+  QLabel* SurnameLabel = nullptr;
+  auto AddRow = [&](const QString& Caption, QWidget* W, QLabel** LabelOut = nullptr) {
+    auto* Lb = new QLabel(Caption, PPatientgeneralInfo);
+    Lb->setMinimumWidth(150);
+    G->addWidget(Lb, Row, 0);
+    G->addWidget(W, Row, 1, 1, 3);
+    ++Row;
+    if (LabelOut)
+      *LabelOut = Lb;
+    return Lb;
+  };
+  ESurname = CardEdit(PPatientgeneralInfo, "ESurname");
+  AddRow(QStringLiteral("  Фамилия"), ESurname, &SurnameLabel);
+  EAge = CardEdit(PPatientgeneralInfo, "EAge");
+  EAge->setMaximumWidth(120);
+  AddRow(QStringLiteral("  Возраст"), EAge);
+  EAddress = CardEdit(PPatientgeneralInfo, "EAddress");
+  AddRow(QStringLiteral("  Адрес"), EAddress);
+  EPhone = CardEdit(PPatientgeneralInfo, "EPhone");
+  AddRow(QStringLiteral("  Телефон"), EPhone);
+  EEducation = CardEdit(PPatientgeneralInfo, "EEducation");
+  AddRow(QStringLiteral("  Образование"), EEducation);
+  EOccupation = CardEdit(PPatientgeneralInfo, "EOccupation");
+  AddRow(QStringLiteral("  Профессия"), EOccupation);
+  EJob = CardEdit(PPatientgeneralInfo, "EJob");
+  AddRow(QStringLiteral("  Место работы"), EJob);
+
+  auto* SexBox = new QWidget(PPatientgeneralInfo);
+  auto* SexL = new QHBoxLayout(SexBox);
+  SexL->setContentsMargins(0, 0, 0, 0);
+  sRadioButton1 = new QRadioButton(QStringLiteral("мужской"), SexBox);
+  sRadioButton1->setObjectName(QStringLiteral("sRadioButton1"));
+  sRadioButton2 = new QRadioButton(QStringLiteral("женский"), SexBox);
+  sRadioButton2->setObjectName(QStringLiteral("sRadioButton2"));
+  // Both may be unchecked (sex not known); the handler keeps them exclusive.
+  sRadioButton1->setAutoExclusive(false);
+  sRadioButton2->setAutoExclusive(false);
+  SexL->addWidget(sRadioButton1);
+  SexL->addWidget(sRadioButton2);
+  SexL->addStretch(1);
+  AddRow(QStringLiteral("  Пол"), SexBox);
+
+  bAnamnez = new QPushButton(QStringLiteral("Анамнестическая карточка"), PPatientgeneralInfo);
+  bAnamnez->setObjectName(QStringLiteral("bAnamnez"));
+  G->addWidget(bAnamnez, Row++, 1, Qt::AlignLeft);
+
+  auto* Antro = new QLabel(QStringLiteral("<b>Антропометрические данные</b>"), PPatientgeneralInfo);
+  G->addWidget(Antro, Row++, 0, 1, 4);
+  auto* Number = new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^\\d{0,3}([.,]\\d{0,2})?$")), this);
+  auto Spin = [&](const char* Name) {
+    QLineEdit* E = CardEdit(PPatientgeneralInfo, Name);
+    E->setValidator(Number);
+    E->setMaximumWidth(120);
+    return E;
+  };
+  EAntro1 = Spin("EAntro1");
+  AddRow(QStringLiteral("Рост, см"), EAntro1);
+  EAntro5 = Spin("EAntro5");
+  AddRow(QStringLiteral("Вес, кг"), EAntro5);
+  // Measurements the card keeps but does not show.
+  EAntro2 = Spin("EAntro2");
+  AddRow(QStringLiteral("Размах рук, см"), EAntro2)->hide();
+  EAntro2->hide();
+  EAntro4 = Spin("EAntro4");
+  AddRow(QStringLiteral("Расстояние между зрачками, мм"), EAntro4)->hide();
+  EAntro4->hide();
+  EAntro3_M = Spin("EAntro3_M");
+  AddRow(QStringLiteral("Размах плеч, см"), EAntro3_M)->hide();
+  EAntro3_M->hide();
+  EAntro3_W = new QComboBox(PPatientgeneralInfo);
+  EAntro3_W->setObjectName(QStringLiteral("EAntro3_W"));
+  EAntro3_W->setEditable(true); // keeps whatever size the record holds
+  AddRow(QStringLiteral("Размер одежды"), EAntro3_W)->hide();
+  EAntro3_W->hide();
+  G->setColumnStretch(1, 1);
+  G->setColumnStretch(3, 2);
+  G->setRowStretch(Row, 1);
+  L->addWidget(PPatientgeneralInfo, 1);
+
+  // Every card control marks the participant modified; the weight too (otherwise a weight
+  // typed alone would never be saved).
+  for (QLineEdit* E : {ENickName, ESurname, EAge, EAddress, EPhone, EEducation, EOccupation, EJob,
+                       EAntro1, EAntro2, EAntro3_M, EAntro4, EAntro5})
+    connect(E, &QLineEdit::textChanged, this, [this, E] { PatientInfoChange(E); });
+  connect(EAntro3_W, &QComboBox::currentTextChanged, this,
+          [this] { PatientInfoChange(EAntro3_W); });
+  for (QRadioButton* R : {sRadioButton1, sRadioButton2})
+    connect(R, &QRadioButton::clicked, this, [this, R] {
+      QRadioButton* Other = R == sRadioButton1 ? sRadioButton2 : sRadioButton1;
+      R->setChecked(true);
+      Other->setChecked(false);
+      PatientInfoChange(R);
+    });
+  connect(bAnamnez, &QPushButton::clicked, this, &TfmMain::bAnamnezClick);
+  for (QWidget* W : {static_cast<QWidget*>(ENickName), static_cast<QWidget*>(ESurname),
+                     static_cast<QWidget*>(EAge), static_cast<QWidget*>(EAddress),
+                     static_cast<QWidget*>(EPhone), static_cast<QWidget*>(EEducation),
+                     static_cast<QWidget*>(EOccupation), static_cast<QWidget*>(EJob)})
+    W->installEventFilter(this);
+  // The two first labels put the focus into their edits when clicked.
+  NickLabel->setBuddy(ENickName);
+  SurnameLabel->setBuddy(ESurname);
+  NickLabel->installEventFilter(this);
+  SurnameLabel->installEventFilter(this);
+  return Page;
+}
+
+void TfmMain::CreateRightPanel() {
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  TabSheet1 = CreateCard();
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  PageControl1->addTab(TabSheet1, QStringLiteral("Информация"));
+
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+  auto* L2 = new QVBoxLayout(TabSheet2);
+  auto* Text = new QLabel(QStringLiteral("Данное обследование не завершено.\r\nНажмите кнопку "
+                                         "ниже, чтобы начать или \r\nпродолжить обследование."),
+                          TabSheet2);
+  Text->setObjectName(QStringLiteral("sLabel1"));
+  Text->setAlignment(Qt::AlignCenter);
+  QFont F = Text->font();
+  F.setPointSizeF(F.pointSizeF() * 1.3);
+  Text->setFont(F);
+  sBitBtn5 =
+      new QPushButton(ActionImage(2), QStringLiteral("Начать обследование      "), TabSheet2);
+  sBitBtn5->setObjectName(QStringLiteral("sBitBtn5"));
+  sBitBtn5->setIconSize(QSize(30, 30));
+  connect(sBitBtn5, &QPushButton::clicked, this, [this] {
+    QMessageBox::information(this, QStringLiteral("Кесан-Ритм"),
+                             QStringLiteral("Запись из окна программы пока недоступна: "
+                                            "запишите обследование командой\n"
+                                            "kesan-ritm-cli record."));
+  });
+  L2->addStretch(1);
+  L2->addWidget(Text);
+  L2->addSpacing(16);
+  L2->addWidget(sBitBtn5, 0, Qt::AlignHCenter);
+  L2->addStretch(2);
+  PageControl1->addTab(TabSheet2, QStringLiteral("Результаты обследования"));
+
+  TabSheet3 = new QWidget;
+  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+  auto* L3 = new QVBoxLayout(TabSheet3);
+  L3->setContentsMargins(2, 2, 2, 2);
+  pcResults = new QTabWidget(TabSheet3);
+  pcResults->setObjectName(QStringLiteral("pcResults"));
+  L3->addWidget(pcResults);
+  PageControl1->addTab(TabSheet3, QStringLiteral("Результаты обследования"));
+
+  auto Page = [this](const char* Name, const QString& Caption) {
+    auto* W = new QWidget;
+    W->setObjectName(QLatin1String(Name));
+    pcResults->addTab(W, Caption);
+    return W;
+  };
+  tsECG = Page("tsECG", QStringLiteral("Результаты ВРС"));
+  new QVBoxLayout(tsECG);
+  sTabSheet5 = Page("sTabSheet5", QStringLiteral("Образ жизни"));
+  auto* L5 = new QVBoxLayout(sTabSheet5);
+  auto* LifeLabel = new QLabel(QStringLiteral("Ваши рекомендации по образу жизни"), sTabSheet5);
+  QFont LF = LifeLabel->font();
+  LF.setBold(true);
+  LifeLabel->setFont(LF);
+  reObrazJizni = new QTextEdit(sTabSheet5);
+  reObrazJizni->setObjectName(QStringLiteral("reObrazJizni"));
+  reObrazJizni->setReadOnly(true);
+  L5->addWidget(LifeLabel);
+  L5->addWidget(reObrazJizni, 1);
+  sTabSheet2 = Page("sTabSheet2", QStringLiteral("Фито"));
+  sTabSheet3 = Page("sTabSheet3", QStringLiteral("Арома"));
+  tsAurKesan = Page("tsAurKesan", QStringLiteral("БАД"));
+  tsDiet = Page("tsDiet", QStringLiteral("Диета"));
+  tsConclusion = Page("tsConclusion", QStringLiteral("Заключение"));
+  tsConstitutionChart = Page("tsConstitutionChart", QStringLiteral("Конституция"));
+  auto* LC = new QVBoxLayout(tsConstitutionChart);
+  Chart1 = new TChartWidget(tsConstitutionChart);
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  SetupConstitutionChart(Chart1->Chart());
+  LC->addWidget(Chart1);
+}
+
+// ---------------------------------------------------------------------- start and close
+
+void TfmMain::showEvent(QShowEvent* E) {
+  QMainWindow::showEvent(E);
+  if (!FShown)
+    QTimer::singleShot(0, this, [this] {
+      if (!FShown)
+        FormShow();
+    });
+}
+
+void TfmMain::FormShow() {
+  if (FShown)
+    return;
+  FShown = true;
+  SetVisiblePatientInfo(true);
+  sbPatientView->setToolTip(kShowSeancesHint);
+  PPatientCaption->setText(QStringLiteral("  Участники"));
+  fcTV->ShowForm(fmPatientTV, TFormTransition::ftAlpha, kTransitionMs);
+  PatientTV->setFocus();
+  Database.Open(DefDBPath);
+  FillPatientTV();
+  TB->update();
+  ApplyStartOptions();
+}
+
+void TfmMain::closeEvent(QCloseEvent* E) {
+  if (FClosing) {
+    E->accept();
+    return;
+  }
+  // Pending edits are saved; a failed save is reported and does not stop the exit.
+  try {
+    SaveChanges();
+    if (Selection->ResultsView() && !Selection->ResultsView()->SaveChanges(true, true)) {
+      E->ignore(); // the user chose to stay
+      return;
+    }
+  } catch (const std::exception& Ex) {
+    QMessageBox::critical(this, QStringLiteral("Кесан-Ритм"), QString::fromUtf8(Ex.what()),
+                          QMessageBox::Cancel);
+  }
+  FClosing = true;
+  Database.OnIDChanged = nullptr;
+  fmFind->close();
+  E->accept();
+}
+
+// ------------------------------------------------------------------------------- lists
+
+void TfmMain::ClearPatientTV() {
+  PatientTV->SetFocusedNode(nullptr);
+  CourseTV->PatientNode = nullptr;
+  PatientTV->Clear();
+}
+
+void TfmMain::FillPatientTV() {
+  ClearPatientTV();
+  TPatientDBObject& Patient = *Database.Patient;
+  Patient.SetParentID("");
+  PatientTV->setUpdatesEnabled(false);
+  for (bool More = Patient.First(); !Patient.IsEOF(); More = Patient.Next()) {
+    (void)More;
+    TPatientData Work;
+    ReadCurrentPatient(Work, Patient);
+    PatientTV->AddPatient(Work);
+  }
+  PatientTV->setUpdatesEnabled(true);
+  if (PatientTV->RootNodeCount() > 0) {
+    PatientTV->SortByName();
+    PatientTV->SetFocusedNode(PatientTV->GetFirst());
+  }
+}
+
+void TfmMain::FillCourse() {
+  CourseTV->Clear();
+  CourseTV->PatientNode = PatientTV->GetPatientNode(PatientTV->FocusedNode());
+  if (!CourseTV->PatientNode)
+    return;
+  TSeanceDBObject& Seance = *Database.Seance;
+  Seance.SetParentID(CourseTV->PatientNode->Data->ID);
+  for (Seance.First(); !Seance.IsEOF(); Seance.Next()) {
+    TSeanceData Work;
+    ReadSeanceRecord(Work, Seance);
+    CourseTV->AddSeance(Work);
+  }
+}
+
+bool TfmMain::PatientListShowing() const {
+  return fcTV->CurrentForm() != fmCourseTV;
+}
+
+void TfmMain::SetPatientObservationView(bool Patient, bool IsRefresh) {
+  if (Patient == PatientListShowing() && fcTV->CurrentForm())
+    return;
+  if (Patient) {
+    fcTV->ShowForm(fmPatientTV, TFormTransition::ftMoveRight, kTransitionMs);
+    sbPatientView->setToolTip(kShowSeancesHint);
+    PPatientCaption->setText(QStringLiteral("  Участники"));
+    sbPatientView->setIcon(ViewSwitchImage(0));
+    CourseTV->Clear();
+    PatientTV->setFocus();
+  } else {
+    FillCourse();
+    fmCourseTV->lblPatientName->setText(ENickName->text());
+    fcTV->ShowForm(fmCourseTV, TFormTransition::ftMoveLeft, kTransitionMs);
+    sbPatientView->setIcon(ViewSwitchImage(1));
+    sbPatientView->setToolTip(kShowPatientsHint);
+    PPatientCaption->setText(QStringLiteral("  Обследования"));
+    CourseTV->setFocus();
+    if (IsRefresh)
+      CourseTV->SetFocusedNode(CourseTV->GetFirst());
+  }
+}
+
+void TfmMain::sbPatientViewClick() {
+  if (PatientTV->RootNodeCount() == 0 || !PatientTV->FocusedNode())
+    return;
+  SaveChanges();
+  SetPatientObservationView(!PatientListShowing(), true);
+}
+
+TTVNode* TfmMain::FocusedPatient() const {
+  return PatientTV->GetPatientNode(PatientTV->FocusedNode());
+}
+
+TSeanceData* TfmMain::FocusedSeance() const {
+  return PatientListShowing() ? nullptr : CourseTV->GetSeanceData(CourseTV->FocusedNode());
+}
+
+void TfmMain::PatientTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode) {
+  TTVNode* POld = PatientTV->GetPatientNode(OldNode);
+  TTVNode* PNew = PatientTV->GetPatientNode(NewNode);
+  if (POld && POld != PNew)
+    SavePatientChanges(POld);
+  if (NewNode && NewNode != OldNode && PNew != POld)
+    FillPatientInfo(PNew->Data->ID);
+}
+
+void TfmMain::PatientTVFocusChanged(TTVNode* Node) {
+  if (!Node)
+    FillPatientInfo("");
+}
+
+void TfmMain::CourseTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode) {
+  Selection->FocusChanging(CourseTV->GetSeanceData(OldNode), CourseTV->GetSeanceData(NewNode));
+}
+
+void TfmMain::ActionList1Update() {
+  const bool HasPatient = PatientTV->RootNodeCount() > 0 && PatientTV->FocusedNode();
+  if (sbPatientView->isVisibleTo(sbPatientView->parentWidget()) != HasPatient)
+    sbPatientView->setVisible(HasPatient);
+  const TSeanceData* Seance = FocusedSeance();
+  const bool Incomplete = Seance && !IsSeanceComplete(*Seance);
+  const bool Complete = Seance && IsSeanceComplete(*Seance);
+  const int I2 = PageControl1->indexOf(TabSheet2), I3 = PageControl1->indexOf(TabSheet3);
+  if (PageControl1->isTabVisible(I2) != Incomplete)
+    PageControl1->setTabVisible(I2, Incomplete);
+  if (PageControl1->isTabVisible(I3) != Complete)
+    PageControl1->setTabVisible(I3, Complete);
+  ActPatientDel->setEnabled(HasPatient);
+  ActSeanceDel->setEnabled(Seance != nullptr);
+}
+
+// Steps 5, 6 and 9 of the selection: the constitution chart, the page, the lifestyle text.
+void TfmMain::ExaminationSelected(const TSelectedExamination& Exam, bool SexChange) {
+  FillConstitutionChart(Chart1->Chart(), Exam.Profile);
+  if (!SexChange) {
+    ActionList1Update();
+    PageControl1->setCurrentWidget(Exam.Complete ? TabSheet3 : TabSheet2);
+  }
+  Chart1->update();
+  reObrazJizni->clear();
+  try {
+    const std::string Rtf = LifestyleDocument(Exam.Dominant);
+    ReadRtf(QByteArray(Rtf.data(), qsizetype(Rtf.size())), *reObrazJizni->document());
+    reObrazJizni->moveCursor(QTextCursor::Start);
+  } catch (const std::exception&) {
+    // A lifestyle text that cannot be read leaves the page empty.
+  }
+}
+
+void TfmMain::SelectionCleared() {
+  reObrazJizni->clear();
+}
+
+// ------------------------------------------------------------------------ participant card
+
+void TfmMain::SetVisiblePatientInfo(bool V) {
+  PPatientgeneralInfo->setVisible(V);
+}
+
+void TfmMain::FillPatientInfo(const std::string& ID) {
+  if (IsSexChanged)
+    return;
+  SetPatientInfo = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } Reset{SetPatientInfo};
+  TPatientDBObject& Patient = *Database.Patient;
+  const std::pair<QLineEdit*, const char*> Edits[] = {{ENickName, PatientKey::Name},
+                                                      {ESurname, PatientKey::Surname},
+                                                      {EAge, PatientKey::Age},
+                                                      {EAddress, PatientKey::Address},
+                                                      {EPhone, PatientKey::Phone},
+                                                      {EEducation, PatientKey::Education},
+                                                      {EOccupation, PatientKey::Occupation},
+                                                      {EJob, PatientKey::Job},
+                                                      {EAntro1, PatientKey::Antro1},
+                                                      {EAntro2, PatientKey::Antro2},
+                                                      {EAntro3_M, PatientKey::Antro3_M},
+                                                      {EAntro4, PatientKey::Antro4},
+                                                      {EAntro5, PatientKey::Antro5}};
+  if (!ID.empty() && Patient.Find(ID)) {
+    for (const auto& [Edit, Key] : Edits)
+      Edit->setText(ToQString(Patient.GetValue(Key)));
+    const std::string Gender = Patient.GetValue(PatientKey::Gender);
+    sRadioButton1->setChecked(Gender == "M");
+    sRadioButton2->setChecked(Gender == "W");
+    EAntro3_W->setCurrentText(ToQString(Patient.GetValue(PatientKey::Antro3_W)));
+  } else {
+    for (const auto& [Edit, Key] : Edits)
+      Edit->clear();
+    EAntro3_W->setCurrentIndex(-1);
+    EAntro3_W->setEditText(QString());
+  }
+}
+
+std::string TfmMain::GetCurrentPatientSex() const {
+  if (sRadioButton1->isChecked())
+    return "M";
+  if (sRadioButton2->isChecked())
+    return "W";
+  return {};
+}
+
+TCardValues TfmMain::CardValues() const {
+  TCardValues C;
+  C.Sex = GetCurrentPatientSex();
+  C.Age = FromQString(EAge->text());
+  C.Body.Height = FromQString(EAntro1->text());
+  C.Body.ArmSpan = FromQString(EAntro2->text());
+  C.Body.ShoulderWidth = FromQString(EAntro3_M->text());
+  C.Body.ClothingSize = FromQString(EAntro3_W->currentText());
+  C.Body.PupilDistance = FromQString(EAntro4->text());
+  C.Body.Weight = FromQString(EAntro5->text());
+  return C;
+}
+
+void TfmMain::PatientInfoChange(QObject* Sender) {
+  TTVNode* P = FocusedPatient();
+  if (SetPatientInfo || !P)
+    return;
+  P->Data->Modify = true;
+  if (Sender == ENickName) {
+    P->Data->Caption = FromQString(ENickName->text());
+    fmCourseTV->lblPatientName->setText(ENickName->text());
+    PatientTV->RepaintNode(P);
+    PatientTV->SortByName();
+  } else if (Sender == sRadioButton1 || Sender == sRadioButton2) {
+    IsSexChanged = true;
+    try {
+      // The examination shown is selected again: its profile and recommendations follow
+      // the new sex while the visible page stays.
+      if (TSeanceData* Exam = FocusedSeance())
+        Selection->Reselect(*Exam);
+      if (pcResults->isVisible() && Selection->ResultsView())
+        Selection->ResultsView()->AtlasSetParams(GetCurrentPatientSex(), FromQString(EAge->text()));
+    } catch (...) {
+      IsSexChanged = false;
+      throw;
+    }
+    IsSexChanged = false;
+  } else if (Sender == EAge) {
+    if (pcResults->isVisible() && Selection->ResultsView())
+      Selection->ResultsView()->AtlasSetParams(GetCurrentPatientSex(), FromQString(EAge->text()));
+  }
+}
+
+void TfmMain::PatientKeyDown(QWidget* Edit, int Key) {
+  if (Key != Qt::Key_Up && Key != Qt::Key_Down)
+    return;
+  const bool Up = Key == Qt::Key_Up;
+  if (Edit == ENickName) {
+    if (PPatientgeneralInfo->isVisible())
+      (Up ? EJob : ESurname)->setFocus(Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return;
+  }
+  if (Up && Edit == ESurname)
+    ENickName->setFocus(Qt::BacktabFocusReason);
+  else if (!Up && Edit == EJob)
+    ENickName->setFocus(Qt::TabFocusReason);
+  else {
+    QWidget* const Chain[] = {ENickName, ESurname,   EAge,        EAddress,
+                              EPhone,    EEducation, EOccupation, EJob};
+    for (size_t i = 0; i < std::size(Chain); ++i)
+      if (Chain[i] == Edit) {
+        const size_t Next =
+            Up ? (i + std::size(Chain) - 1) % std::size(Chain) : (i + 1) % std::size(Chain);
+        Chain[Next]->setFocus(Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        break;
+      }
+  }
+}
+
+bool TfmMain::eventFilter(QObject* Watched, QEvent* E) {
+  if (E->type() == QEvent::KeyPress) {
+    const int Key = static_cast<QKeyEvent*>(E)->key();
+    if ((Key == Qt::Key_Up || Key == Qt::Key_Down) && qobject_cast<QLineEdit*>(Watched)) {
+      PatientKeyDown(static_cast<QWidget*>(Watched), Key);
+      return true;
+    }
+  } else if (E->type() == QEvent::MouseButtonPress) {
+    if (auto* Label = qobject_cast<QLabel*>(Watched); Label && Label->buddy()) {
+      Label->buddy()->setFocus(Qt::MouseFocusReason);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(Watched, E);
+}
+
+void TfmMain::ShowError(const QString& Text) {
+  QMessageBox::critical(this, QStringLiteral("Кесан-Ритм"), Text);
+}
+
+bool TfmMain::SavePatientChanges(TTVNode* Node) {
+  if (!Node || !Node->Data->Modify)
+    return true;
+  TPatientDBObject& Patient = *Database.Patient;
+  const QString Who = ToQString(Node->Data->Caption);
+  try {
+    Patient.SetParentID("");
+    if (!Patient.Find(Node->Data->ID)) {
+      ShowError(
+          QStringLiteral("Изменения участника «%1» не сохранены: его папка не найдена.").arg(Who));
+      return false;
+    }
+    // The card holds this participant's values while the focus leaves it.
+    const std::pair<const char*, QString> Values[] = {
+        {PatientKey::Surname, ESurname->text()},
+        {PatientKey::Age, EAge->text()},
+        {PatientKey::Address, EAddress->text()},
+        {PatientKey::Phone, EPhone->text()},
+        {PatientKey::Education, EEducation->text()},
+        {PatientKey::Occupation, EOccupation->text()},
+        {PatientKey::Job, EJob->text()},
+        {PatientKey::Antro1, EAntro1->text()},
+        {PatientKey::Antro2, EAntro2->text()},
+        {PatientKey::Antro3_M, EAntro3_M->text()},
+        {PatientKey::Antro3_W, EAntro3_W->currentText()},
+        {PatientKey::Antro4, EAntro4->text()},
+        {PatientKey::Antro5, EAntro5->text()}};
+    for (const auto& [Key, Value] : Values)
+      Patient.SetValue(Key, FromQString(Value));
+    Patient.SetValue(PatientKey::Gender, GetCurrentPatientSex());
+    // Last: a new name renames the folder, and every open reference follows it.
+    if (Patient.GetValue(PatientKey::Name) != Node->Data->Caption)
+      Patient.SetValue(PatientKey::Name, Node->Data->Caption);
+    if (!Patient.Update()) {
+      // Nothing was pending: the values equal what is stored.
+    }
+    Node->Data->Modify = false;
+    return true;
+  } catch (const std::exception& Ex) {
+    ShowError(QStringLiteral("Изменения участника «%1» не сохранены:\n%2")
+                  .arg(Who, QString::fromUtf8(Ex.what())));
+    return false;
+  }
+}
+
+bool TfmMain::SaveRVEChanges(TTVNode* Node) {
+  // The conclusion document is saved by its page when the examination is left.
+  if (const TSeanceData* D = CourseTV->GetSeanceData(Node); D && Selection)
+    if (Selection->Current().ExamID == D->ID)
+      return Selection->SaveAll(false);
+  return true;
+}
+
+bool TfmMain::SaveChanges() {
+  bool Ok = SavePatientChanges(FocusedPatient());
+  if (!PatientListShowing())
+    Ok = SaveRVEChanges(CourseTV->FocusedNode()) && Ok;
+  return Ok;
+}
+
+void TfmMain::DatabaseIDChanged(const TDBObject& Object, const std::string& OldID,
+                                const std::string& NewID) {
+  if (&Object != Database.Patient.get())
+    return;
+  // A participant folder was renamed: its node, its examinations and whatever is open of
+  // them follow the new folder.
+  if (TTVNode* N = PatientTV->FindByID(OldID))
+    N->Data->ID = NewID;
+  for (int i = 0; i < CourseTV->RootNodeCount(); ++i) {
+    std::string& ID = CourseTV->RootNode(i)->Data->ID;
+    if (ID.compare(0, OldID.size(), OldID) == 0)
+      ID = NewID + ID.substr(OldID.size());
+  }
+  Selection->PrefixRenamed(OldID, NewID);
+  if (Database.Seance->ParentID() == OldID)
+    Database.Seance->SetParentID(NewID);
+}
+
+void TfmMain::bAnamnezClick() {
+  TTVNode* P = FocusedPatient();
+  if (!P)
+    return;
+  // Pending card edits first: a rename moves the folder the card is kept in.
+  if (!SavePatientChanges(P))
+    return;
+  const std::filesystem::path Path = QStringToPath(ToQString(P->Data->ID + "Anamnez.rvf"));
+  fmRVFEditor->Execute(Path);
+}
+
+// ----------------------------------------------------------------------------- commands
+
+void TfmMain::ActPatientAddExecute() {
+  SaveChanges();
+  TPatientDBObject& Patient = *Database.Patient;
+  Patient.SetParentID("");
+  bool Added = false;
+  try {
+    Added = Patient.Add("");
+  } catch (const std::exception& Ex) {
+    ShowError(
+        QStringLiteral("Не удалось добавить участника:\n%1").arg(QString::fromUtf8(Ex.what())));
+    return;
+  }
+  if (!Added) {
+    ShowError(QStringLiteral("Не удалось добавить участника: папка базы данных недоступна для "
+                             "записи.\n%1")
+                  .arg(ToQString(Database.DataPath)));
+    return;
+  }
+  TPatientData Work;
+  ReadCurrentPatient(Work, Patient);
+  SetPatientObservationView(true, false);
+  TTVNode* Node = PatientTV->AddPatient(Work);
+  PatientTV->SortByName();
+  PatientTV->SetFocusedNode(Node);
+  PatientTV->RepaintNode(Node);
+  PageControl1->setCurrentWidget(TabSheet1);
+  ENickName->setFocus();
+  ENickName->selectAll();
+}
+
+void TfmMain::ActPatientDelExecute() {
+  TTVNode* P = FocusedPatient();
+  if (!P)
+    return;
+  const std::string ID = P->Data->ID;
+  if (!Confirm(QStringLiteral("Удалить участника «%1» и все его обследования?")
+                   .arg(ToQString(P->Data->Caption))))
+    return;
+  TPatientDBObject& Patient = *Database.Patient;
+  Patient.SetParentID("");
+  if (!Patient.Find(ID) || !Patient.Delete()) {
+    ShowError(QStringLiteral("Не удалось удалить участника «%1»: папка\n%2\nне удалена "
+                             "(полностью или частично).")
+                  .arg(ToQString(P->Data->Caption), ToQString(ID)));
+    FillPatientTV();
+    if (TTVNode* Again = PatientTV->FindByID(ID))
+      PatientTV->SetFocusedNode(Again);
+    return;
+  }
+  // Nothing of the deleted participant is written any more.
+  P->Data->Modify = false;
+  Selection->Forget(ID);
+  int Row = PatientTV->Model()->RowOf(P);
+  SetPatientObservationView(true, false);
+  FillPatientTV();
+  Selection->ClearForgotten();
+  Row = std::min(Row, PatientTV->RootNodeCount() - 1);
+  if (Row >= 0)
+    PatientTV->SetFocusedNode(PatientTV->RootNode(Row));
+}
+
+void TfmMain::ActSeanceAddExecute() {
+  TTVNode* P = FocusedPatient();
+  if (!P) {
+    QMessageBox::warning(this, QStringLiteral("Кесан-Ритм"),
+                         QStringLiteral("Укажите, пожалуйста, участника тестирования"),
+                         QMessageBox::Ok);
+    return;
+  }
+  SetPatientObservationView(false, false);
+  QMessageBox::information(this, QStringLiteral("Кесан-Ритм"),
+                           QStringLiteral("Запись из окна программы пока недоступна: "
+                                          "запишите обследование командой\n"
+                                          "kesan-ritm-cli record."));
+}
+
+void TfmMain::ActSeanceDelExecute() {
+  TTVNode* Node = CourseTV->FocusedNode();
+  TSeanceData* S = FocusedSeance();
+  if (!S)
+    return;
+  const std::string ID = S->ID;
+  if (!Confirm(QStringLiteral("Удалить обследование от %1?").arg(ToQString(S->Date))))
+    return;
+  TSeanceDBObject& Seance = *Database.Seance;
+  Seance.SetParentID(TDB::GetParentIDFromID(ID));
+  if (!Seance.Find(ID) || !Seance.Delete()) {
+    ShowError(QStringLiteral("Не удалось удалить обследование от %1: папка\n%2\nне удалена "
+                             "(полностью или частично).")
+                  .arg(ToQString(S->Date), ToQString(ID)));
+    return;
+  }
+  // Its pending edits are dropped instead of being written into a deleted folder.
+  Selection->Forget(ID);
+  int Row = CourseTV->Model()->RowOf(Node);
+  FillCourse();
+  Selection->ClearForgotten();
+  Row = std::min(Row, CourseTV->RootNodeCount() - 1);
+  if (Row >= 0)
+    CourseTV->SetFocusedNode(CourseTV->RootNode(Row));
+}
+
+void TfmMain::ActPatientFindExecute() {
+  fmFind->show();
+  fmFind->raise();
+  fmFind->activateWindow();
+}
+
+void TfmMain::FindTextChanged(const QString& Text) {
+  if (!PatientListShowing())
+    sbPatientViewClick();
+  if (Text.isEmpty())
+    return;
+  const std::string Typed = FromQString(Text);
+  for (int i = 0; i < PatientTV->RootNodeCount(); ++i) {
+    TTVNode* N = PatientTV->RootNode(i);
+    if (CaptionStartsTyped(N->Data->Caption, Typed)) {
+      PatientTV->SetFocusedNode(N);
+      PatientTV->RepaintNode(N);
+      return;
+    }
+  }
+}
+
+void TfmMain::ActSetupExecute() {
+  ::ActSetupExecute(*sSkinManager1, this);
+}
+
+void TfmMain::ActHelpExecute() {
+  ::ActHelpExecute(this);
+}
+
+void TfmMain::ActHelpAboutExecute() {
+  TfmAbout About(this);
+  About.exec();
+}
+
+// ------------------------------------------------------------------------ start options
+
+QStringList TfmMain::ResultsPageCaptions() const {
+  QStringList C;
+  for (int i = 0; i < pcResults->count(); ++i)
+    if (pcResults->isTabVisible(i))
+      C << pcResults->tabText(i);
+  return C;
+}
+
+bool TfmMain::ShowResultsPage(const QString& Caption) {
+  for (int i = 0; i < pcResults->count(); ++i)
+    if (pcResults->isTabVisible(i) && pcResults->tabText(i) == Caption) {
+      if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
+        PageControl1->setCurrentWidget(TabSheet3);
+      pcResults->setCurrentIndex(i);
+      return true;
+    }
+  return false;
+}
+
+void TfmMain::ApplyStartOptions() {
+  if (!FOptions.Open.empty()) {
+    namespace fs = std::filesystem;
+    std::error_code EC;
+    const fs::path Target = fs::weakly_canonical(fs::absolute(FOptions.Open, EC), EC);
+    // The participant folder is the one right under DATA/.
+    fs::path PatientFolder = Target, ExamFolder;
+    if (Target.parent_path().filename() != "DATA") {
+      PatientFolder = Target.parent_path();
+      ExamFolder = Target;
+    }
+    TTVNode* Found = nullptr;
+    for (int i = 0; i < PatientTV->RootNodeCount() && !Found; ++i) {
+      const fs::path P =
+          fs::weakly_canonical(RemoveTrailingBackslash(PatientTV->RootNode(i)->Data->ID), EC);
+      if (P == PatientFolder)
+        Found = PatientTV->RootNode(i);
+    }
+    if (Found) {
+      PatientTV->SetFocusedNode(Found);
+      if (!ExamFolder.empty()) {
+        SetPatientObservationView(false, false);
+        for (int i = 0; i < CourseTV->RootNodeCount(); ++i) {
+          const fs::path E =
+              fs::weakly_canonical(RemoveTrailingBackslash(CourseTV->RootNode(i)->Data->ID), EC);
+          if (E == ExamFolder) {
+            CourseTV->SetFocusedNode(CourseTV->RootNode(i));
+            break;
+          }
+        }
+        ActionList1Update();
+      }
+    }
+  }
+  if (!FOptions.Page.empty()) {
+    ActionList1Update();
+    ShowResultsPage(ToQString(FOptions.Page));
+  }
+}

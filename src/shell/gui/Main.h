@@ -1,0 +1,178 @@
+#pragma once
+// The main window: the participant and examination lists on the left, the participant card
+// and the examination's results on the right, the commands in the menu and the tool bar.
+#include "platform/skins/SkinManager.h"
+#include "recommend/RecommendationTables.h"
+#include "shell/ProgramOptions.h"
+#include "shell/SelectionChain.h"
+#include "shell/gui/CourseTVForm.h"
+#include "shell/gui/FindPatient.h"
+#include "shell/gui/MyFormContainer.h"
+#include "shell/gui/PatientTVForm.h"
+#include "shell/gui/RVFEditor.h"
+#include "store/DBEngine.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+class TChartWidget;
+class TAnalysisResultsView;
+
+// Message boxes of the windows for the core's messages.
+class TWindowMessageSink : public TMessageSink {
+public:
+  explicit TWindowMessageSink(QWidget* Parent) : FParent(Parent) {}
+  void ShowMessage(TMessageKind Kind, TMessageButtons Buttons, const std::string& Text) override;
+
+private:
+  QWidget* FParent;
+};
+
+class TfmMain : public QMainWindow, private TSelectionObserver {
+  Q_OBJECT
+public:
+  explicit TfmMain(const TProgramOptions& Options = {}, QWidget* Parent = nullptr);
+  ~TfmMain() override;
+
+  // Fields the shell uses.
+  char SavedSeparator = '.';
+  bool SetPatientInfo = false;
+  QTextEdit* ActiveRE = nullptr;
+  std::string DefDBPath;
+  TFormContainer* fcTV = nullptr;
+  TPatientTV* PatientTV = nullptr;
+  TCourseTV* CourseTV = nullptr;
+  bool IsSexChanged = false;
+
+  TDB Database;
+  TRecommendationTables Tables;
+  std::unique_ptr<TWindowMessageSink> Messages;
+  std::unique_ptr<TExaminationSelection> Selection;
+  TSkinManager* sSkinManager1 = nullptr;
+  TfmPatientTV* fmPatientTV = nullptr;
+  TfmCourseTV* fmCourseTV = nullptr;
+  TfmFind* fmFind = nullptr;
+  TfmRVFEditor* fmRVFEditor = nullptr;
+
+  // Commands.
+  QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActPatientFind = nullptr,
+          *ActSeanceAdd = nullptr, *ActSeanceDel = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
+          *ActHelpAbout = nullptr;
+  QToolBar* TB = nullptr;
+  QToolButton* tbPatientAddFromText = nullptr;
+  QMenu* pmPatientTV = nullptr;
+
+  // Left panel.
+  QWidget* PatientsTab = nullptr;
+  QLabel* PPatientCaption = nullptr;
+  QToolButton* sbPatientView = nullptr;
+
+  // Right panel.
+  QTabWidget* PageControl1 = nullptr;
+  QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+  QPushButton* sBitBtn5 = nullptr;
+  QTabWidget* pcResults = nullptr;
+  QWidget *tsECG = nullptr, *sTabSheet5 = nullptr, *sTabSheet2 = nullptr, *sTabSheet3 = nullptr,
+          *tsAurKesan = nullptr, *tsDiet = nullptr, *tsConclusion = nullptr,
+          *tsConstitutionChart = nullptr;
+  QTextEdit* reObrazJizni = nullptr;
+  TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
+
+  // Participant card.
+  QWidget *Panel8 = nullptr, *PPatientgeneralInfo = nullptr;
+  QLineEdit *ENickName = nullptr, *ESurname = nullptr, *EAge = nullptr, *EAddress = nullptr,
+            *EPhone = nullptr, *EEducation = nullptr, *EOccupation = nullptr, *EJob = nullptr,
+            *EAntro1 = nullptr, *EAntro2 = nullptr, *EAntro3_M = nullptr, *EAntro4 = nullptr,
+            *EAntro5 = nullptr;
+  QComboBox* EAntro3_W = nullptr;
+  QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr;
+  QPushButton* bAnamnez = nullptr;
+
+  // Start-up after the window is first shown: the first list fades in, the database is
+  // opened and the participants listed.
+  void FormShow();
+  bool FormShown() const { return FShown; }
+
+  // Lists.
+  void FillPatientTV();
+  void ClearPatientTV();
+  void FillCourse();
+  void SetPatientObservationView(bool Patient, bool IsRefresh);
+  bool PatientListShowing() const;
+  void sbPatientViewClick();
+  void ActionList1Update();
+  // The participant whose examinations are listed, or that the card shows.
+  TTVNode* FocusedPatient() const;
+  TSeanceData* FocusedSeance() const;
+
+  // Participant card.
+  void FillPatientInfo(const std::string& ID);
+  void PatientInfoChange(QObject* Sender);
+  std::string GetCurrentPatientSex() const;
+  void SetVisiblePatientInfo(bool V);
+  // Saving. Each returns false (after telling the user what was not saved) when a write
+  // failed.
+  bool SavePatientChanges(TTVNode* Node);
+  bool SaveRVEChanges(TTVNode* Node);
+  bool SaveChanges();
+  void bAnamnezClick();
+
+  // Commands.
+  void ActPatientAddExecute();
+  void ActPatientDelExecute();
+  void ActSeanceAddExecute();
+  void ActSeanceDelExecute();
+  void ActPatientFindExecute();
+  void FindTextChanged(const QString& Text);
+  void ActSetupExecute();
+  void ActHelpExecute();
+  void ActHelpAboutExecute();
+
+  // Start-up options: the record to open and the results page to show.
+  void ApplyStartOptions();
+  // A results page by its caption (a page of the results area or of the results frame).
+  bool ShowResultsPage(const QString& Caption);
+  QStringList ResultsPageCaptions() const;
+  // Confirmation questions; tests replace them.
+  std::function<bool(const QString& Question)> Confirm;
+
+protected:
+  void showEvent(QShowEvent* E) override;
+  void closeEvent(QCloseEvent* E) override;
+  bool eventFilter(QObject* Watched, QEvent* E) override;
+
+private:
+  void CreateActions();
+  void CreateLeftPanel();
+  void CreateRightPanel();
+  QWidget* CreateCard();
+  void PatientTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode);
+  void PatientTVFocusChanged(TTVNode* Node);
+  void CourseTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode);
+  void DatabaseIDChanged(const TDBObject& Object, const std::string& OldID,
+                         const std::string& NewID);
+  void PatientKeyDown(QWidget* Edit, int Key);
+  TCardValues CardValues() const;
+  void ShowError(const QString& Text);
+
+  // Steps of the examination selection that belong to the main window.
+  void ExaminationSelected(const TSelectedExamination& Exam, bool SexChange) override;
+  void SelectionCleared() override;
+
+  TProgramOptions FOptions;
+  std::unique_ptr<TAnalysisResultsView> FPlainResults;
+  bool FShown = false;
+  bool FClosing = false;
+};

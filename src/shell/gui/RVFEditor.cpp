@@ -1,0 +1,199 @@
+#include "shell/gui/RVFEditor.h"
+
+#include "platform/QtText.h"
+#include "platform/richtext/DocumentPdf.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RvfFile.h"
+#include "shell/SharedRoutines.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+#include <system_error>
+
+namespace {
+constexpr int kBlankCardResource = 7;
+
+QToolButton* ToolButton(QWidget* Parent, const char* Name, const QString& Text,
+                        const QString& Hint) {
+  auto* B = new QToolButton(Parent);
+  B->setObjectName(QLatin1String(Name));
+  B->setText(Text);
+  B->setToolTip(Hint);
+  B->setMinimumSize(32, 28);
+  return B;
+}
+} // namespace
+
+TfmRVFEditor::TfmRVFEditor(QWidget* Parent) : QDialog(Parent) {
+  setObjectName(QStringLiteral("fmRVFEditor"));
+  setWindowTitle(QStringLiteral("Редактирование карточки"));
+  resize(820, 640);
+  auto* L = new QVBoxLayout(this);
+  auto* Bar = new QHBoxLayout;
+  btnSave = ToolButton(this, "btnSave", QStringLiteral("Сохранить"),
+                       QStringLiteral("Сохранить карточку "));
+  btnPrint = ToolButton(this, "btnPrint", QStringLiteral("Печать"), QStringLiteral("Распечатать"));
+  btnUndo =
+      ToolButton(this, "btnUndo", QStringLiteral("↶"), QStringLiteral("Отмена последней операции"));
+  btnRedo = ToolButton(this, "btnRedo", QStringLiteral("↷"),
+                       QStringLiteral("Восстановления ошибочно отмененной операции"));
+  btnBold = ToolButton(this, "btnBold", QStringLiteral("Ж"), QStringLiteral("Полужирный"));
+  btnItalic = ToolButton(this, "btnItalic", QStringLiteral("К"), QStringLiteral("Курсив"));
+  btnUnderline =
+      ToolButton(this, "btnUnderline", QStringLiteral("Ч"), QStringLiteral("Подчёркнутый"));
+  sSpeedButton1 = ToolButton(this, "sSpeedButton1", QStringLiteral("Закрыть"),
+                             QStringLiteral("Закрыть окно без сохранения изменений"));
+  QFont F = btnBold->font();
+  F.setBold(true);
+  btnBold->setFont(F);
+  F = btnItalic->font();
+  F.setItalic(true);
+  btnItalic->setFont(F);
+  F = btnUnderline->font();
+  F.setUnderline(true);
+  btnUnderline->setFont(F);
+  int Tag = 1;
+  for (QToolButton* B : {btnBold, btnItalic, btnUnderline}) {
+    B->setCheckable(true);
+    B->setProperty("Tag", Tag++);
+    connect(B, &QToolButton::toggled, this, [this, B](bool Down) {
+      if (!IgnoreChanges)
+        ApplyStyleConversion(B->property("Tag").toInt(), Down);
+    });
+  }
+  for (QToolButton* B : {btnSave, btnPrint, btnUndo, btnRedo, btnBold, btnItalic, btnUnderline})
+    Bar->addWidget(B);
+  Bar->addStretch(1);
+  Bar->addWidget(sSpeedButton1);
+  L->addLayout(Bar);
+
+  RichViewEdit1 = new QTextEdit(this);
+  RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
+  RichViewEdit1->setAcceptRichText(true);
+  L->addWidget(RichViewEdit1, 1);
+
+  connect(btnSave, &QToolButton::clicked, this, [this] {
+    QString Error;
+    if (SaveCard(&Error))
+      accept();
+    else
+      QMessageBox::critical(this, windowTitle(),
+                            QStringLiteral("Карточка не сохранена:\n%1").arg(Error));
+  });
+  connect(sSpeedButton1, &QToolButton::clicked, this, &QDialog::reject);
+  connect(btnPrint, &QToolButton::clicked, this, &TfmRVFEditor::Print);
+  connect(btnUndo, &QToolButton::clicked, RichViewEdit1, &QTextEdit::undo);
+  connect(btnRedo, &QToolButton::clicked, RichViewEdit1, &QTextEdit::redo);
+  connect(RichViewEdit1, &QTextEdit::undoAvailable, btnUndo, &QToolButton::setEnabled);
+  connect(RichViewEdit1, &QTextEdit::redoAvailable, btnRedo, &QToolButton::setEnabled);
+  connect(RichViewEdit1, &QTextEdit::currentCharFormatChanged, this,
+          [this](const QTextCharFormat&) { CurrentStyleChanged(); });
+}
+
+bool TfmRVFEditor::LoadCard(const std::filesystem::path& Path, QString* Error) {
+  FPath = Path;
+  FLoadFailed = false;
+  RichViewEdit1->clear();
+  QTextDocument* Doc = RichViewEdit1->document();
+  QString Why;
+  std::error_code EC;
+  bool Ok;
+  if (std::filesystem::exists(Path, EC)) {
+    Ok = LoadRvfFile(Path, *Doc, &Why);
+    FLoadFailed = !Ok;
+  } else {
+    std::vector<std::uint8_t> Bytes;
+    try {
+      LoadStoredResource(kBlankCardResource, Bytes);
+      Ok = ReadRtf(QByteArray(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())),
+                   *Doc, &Why);
+    } catch (const std::exception& E) {
+      Ok = false;
+      Why = QString::fromUtf8(E.what());
+    }
+  }
+  Doc->setModified(false);
+  Doc->clearUndoRedoStacks();
+  btnUndo->setEnabled(false);
+  btnRedo->setEnabled(false);
+  CurrentStyleChanged();
+  if (!Ok && Error)
+    *Error = Why;
+  return Ok;
+}
+
+bool TfmRVFEditor::SaveCard(QString* Error) {
+  std::error_code EC;
+  if (FLoadFailed && std::filesystem::exists(FPath, EC)) {
+    // Whatever the unreadable file held stays recoverable.
+    std::filesystem::path Backup = FPath;
+    Backup += ".bak";
+    std::filesystem::copy_file(FPath, Backup, std::filesystem::copy_options::overwrite_existing,
+                               EC);
+    if (EC) {
+      if (Error)
+        *Error = QStringLiteral("не удалось сохранить копию прежнего файла: %1")
+                     .arg(QString::fromStdString(EC.message()));
+      return false;
+    }
+  }
+  if (!SaveRvfFile(*RichViewEdit1->document(), FPath, Error))
+    return false;
+  FLoadFailed = false;
+  RichViewEdit1->document()->setModified(false);
+  return true;
+}
+
+bool TfmRVFEditor::Execute(const std::filesystem::path& Path) {
+  QString Error;
+  if (!LoadCard(Path, &Error))
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Карточку не удалось прочитать:\n%1\n\nПри сохранении "
+                                        "прежний файл будет сохранён с расширением .bak.")
+                             .arg(Error));
+  return exec() == QDialog::Accepted;
+}
+
+void TfmRVFEditor::ApplyStyleConversion(int Tag, bool Down) {
+  QTextCharFormat F;
+  switch (Tag) {
+  case 1:
+    F.setFontWeight(Down ? QFont::Bold : QFont::Normal);
+    break;
+  case 2:
+    F.setFontItalic(Down);
+    break;
+  case 3:
+    F.setFontUnderline(Down);
+    break;
+  default:
+    return;
+  }
+  RichViewEdit1->mergeCurrentCharFormat(F);
+  RichViewEdit1->setFocus();
+}
+
+void TfmRVFEditor::CurrentStyleChanged() {
+  IgnoreChanges = true;
+  const QTextCharFormat F = RichViewEdit1->currentCharFormat();
+  btnBold->setChecked(F.fontWeight() >= QFont::Bold);
+  btnItalic->setChecked(F.fontItalic());
+  btnUnderline->setChecked(F.fontUnderline());
+  IgnoreChanges = false;
+}
+
+void TfmRVFEditor::Print() {
+  QPrinter Printer(QPrinter::HighResolution);
+  Printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+  Printer.setDocName(QStringLiteral("Фитотерапия"));
+  QPrintDialog Dialog(&Printer, this);
+  if (Dialog.exec() != QDialog::Accepted)
+    return;
+  if (!RichViewEdit1->document()->isEmpty())
+    PrintDocument(*RichViewEdit1->document(), Printer);
+}
