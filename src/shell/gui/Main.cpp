@@ -39,21 +39,9 @@ constexpr int kMaxCardText = 128;
 constexpr int kTransitionMs = 500;
 } // namespace
 
-void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons Buttons,
-                                     const std::string& Text) {
-  const auto Button = Buttons == TMessageButtons::Cancel ? QMessageBox::Cancel : QMessageBox::Ok;
-  const QString Title = QStringLiteral("Кесан-Ритм");
-  switch (Kind) {
-  case TMessageKind::Information:
-    QMessageBox::information(FParent, Title, ToQString(Text), Button);
-    break;
-  case TMessageKind::Warning:
-    QMessageBox::warning(FParent, Title, ToQString(Text), Button);
-    break;
-  case TMessageKind::Error:
-    QMessageBox::critical(FParent, Title, ToQString(Text), Button);
-    break;
-  }
+void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons, const std::string& Text) {
+  if (FShow)
+    FShow(Kind, ToQString(Text));
 }
 
 // ------------------------------------------------------------------------------ creation
@@ -61,7 +49,22 @@ void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons Buttons,
 TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
     : QMainWindow(Parent), FOptions(Options) {
   setObjectName(QStringLiteral("fmMain"));
-  Messages = std::make_unique<TWindowMessageSink>(this);
+  Report = [this](TMessageKind Kind, const QString& Text) {
+    const QString Title = QStringLiteral("Кесан-Ритм");
+    switch (Kind) {
+    case TMessageKind::Information:
+      QMessageBox::information(this, Title, Text);
+      break;
+    case TMessageKind::Warning:
+      QMessageBox::warning(this, Title, Text);
+      break;
+    case TMessageKind::Error:
+      QMessageBox::critical(this, Title, Text);
+      break;
+    }
+  };
+  Messages = std::make_unique<TWindowMessageSink>(
+      [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); });
   Confirm = [this](const QString& Question) {
     QMessageBox Box(QMessageBox::Question, QStringLiteral("Кесан-Ритм"), Question,
                     QMessageBox::Yes | QMessageBox::No, this);
@@ -438,10 +441,9 @@ void TfmMain::CreateRightPanel() {
   sBitBtn5->setObjectName(QStringLiteral("sBitBtn5"));
   sBitBtn5->setIconSize(QSize(30, 30));
   connect(sBitBtn5, &QPushButton::clicked, this, [this] {
-    QMessageBox::information(this, QStringLiteral("Кесан-Ритм"),
-                             QStringLiteral("Запись из окна программы пока недоступна: "
-                                            "запишите обследование командой\n"
-                                            "kesan-ritm-cli record."));
+    Report(TMessageKind::Information, QStringLiteral("Запись из окна программы пока недоступна: "
+                                                     "запишите обследование командой\n"
+                                                     "kesan-ritm-cli record."));
   });
   L2->addStretch(1);
   L2->addWidget(Text);
@@ -530,8 +532,7 @@ void TfmMain::closeEvent(QCloseEvent* E) {
       return;
     }
   } catch (const std::exception& Ex) {
-    QMessageBox::critical(this, QStringLiteral("Кесан-Ритм"), QString::fromUtf8(Ex.what()),
-                          QMessageBox::Cancel);
+    ShowError(QString::fromUtf8(Ex.what()));
   }
   FClosing = true;
   Database.OnIDChanged = nullptr;
@@ -814,7 +815,7 @@ bool TfmMain::eventFilter(QObject* Watched, QEvent* E) {
 }
 
 void TfmMain::ShowError(const QString& Text) {
-  QMessageBox::critical(this, QStringLiteral("Кесан-Ритм"), Text);
+  Report(TMessageKind::Error, Text);
 }
 
 bool TfmMain::SavePatientChanges(TTVNode* Node) {
@@ -972,16 +973,13 @@ void TfmMain::ActPatientDelExecute() {
 void TfmMain::ActSeanceAddExecute() {
   TTVNode* P = FocusedPatient();
   if (!P) {
-    QMessageBox::warning(this, QStringLiteral("Кесан-Ритм"),
-                         QStringLiteral("Укажите, пожалуйста, участника тестирования"),
-                         QMessageBox::Ok);
+    Report(TMessageKind::Warning, QStringLiteral("Укажите, пожалуйста, участника тестирования"));
     return;
   }
   SetPatientObservationView(false, false);
-  QMessageBox::information(this, QStringLiteral("Кесан-Ритм"),
-                           QStringLiteral("Запись из окна программы пока недоступна: "
-                                          "запишите обследование командой\n"
-                                          "kesan-ritm-cli record."));
+  Report(TMessageKind::Information, QStringLiteral("Запись из окна программы пока недоступна: "
+                                                   "запишите обследование командой\n"
+                                                   "kesan-ritm-cli record."));
 }
 
 void TfmMain::ActSeanceDelExecute() {

@@ -30,14 +30,15 @@
 class TChartWidget;
 class TAnalysisResultsView;
 
-// Message boxes of the windows for the core's messages.
+// The core's messages, shown the way the main window shows its own.
 class TWindowMessageSink : public TMessageSink {
 public:
-  explicit TWindowMessageSink(QWidget* Parent) : FParent(Parent) {}
-  void ShowMessage(TMessageKind Kind, TMessageButtons Buttons, const std::string& Text) override;
+  explicit TWindowMessageSink(std::function<void(TMessageKind, const QString&)> Show)
+      : FShow(std::move(Show)) {}
+  void ShowMessage(TMessageKind Kind, TMessageButtons, const std::string& Text) override;
 
 private:
-  QWidget* FParent;
+  std::function<void(TMessageKind, const QString&)> FShow;
 };
 
 class TfmMain : public QMainWindow, private TSelectionObserver {
@@ -145,8 +146,9 @@ public:
   // A results page by its caption (a page of the results area or of the results frame).
   bool ShowResultsPage(const QString& Caption);
   QStringList ResultsPageCaptions() const;
-  // Confirmation questions; tests replace them.
+  // Confirmation questions and error boxes; tests replace them.
   std::function<bool(const QString& Question)> Confirm;
+  std::function<void(TMessageKind Kind, const QString& Text)> Report;
 
 protected:
   void showEvent(QShowEvent* E) override;

@@ -225,6 +225,8 @@ void TOstrelTV::currentChanged(const QModelIndex& Current, const QModelIndex& Pr
 void TOstrelTV::mouseDoubleClickEvent(QMouseEvent* E) {
   const QModelIndex I = indexAt(E->position().toPoint());
   if (I.isValid() && OnDblClick) {
+    if (currentIndex() != I)
+      setCurrentIndex(I);
     OnDblClick(FModel->Node(I.row()));
     return;
   }

@@ -1,0 +1,365 @@
+// The main window driven through its real widgets (offscreen).
+#include "shell/gui/Main.h"
+
+#include "../ShellFixtures.h"
+#include "analysis/DecimalSeparator.h"
+#include "platform/QtText.h"
+#include "store/RecordText.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Types any text (QTest::keyClicks knows only Latin letters).
+void Type(QWidget* W, const QString& Text) {
+  for (const QChar C : Text) {
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
+    QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
+    QApplication::sendEvent(W, &Press);
+    QApplication::sendEvent(W, &Release);
+  }
+}
+
+struct TMainWindow : ::testing::Test {
+  TTempDir T;
+  std::vector<std::string> IDs;
+  std::unique_ptr<TfmMain> W;
+  std::vector<QString> Asked, Reported;
+  bool Answer = true;
+
+  void Open(const std::vector<TFixturePatient>& Patients, bool MakeDb = true) {
+    if (MakeDb)
+      IDs = MakeFixtureDatabase(T.Dir(), Patients);
+    TProgramOptions O;
+    O.Db = T.Dir();
+    W = std::make_unique<TfmMain>(O);
+    W->Confirm = [this](const QString& Q) {
+      Asked.push_back(Q);
+      return Answer;
+    };
+    W->Report = [this](TMessageKind, const QString& Text) { Reported.push_back(Text); };
+    W->resize(1200, 800);
+    W->show();
+    W->FormShow();
+    Settle();
+  }
+  void Settle() {
+    W->fcTV->FinishTransition();
+    QApplication::processEvents();
+    W->ActionList1Update();
+  }
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> C;
+    for (int i = 0; i < W->PatientTV->RootNodeCount(); ++i)
+      C.push_back(W->PatientTV->RootNode(i)->Data->Caption);
+    return C;
+  }
+  void ClickNode(TOstrelTV* TV, TTVNode* N, bool Double = false) {
+    // A double click arrives after the press and release of its first click.
+    const QPoint P = TV->NodeRect(N).center();
+    QTest::mouseClick(TV->viewport(), Qt::LeftButton, {}, P);
+    if (Double)
+      QTest::mouseDClick(TV->viewport(), Qt::LeftButton, {}, P);
+    Settle();
+  }
+  TTVNode* Patient(const std::string& Caption) const {
+    return W->PatientTV->FindByCaption(Caption);
+  }
+  static std::string InfoValue(const std::string& ID, const char* Key) {
+    TRecordText R;
+    R.LoadFromFile(fs::path(ID) / "Info.txt");
+    return R.Read(Key);
+  }
+};
+
+const TFixtureExam Complete{"05-03-2010 14:07", "1"};
+const TFixtureExam Unfinished{"06-03-2010 09:00", "", 0};
+
+} // namespace
+
+TEST_F(TMainWindow, StartsWithTheSortedParticipantsAndTheFirstOnTheCard) {
+  Open({{"Борис", "M", {}, {}}, {"Анна", "W", {}, {}}, {"alex", "", {}, {{"Age", "33"}}}});
+  EXPECT_EQ(W->windowTitle(), QStringLiteral("Кесан-Ритм"));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"alex", "Анна", "Борис"}));
+  EXPECT_EQ(W->PatientTV->FocusedNode(), W->PatientTV->GetFirst());
+  EXPECT_EQ(W->ENickName->text(), QStringLiteral("alex"));
+  EXPECT_EQ(W->EAge->text(), QStringLiteral("33"));
+  EXPECT_FALSE(W->sRadioButton1->isChecked());
+  EXPECT_FALSE(W->sRadioButton2->isChecked());
+  EXPECT_EQ(W->PPatientCaption->text(), QStringLiteral("  Участники"));
+  EXPECT_TRUE(W->sbPatientView->isVisible());
+  EXPECT_EQ(DecimalSeparator(), ',');
+  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
+  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet3)));
+  EXPECT_FALSE(W->pcResults->isTabVisible(W->pcResults->indexOf(W->tsConstitutionChart)));
+  for (int i = 0; i < W->PatientTV->RootNodeCount(); ++i)
+    EXPECT_EQ(W->PatientTV->NodeRect(W->PatientTV->RootNode(i)).height(), 36);
+
+  // Focusing Анна (W) and then Борис (M) shows their sex; filling marks nothing modified.
+  const std::string Before = ReadBytes(fs::path(IDs[1]) / "Info.txt");
+  ClickNode(W->PatientTV, Patient("Анна"));
+  EXPECT_TRUE(W->sRadioButton2->isChecked());
+  EXPECT_FALSE(W->sRadioButton1->isChecked());
+  ClickNode(W->PatientTV, Patient("Борис"));
+  EXPECT_TRUE(W->sRadioButton1->isChecked());
+  EXPECT_FALSE(Patient("Анна")->Data->Modify);
+  EXPECT_EQ(ReadBytes(fs::path(IDs[1]) / "Info.txt"), Before);
+}
+
+TEST_F(TMainWindow, MissingOrDamagedDatabaseListsWhatCanBeRead) {
+  Open({}, false); // no DATA folder at all
+  EXPECT_EQ(W->PatientTV->RootNodeCount(), 0);
+  EXPECT_FALSE(W->ENickName->isEnabled() && !W->ENickName->text().isEmpty());
+  EXPECT_TRUE(Reported.empty());
+  W.reset();
+
+  IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {}, {}}});
+  WriteBytes(T.Path() / "DATA" / "Student0005_file", "not a folder");
+  fs::create_directories(T.Path() / "DATA" / "Student0006_NoInfo");
+  WriteBytes(T.Path() / "DATA" / "Student0007_Bad" / "Info.txt", std::string("\0\xff\xfe=\x01", 5));
+  Open({}, false);
+  EXPECT_GE(W->PatientTV->RootNodeCount(), 1);
+  EXPECT_NE(Patient("Анна"), nullptr);
+  // Every node can be focused without a crash.
+  for (int i = 0; i < W->PatientTV->RootNodeCount(); ++i)
+    W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(i));
+}
+
+TEST_F(TMainWindow, ExaminationListShowsCaptionsIconsAndResults) {
+  Open({{"Анна", "W", {Complete, Unfinished}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true); // double click switches the list
+  EXPECT_FALSE(W->PatientListShowing());
+  EXPECT_EQ(W->PPatientCaption->text(), QStringLiteral("  Обследования"));
+  EXPECT_EQ(W->sbPatientView->toolTip(), QStringLiteral("Показать список участников"));
+  EXPECT_EQ(W->fmCourseTV->lblPatientName->text(), QStringLiteral("Анна"));
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
+  TTVNode* First = W->CourseTV->RootNode(0);
+  TTVNode* Second = W->CourseTV->RootNode(1);
+  EXPECT_EQ(First->Data->ID, IDs[0] + "Testblock01/"); // folder order
+  EXPECT_EQ(W->CourseTV->NodeText(First), QStringLiteral("Обследование от 05-03-2010 14:07"));
+  EXPECT_EQ(TCourseTV::ImageIndex(*W->CourseTV->GetSeanceData(First)), 8);
+  EXPECT_EQ(W->CourseTV->NodeText(Second),
+            QStringLiteral("Обследование от 06-03-2010 09:00 [не завершено]"));
+  EXPECT_EQ(TCourseTV::ImageIndex(*W->CourseTV->GetSeanceData(Second)), 7);
+
+  // The first examination is focused and its results are shown.
+  EXPECT_EQ(W->CourseTV->FocusedNode(), First);
+  EXPECT_EQ(W->Selection->Current().ExamID, First->Data->ID);
+  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
+  EXPECT_FALSE(W->reObrazJizni->toPlainText().isEmpty());
+
+  // The unfinished one shows the page that offers to record it.
+  ClickNode(W->CourseTV, Second);
+  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet2);
+  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet3)));
+
+  // The switch back empties the examination list.
+  QTest::mouseClick(W->sbPatientView, Qt::LeftButton);
+  Settle();
+  EXPECT_TRUE(W->PatientListShowing());
+  EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
+  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
+}
+
+TEST_F(TMainWindow, TypedNameResortsAtOnceAndRenamesTheFolderOnLeaving) {
+  Open({{"Борис", "M", {Complete}, {}}, {"Анна", "W", {}, {}}});
+  ClickNode(W->PatientTV, Patient("Борис"));
+  W->ENickName->selectAll();
+  Type(W->ENickName, QStringLiteral("Аарон"));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Аарон", "Анна"}));
+  EXPECT_TRUE(W->PatientTV->FocusedNode()->Data->Modify);
+  EXPECT_EQ(W->PatientTV->FocusedNode()->Data->ID, IDs[0]); // not saved yet
+
+  ClickNode(W->PatientTV, Patient("Анна"));
+  const std::string NewID =
+      fs::path(IDs[0]).parent_path().parent_path().string() + "/Student0001_Аарон/";
+  EXPECT_TRUE(fs::is_directory(NewID));
+  EXPECT_FALSE(fs::exists(IDs[0]));
+  EXPECT_EQ(Patient("Аарон")->Data->ID, NewID);
+  EXPECT_EQ(InfoValue(NewID, "Name"), "Аарон");
+  EXPECT_TRUE(fs::exists(NewID + "Testblock01/RR.bfd"));
+
+  // Its examinations are found under the new folder.
+  ClickNode(W->PatientTV, Patient("Аарон"), true);
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+  EXPECT_EQ(W->Selection->Current().ExamID, NewID + "Testblock01/");
+}
+
+TEST_F(TMainWindow, RenameWhileAnExaminationIsOpenMovesEveryReference) {
+  Open({{"Анна", "W", {Complete}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_EQ(W->Selection->Current().ExamID, IDs[0] + "Testblock01/");
+  W->ENickName->setText(QStringLiteral("Анна Б"));
+  ASSERT_TRUE(W->SaveChanges());
+  const std::string NewID =
+      fs::path(IDs[0]).parent_path().parent_path().string() + "/Student0001_Анна Б/";
+  EXPECT_EQ(W->Selection->Current().ExamID, NewID + "Testblock01/");
+  EXPECT_EQ(W->Selection->ResultsView()->SessionID(), NewID + "Testblock01/");
+  EXPECT_EQ(W->CourseTV->RootNode(0)->Data->ID, NewID + "Testblock01/");
+  EXPECT_EQ(W->fmCourseTV->lblPatientName->text(), QStringLiteral("Анна Б"));
+}
+
+TEST_F(TMainWindow, RenameOntoAnExistingFolderKeepsBothAndLosesNothing) {
+  Open({{"Анна", "W", {Complete}, {}}});
+  fs::create_directories(T.Path() / "DATA" / "Student0001_Борис");
+  WriteBytes(T.Path() / "DATA" / "Student0001_Борис" / "keep.txt", "x");
+  W->ENickName->setText(QStringLiteral("Борис"));
+  W->SaveChanges();
+  EXPECT_TRUE(fs::exists(IDs[0] + "Testblock01/RR.bfd"));
+  EXPECT_EQ(InfoValue(IDs[0], "Name"), "Борис");
+  EXPECT_EQ(ReadBytes(T.Path() / "DATA" / "Student0001_Борис" / "keep.txt"), "x");
+}
+
+TEST_F(TMainWindow, EveryCardFieldIsSavedWeightIncluded) {
+  Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"));
+  Type(W->EAntro5, QStringLiteral("61"));
+  ClickNode(W->PatientTV, Patient("Борис"));
+  EXPECT_EQ(InfoValue(IDs[0], "Antro5"), "61");
+  EXPECT_EQ(InfoValue(IDs[0], "Gender"), "W");
+  // The 128-character limit of the text fields.
+  Type(W->ESurname, QString(200, QChar('x')));
+  EXPECT_EQ(W->ESurname->text().size(), 128);
+}
+
+TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
+  Open({{"Анна", "", {Complete}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  W->pcResults->setCurrentWidget(W->tsDiet);
+  W->PageControl1->setCurrentWidget(W->TabSheet3);
+  QTest::mouseClick(W->sRadioButton2, Qt::LeftButton);
+  Settle();
+  EXPECT_TRUE(W->sRadioButton2->isChecked());
+  EXPECT_EQ(W->Selection->Current().Sex, "W");
+  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
+  EXPECT_EQ(W->pcResults->currentWidget(), W->tsDiet);
+  QTest::mouseClick(W->sRadioButton1, Qt::LeftButton);
+  EXPECT_TRUE(W->sRadioButton1->isChecked());
+  EXPECT_FALSE(W->sRadioButton2->isChecked());
+  EXPECT_EQ(W->Selection->Current().Sex, "M");
+  EXPECT_FALSE(W->IsSexChanged);
+  W->SaveChanges();
+  EXPECT_EQ(InfoValue(IDs[0], "Gender"), "M");
+}
+
+TEST_F(TMainWindow, FindWindowFocusesByThePrefixRule) {
+  Open({{"Иванов", "", {Complete}, {}}, {"IVANOV", "", {}, {}}, {"Петров", "", {}, {}}});
+  ClickNode(W->PatientTV, Patient("Иванов"), true); // the examination list is showing
+  W->ActPatientFindExecute();
+  Type(W->fmFind->sEdit1, QStringLiteral("Иванов Иван"));
+  EXPECT_TRUE(W->PatientListShowing()); // typing went back to the participants
+  EXPECT_EQ(W->PatientTV->FocusedNode(), Patient("Иванов"));
+  W->fmFind->sEdit1->clear();
+  Type(W->fmFind->sEdit1, QStringLiteral("ivanov"));
+  EXPECT_EQ(W->PatientTV->FocusedNode(), Patient("IVANOV"));
+  // A typed text shorter than every caption finds nobody; the focus stays.
+  W->fmFind->sEdit1->clear();
+  Type(W->fmFind->sEdit1, QStringLiteral("Ив"));
+  EXPECT_EQ(W->PatientTV->FocusedNode(), Patient("IVANOV"));
+  Type(W->fmFind->sEdit1, QStringLiteral("анов"));
+  EXPECT_EQ(W->PatientTV->FocusedNode(), Patient("Иванов"));
+  EXPECT_TRUE(W->fmFind->isVisible());
+  QTest::keyClick(W->fmFind->sEdit1, Qt::Key_Return);
+  EXPECT_FALSE(W->fmFind->isVisible());
+}
+
+TEST_F(TMainWindow, AddParticipantCreatesFocusesAndPutsTheCaretInTheName) {
+  Open({{"Анна", "W", {}, {}}});
+  W->activateWindow();
+  W->ActPatientAdd->trigger();
+  Settle();
+  TTVNode* N = W->PatientTV->FocusedNode();
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(N->Data->Caption, "Новый");
+  EXPECT_TRUE(fs::is_directory(N->Data->ID));
+  EXPECT_EQ(W->ENickName->text(), QStringLiteral("Новый"));
+  EXPECT_TRUE(W->ENickName->hasFocus() || QApplication::focusWidget() == W->ENickName);
+  EXPECT_EQ(W->PatientTV->RootNodeCount(), 2);
+}
+
+TEST_F(TMainWindow, DeletingAsksFirstAndRemovesTheFolders) {
+  Open({{"Анна", "W", {Complete, Complete}, {}}, {"Борис", "M", {}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
+  const std::string Exam1 = IDs[0] + "Testblock01/";
+
+  Answer = false;
+  W->ActSeanceDel->trigger();
+  EXPECT_EQ(Asked.back(), QStringLiteral("Удалить обследование от 05-03-2010 14:07?"));
+  EXPECT_TRUE(fs::exists(Exam1));
+
+  Answer = true;
+  W->ActSeanceDel->trigger();
+  Settle();
+  EXPECT_FALSE(fs::exists(Exam1));
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+  EXPECT_EQ(W->Selection->Current().ExamID, IDs[0] + "Testblock02/");
+
+  W->ActPatientDel->trigger();
+  Settle();
+  EXPECT_EQ(Asked.back(), QStringLiteral("Удалить участника «Анна» и все его обследования?"));
+  EXPECT_FALSE(fs::exists(IDs[0]));
+  EXPECT_TRUE(W->PatientListShowing());
+  EXPECT_EQ(Captions(), std::vector<std::string>{"Борис"});
+  // Closing writes nothing into the deleted folders.
+  W->close();
+  EXPECT_FALSE(fs::exists(IDs[0]));
+  EXPECT_TRUE(Reported.empty());
+}
+
+TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst) {
+  Open({});
+  W->ActSeanceAdd->trigger();
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_EQ(Reported[0], QStringLiteral("Укажите, пожалуйста, участника тестирования"));
+  EXPECT_TRUE(W->PatientListShowing());
+  W.reset();
+  Reported.clear();
+  Open({{"Анна", "W", {Complete}, {}}});
+  W->ActSeanceAdd->trigger();
+  Settle();
+  EXPECT_FALSE(W->PatientListShowing());
+  EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
+}
+
+TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
+  Open({{"Анна", "W", {}, {}}});
+  W->ESurname->setText(QStringLiteral("Петрова"));
+  fs::remove_all(IDs[0]); // the folder vanished under the program
+  EXPECT_TRUE(W->close());
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_NE(Reported[0].indexOf(QStringLiteral("Анна")), -1);
+}
+
+TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
+  Open({{"Анна", "W", {}, {}}});
+  const fs::path Card = fs::path(IDs[0]) / "Anamnez.rvf";
+  QTimer::singleShot(0, [this] {
+    EXPECT_FALSE(W->fmRVFEditor->RichViewEdit1->toPlainText().isEmpty()); // the blank card
+    Type(W->fmRVFEditor->RichViewEdit1, QStringLiteral("жалобы"));
+    W->fmRVFEditor->sSpeedButton1->click();
+  });
+  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  EXPECT_FALSE(fs::exists(Card));
+
+  QTimer::singleShot(0, [this] {
+    W->fmRVFEditor->RichViewEdit1->moveCursor(QTextCursor::Start);
+    Type(W->fmRVFEditor->RichViewEdit1, QStringLiteral("Жалобы на сон. "));
+    W->fmRVFEditor->btnSave->click();
+  });
+  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(Card));
+  QTimer::singleShot(0, [this] {
+    EXPECT_TRUE(
+        W->fmRVFEditor->RichViewEdit1->toPlainText().startsWith(QStringLiteral("Жалобы на сон. ")));
+    W->fmRVFEditor->sSpeedButton1->click();
+  });
+  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+}

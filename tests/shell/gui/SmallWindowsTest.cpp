@@ -1,0 +1,196 @@
+// The form container's transitions, the settings window and the anamnesis editor.
+#include "../ShellFixtures.h"
+#include "platform/QtText.h"
+#include "platform/skins/SkinManager.h"
+#include "shell/gui/MyFormContainer.h"
+#include "shell/gui/RVFEditor.h"
+#include "shell/gui/SetupSkin.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QImage Solid(QColor C, QSize S = QSize(100, 60)) {
+  QImage I(S, QImage::Format_RGB32);
+  I.fill(C);
+  return I;
+}
+
+QColor At(const QImage& I, int X, int Y) {
+  return I.pixelColor(X, Y);
+}
+
+} // namespace
+
+TEST(FormContainerTest, FramesOfEveryEffectAtTheStartMiddleAndEnd) {
+  const QImage Old = Solid(Qt::red), New = Solid(Qt::blue);
+  const QColor Red(Qt::red), Blue(Qt::blue);
+  for (auto E : {TFormTransition::ftAlpha, TFormTransition::ftMoveLeft,
+                 TFormTransition::ftMoveRight, TFormTransition::ftCircle}) {
+    const QImage F0 = ComposeTransitionFrame(Old, New, E, 0.0f);
+    const QImage F1 = ComposeTransitionFrame(Old, New, E, 1.0f);
+    for (QPoint P : {QPoint(0, 0), QPoint(50, 30), QPoint(99, 59)}) {
+      EXPECT_EQ(At(F0, P.x(), P.y()), Red) << int(E);
+      EXPECT_EQ(At(F1, P.x(), P.y()), Blue) << int(E);
+    }
+  }
+  // Fade: the new picture at opacity round(0.5 * 255) = 128 out of 255.
+  const QColor Mid = At(ComposeTransitionFrame(Old, New, TFormTransition::ftAlpha, 0.5f), 10, 10);
+  EXPECT_NEAR(Mid.blue(), 128, 1);
+  EXPECT_NEAR(Mid.red(), 127, 1);
+  // Slides: half of each, the new form coming in from the right (left) side.
+  const QImage L = ComposeTransitionFrame(Old, New, TFormTransition::ftMoveLeft, 0.5f);
+  EXPECT_EQ(At(L, 49, 30), Red);
+  EXPECT_EQ(At(L, 50, 30), Blue);
+  const QImage R = ComposeTransitionFrame(Old, New, TFormTransition::ftMoveRight, 0.5f);
+  EXPECT_EQ(At(R, 49, 30), Blue);
+  EXPECT_EQ(At(R, 50, 30), Red);
+  // Pictures that differ column by column show the shift itself.
+  QImage Striped = Solid(Qt::white);
+  for (int y = 0; y < 60; ++y)
+    Striped.setPixelColor(70, y, Qt::black);
+  const QImage Shifted = ComposeTransitionFrame(Striped, New, TFormTransition::ftMoveLeft, 0.25f);
+  EXPECT_EQ(At(Shifted, 45, 10), QColor(Qt::black)); // column 70 moved left by round(25)
+  // Circle: radius round(sqrt(100² + 60²) * 0.4) = 47 around (50, 30): the pixel at x = 5
+  // (its centre 44.5 away) is new, the one at x = 0 (49.5 away) and the corners are old.
+  const QImage C = ComposeTransitionFrame(Old, New, TFormTransition::ftCircle, 0.4f);
+  EXPECT_EQ(At(C, 50, 30), Blue);
+  EXPECT_EQ(At(C, 5, 30), Blue);
+  EXPECT_EQ(At(C, 0, 30), Red);
+  EXPECT_EQ(At(C, 0, 0), Red);
+  EXPECT_EQ(At(C, 99, 59), Red);
+  // At t = 0.5 (radius 58) only the far corners are still old.
+  const QImage C5 = ComposeTransitionFrame(Old, New, TFormTransition::ftCircle, 0.5f);
+  EXPECT_EQ(At(C5, 0, 30), Blue);
+  EXPECT_EQ(At(C5, 99, 59), Blue);
+}
+
+TEST(FormContainerTest, FirstShowFadesFromBlackAndTheLastFormIsCurrent) {
+  TFormContainer Box;
+  Box.resize(80, 40);
+  auto* A = new QWidget;
+  auto* B = new QWidget;
+  A->setAutoFillBackground(true);
+  A->setPalette(QPalette(Qt::green));
+  B->setFocusPolicy(Qt::StrongFocus);
+  Box.AdoptForm(A);
+  Box.AdoptForm(B);
+  Box.show();
+  EXPECT_EQ(Box.CurrentForm(), nullptr);
+  EXPECT_EQ(Box.Background().isNull() ? QColor(Qt::black) : At(Box.Background(), 0, 0),
+            QColor(Qt::black));
+  Box.ShowForm(A, TFormTransition::ftAlpha, 500);
+  EXPECT_TRUE(Box.InTransition());
+  EXPECT_EQ(Box.CurrentForm(), A);
+  const QImage First = Box.grab().toImage();
+  EXPECT_EQ(At(First, 40, 20), QColor(Qt::black)); // t = 0 of a fade from black
+  // A second transition ends the first one; the new form is current at once.
+  Box.ShowForm(B, TFormTransition::ftMoveLeft, 500);
+  EXPECT_EQ(Box.CurrentForm(), B);
+  EXPECT_FALSE(A->isVisible());
+  EXPECT_TRUE(B->isVisible());
+  Box.FinishTransition();
+  EXPECT_FALSE(Box.InTransition());
+  EXPECT_TRUE(B->isVisible());
+}
+
+TEST(SkinTest, CancelRestoresAndBadFilesAreRefused) {
+  TTempDir T;
+  WriteBytes(T.Path() / "Sea.qss", "QWidget { background: #003355; }");
+  WriteBytes(T.Path() / "Broken.qss", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  WriteBytes(T.Path() / "Open.qss", "QWidget { color: red; ");
+  TSkinManager Skins;
+  Skins.SetSkinDirectory(PathToQString(T.Path()));
+  ASSERT_TRUE(Skins.SetActiveSkin(TSkinManager::kDefaultSkin));
+  const QString Glass = qApp->styleSheet();
+  EXPECT_EQ(Skins.SkinNames(),
+            (QStringList{QStringLiteral("Стекло"), QStringLiteral("Графит"),
+                         QStringLiteral("Broken"), QStringLiteral("Open"), QStringLiteral("Sea")}));
+  QString Error;
+  EXPECT_FALSE(Skins.SetActiveSkin(QStringLiteral("Broken"), &Error));
+  EXPECT_FALSE(Error.isEmpty());
+  EXPECT_FALSE(Skins.SetActiveSkin(QStringLiteral("Open")));
+  EXPECT_EQ(Skins.ActiveSkin(), QStringLiteral("Стекло"));
+  EXPECT_EQ(qApp->styleSheet(), Glass);
+
+  // Click a skin, then "Отменить": the skin active before is back.
+  QTimer::singleShot(0, [&] {
+    auto* W = qobject_cast<TfmSkinSetup*>(QApplication::activeModalWidget());
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->sListBox1->currentItem()->text(), QStringLiteral("Стекло"));
+    auto* Item = W->sListBox1->findItems(QStringLiteral("Sea"), Qt::MatchExactly).first();
+    QTest::mouseClick(W->sListBox1->viewport(), Qt::LeftButton, {},
+                      W->sListBox1->visualItemRect(Item).center());
+    EXPECT_EQ(Skins.ActiveSkin(), QStringLiteral("Sea"));
+    W->btnCancel->click();
+  });
+  ActSetupExecute(Skins, nullptr);
+  EXPECT_EQ(Skins.ActiveSkin(), QStringLiteral("Стекло"));
+  EXPECT_EQ(qApp->styleSheet(), Glass);
+
+  // Clicking and "Применить" keeps it; opening again selects it without applying again.
+  int Changes = 0;
+  QObject::connect(&Skins, &TSkinManager::AfterChange, [&] { ++Changes; });
+  QTimer::singleShot(0, [&] {
+    auto* W = qobject_cast<TfmSkinSetup*>(QApplication::activeModalWidget());
+    auto* Item = W->sListBox1->findItems(QStringLiteral("Графит"), Qt::MatchExactly).first();
+    QTest::mouseClick(W->sListBox1->viewport(), Qt::LeftButton, {},
+                      W->sListBox1->visualItemRect(Item).center());
+    W->btnOk->click();
+  });
+  ActSetupExecute(Skins, nullptr);
+  EXPECT_EQ(Skins.ActiveSkin(), QStringLiteral("Графит"));
+  EXPECT_EQ(Changes, 1);
+  QTimer::singleShot(0, [&] {
+    auto* W = qobject_cast<TfmSkinSetup*>(QApplication::activeModalWidget());
+    EXPECT_EQ(W->sListBox1->currentItem()->text(), QStringLiteral("Графит"));
+    W->btnCancel->click();
+  });
+  ActSetupExecute(Skins, nullptr);
+  EXPECT_EQ(Changes, 1);
+  Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
+}
+
+TEST(AnamnesisEditorTest, UnreadableCardIsKeptAsBackupWhenOverwritten) {
+  TTempDir T;
+  const auto Card = T.Path() / "Anamnez.rvf";
+  WriteBytes(Card, "RichView binary, not RTF");
+  TfmRVFEditor E;
+  QString Error;
+  EXPECT_FALSE(E.LoadCard(Card, &Error));
+  EXPECT_FALSE(Error.isEmpty());
+  E.RichViewEdit1->setPlainText(QStringLiteral("новый текст"));
+  ASSERT_TRUE(E.SaveCard(&Error)) << Error.toStdString();
+  EXPECT_EQ(ReadBytes(T.Path() / "Anamnez.rvf.bak"), "RichView binary, not RTF");
+  TfmRVFEditor Again;
+  ASSERT_TRUE(Again.LoadCard(Card));
+  EXPECT_EQ(Again.RichViewEdit1->toPlainText(), QStringLiteral("новый текст"));
+}
+
+TEST(AnamnesisEditorTest, StyleButtonsFollowTheTextAndApplyToTheSelection) {
+  TTempDir T;
+  TfmRVFEditor E;
+  E.LoadCard(T.Path() / "Anamnez.rvf");
+  E.RichViewEdit1->setPlainText(QStringLiteral("abc def"));
+  QTextCursor C = E.RichViewEdit1->textCursor();
+  C.setPosition(0);
+  C.setPosition(3, QTextCursor::KeepAnchor);
+  E.RichViewEdit1->setTextCursor(C);
+  E.btnBold->click();
+  E.btnUnderline->click();
+  C.setPosition(1);
+  E.RichViewEdit1->setTextCursor(C);
+  EXPECT_TRUE(E.btnBold->isChecked());
+  EXPECT_FALSE(E.btnItalic->isChecked());
+  EXPECT_TRUE(E.btnUnderline->isChecked());
+  C.setPosition(6);
+  E.RichViewEdit1->setTextCursor(C);
+  EXPECT_FALSE(E.btnBold->isChecked());
+  EXPECT_FALSE(E.btnUnderline->isChecked());
+}
