@@ -552,14 +552,13 @@ void TfmMain::FillPatientTV() {
   ClearPatientTV();
   TPatientDBObject& Patient = *Database.Patient;
   Patient.SetParentID("");
-  PatientTV->setUpdatesEnabled(false);
-  for (bool More = Patient.First(); !Patient.IsEOF(); More = Patient.Next()) {
-    (void)More;
+  PatientTV->BeginUpdate();
+  for (Patient.First(); !Patient.IsEOF(); Patient.Next()) {
     TPatientData Work;
     ReadCurrentPatient(Work, Patient);
     PatientTV->AddPatient(Work);
   }
-  PatientTV->setUpdatesEnabled(true);
+  PatientTV->EndUpdate();
   if (PatientTV->RootNodeCount() > 0) {
     PatientTV->SortByName();
     PatientTV->SetFocusedNode(PatientTV->GetFirst());
@@ -573,11 +572,13 @@ void TfmMain::FillCourse() {
     return;
   TSeanceDBObject& Seance = *Database.Seance;
   Seance.SetParentID(CourseTV->PatientNode->Data->ID);
+  CourseTV->BeginUpdate();
   for (Seance.First(); !Seance.IsEOF(); Seance.Next()) {
     TSeanceData Work;
     ReadSeanceRecord(Work, Seance);
     CourseTV->AddSeance(Work);
   }
+  CourseTV->EndUpdate();
 }
 
 bool TfmMain::PatientListShowing() const {

@@ -117,6 +117,7 @@ bool TfmRVFEditor::LoadCard(const std::filesystem::path& Path, QString* Error) {
       Why = QString::fromUtf8(E.what());
     }
   }
+  RichViewEdit1->moveCursor(QTextCursor::Start);
   Doc->setModified(false);
   Doc->clearUndoRedoStacks();
   btnUndo->setEnabled(false);

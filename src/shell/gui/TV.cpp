@@ -46,12 +46,24 @@ int TTVModel::RowOf(const TTVNode* Node) const {
 
 TTVNode* TTVModel::Append(std::unique_ptr<TDataObject> Data) {
   const int Row = rowCount();
-  beginInsertRows(QModelIndex(), Row, Row);
+  if (!FUpdating)
+    beginInsertRows(QModelIndex(), Row, Row);
   auto N = std::make_unique<TTVNode>();
   N->Data = std::move(Data);
   FNodes.push_back(std::move(N));
-  endInsertRows();
+  if (!FUpdating)
+    endInsertRows();
   return FNodes.back().get();
+}
+
+void TTVModel::BeginUpdate() {
+  if (FUpdating++ == 0)
+    beginResetModel();
+}
+
+void TTVModel::EndUpdate() {
+  if (FUpdating > 0 && --FUpdating == 0)
+    endResetModel();
 }
 
 void TTVModel::Clear() {
@@ -60,14 +72,23 @@ void TTVModel::Clear() {
   endResetModel();
 }
 
-void TTVModel::Sort(const std::function<bool(const TTVNode*, const TTVNode*)>& Less) {
+void TTVModel::SortByKey(const std::function<std::string(const TTVNode*)>& Key) {
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   const QModelIndexList Before = persistentIndexList();
   std::vector<const TTVNode*> Kept;
   for (const auto& I : Before)
     Kept.push_back(I.isValid() ? Node(I.row()) : nullptr);
-  std::stable_sort(FNodes.begin(), FNodes.end(),
-                   [&](const auto& A, const auto& B) { return Less(A.get(), B.get()); });
+  std::vector<std::pair<std::string, std::unique_ptr<TTVNode>>> Keyed;
+  Keyed.reserve(FNodes.size());
+  for (auto& N : FNodes) {
+    std::string K = Key(N.get());
+    Keyed.emplace_back(std::move(K), std::move(N));
+  }
+  // std::string compares its bytes as unsigned characters.
+  std::stable_sort(Keyed.begin(), Keyed.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (size_t i = 0; i < Keyed.size(); ++i)
+    FNodes[i] = std::move(Keyed[i].second);
   QModelIndexList After;
   for (const TTVNode* N : Kept)
     After.push_back(N ? index(RowOf(N)) : QModelIndex());
@@ -248,9 +269,8 @@ TTVNode* TPatientTV::AddPatient(const TPatientData& PatientData) {
 }
 
 void TPatientTV::SortByName() {
-  FModel->Sort([](const TTVNode* A, const TTVNode* B) {
-    return CaptionLess(A->Data->Caption, B->Data->Caption);
-  });
+  // The order of CaptionLess: the folded captions compared byte by byte.
+  FModel->SortByKey([](const TTVNode* N) { return UpperLatin(N->Data->Caption); });
 }
 
 TPatientData* TPatientTV::GetPatientData(const TTVNode* Node) const {

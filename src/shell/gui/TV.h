@@ -31,13 +31,17 @@ public:
   int RowOf(const TTVNode* Node) const;
   TTVNode* Append(std::unique_ptr<TDataObject> Data);
   void Clear();
-  // Reorders the nodes; the focused node stays focused.
-  void Sort(const std::function<bool(const TTVNode*, const TTVNode*)>& Less);
+  // Many nodes at once: between the two calls nodes are added without telling the view.
+  void BeginUpdate();
+  void EndUpdate();
+  // Reorders the nodes by a key computed once per node (stable); the focused node stays.
+  void SortByKey(const std::function<std::string(const TTVNode*)>& Key);
   void NodeChanged(const TTVNode* Node);
 
 private:
   TOstrelTV* FView;
   std::vector<std::unique_ptr<TTVNode>> FNodes;
+  int FUpdating = 0;
 };
 
 // Paints a node as the list it belongs to says.
@@ -74,6 +78,8 @@ public:
   // Moves the focus (none for nullptr): the focus-changing and focus-changed reactions run.
   void SetFocusedNode(TTVNode* Node);
   void Clear();
+  void BeginUpdate() { FModel->BeginUpdate(); }
+  void EndUpdate() { FModel->EndUpdate(); }
   void RepaintNode(const TTVNode* Node);
   QRect NodeRect(const TTVNode* Node) const;
   TTVModel* Model() const { return FModel; }

@@ -177,9 +177,13 @@ TEST(AnamnesisEditorTest, StyleButtonsFollowTheTextAndApplyToTheSelection) {
   TTempDir T;
   TfmRVFEditor E;
   E.LoadCard(T.Path() / "Anamnez.rvf");
+  E.RichViewEdit1->clear(); // the blank card starts with a bold heading
+  E.RichViewEdit1->setCurrentCharFormat(QTextCharFormat());
   E.RichViewEdit1->setPlainText(QStringLiteral("abc def"));
   QTextCursor C = E.RichViewEdit1->textCursor();
   C.setPosition(0);
+  E.RichViewEdit1->setTextCursor(C);
+  ASSERT_FALSE(E.btnBold->isChecked());
   C.setPosition(3, QTextCursor::KeepAnchor);
   E.RichViewEdit1->setTextCursor(C);
   E.btnBold->click();

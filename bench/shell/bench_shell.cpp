@@ -1,0 +1,182 @@
+// Start-up of the main window until its participant list is painted, with an empty database
+// and with 10,000 participants, against the floor of reading those participants' Info.txt
+// files; and switching participant (card filled) and examination (one-hour recordings).
+//   QT_QPA_PLATFORM=offscreen build/test/bench/shell/bench_shell
+#include "acquisition/SignalFiles.h"
+#include "platform/FileUtils.h"
+#include "shell/gui/Main.h"
+#include "shell/SharedRoutines.h"
+#include "store/RecordText.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kParticipants = 10000;
+
+std::string MakeTempDir(const char* Name) {
+  std::string Dir = (fs::temp_directory_path() / (std::string(Name) + "-XXXXXX")).string();
+  if (!::mkdtemp(Dir.data()))
+    std::abort();
+  return Dir + "/";
+}
+
+void WriteInfo(const fs::path& Folder, const std::string& Text) {
+  fs::create_directories(Folder);
+  std::ofstream(Folder / "Info.txt", std::ios::binary) << Text;
+}
+
+const std::string& EmptyDb() {
+  static const std::string Dir = MakeTempDir("kesan-bench-shell-empty");
+  return Dir;
+}
+
+const std::string& LargeDb() {
+  static const std::string Dir = [] {
+    const std::string D = MakeTempDir("kesan-bench-shell-large");
+    char Folder[64];
+    for (int i = 0; i < kParticipants; ++i) {
+      std::snprintf(Folder, sizeof Folder, "Student%04d_P%d", i, i);
+      WriteInfo(fs::path(D) / "DATA" / Folder,
+                "Name=P" + std::to_string(i) + "\r\nAge=" + std::to_string(20 + i % 60) +
+                    "\r\nGender=" + (i % 2 ? "M" : "W") + "\r\n");
+    }
+    return D;
+  }();
+  return Dir;
+}
+
+// Two participants, each with a one-hour examination (4,500 beats, 1,843,200 samples).
+const std::string& HourDb() {
+  static const std::string Dir = [] {
+    const std::string D = MakeTempDir("kesan-bench-shell-hour");
+    for (int p = 1; p <= 2; ++p) {
+      const fs::path Patient = fs::path(D) / "DATA" / ("Student000" + std::to_string(p) + "_H" +
+                                                       std::to_string(p));
+      WriteInfo(Patient, "Name=H" + std::to_string(p) + "\r\nAge=40\r\nGender=W\r\nAntro1=170\r\n"
+                         "Antro5=65\r\n");
+      const fs::path Exam = Patient / "Testblock01";
+      WriteInfo(Exam, "Date=05-03-2010 14:07\r\nStatus=1\r\n");
+      int RR = CreateSignalFileAt(Exam / "RR.bfd", "H");
+      double T = 0;
+      while (T < 3600) {
+        WriteSignalRecord(RR, float(T), 700.0f);
+        T += 0.8 + 0.05 * std::sin(2 * M_PI * 0.25 * T) + 0.03 * std::sin(2 * M_PI * 0.08 * T);
+      }
+      CloseSignalHandle(RR);
+      int ECG = CreateSignalFileAt(Exam / "ECG.bfd", "H");
+      for (int i = 0; i < 3600 * 512; ++i)
+        WriteSignalRecord(ECG, float(i / 512.0), float(200 * std::sin(i / 20.0)));
+      CloseSignalHandle(ECG);
+    }
+    return D;
+  }();
+  return Dir;
+}
+
+std::unique_ptr<TfmMain> StartMain(const std::string& Db) {
+  TProgramOptions O;
+  O.Db = Db;
+  auto W = std::make_unique<TfmMain>(O);
+  W->Report = [](TMessageKind, const QString&) {};
+  W->resize(1280, 800);
+  W->show();
+  W->FormShow();
+  W->fcTV->FinishTransition();
+  W->PatientTV->viewport()->repaint(); // the first painted list
+  return W;
+}
+
+void BM_StartupEmptyDatabase(benchmark::State& State) {
+  EmptyDb();
+  for (auto _ : State) {
+    auto W = StartMain(EmptyDb());
+    benchmark::DoNotOptimize(W->PatientTV->RootNodeCount());
+    State.PauseTiming();
+    W.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartupEmptyDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Startup10000Participants(benchmark::State& State) {
+  LargeDb();
+  for (auto _ : State) {
+    auto W = StartMain(LargeDb());
+    if (W->PatientTV->RootNodeCount() != kParticipants)
+      State.SkipWithError("participants missing");
+    State.PauseTiming();
+    W.reset();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Startup10000Participants)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: list the folders and read every Info.txt as it is.
+void BM_FloorRead10000InfoFiles(benchmark::State& State) {
+  LargeDb();
+  for (auto _ : State) {
+    size_t Bytes = 0;
+    for (const auto& E : fs::directory_iterator(fs::path(LargeDb()) / "DATA")) {
+      TRecordText R;
+      R.LoadFromFile(E.path() / "Info.txt");
+      Bytes += R.Read("Name").size();
+    }
+    benchmark::DoNotOptimize(Bytes);
+  }
+}
+BENCHMARK(BM_FloorRead10000InfoFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SwitchParticipant(benchmark::State& State) {
+  auto W = StartMain(LargeDb());
+  int i = 0;
+  for (auto _ : State) {
+    W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(++i % 2));
+    benchmark::DoNotOptimize(W->ENickName->text());
+  }
+}
+BENCHMARK(BM_SwitchParticipant)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Switching between two participants' one-hour examinations: each switch loads and
+// analyses the recording and refreshes every page that exists.
+void BM_SwitchOneHourExamination(benchmark::State& State) {
+  auto W = StartMain(HourDb());
+  W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(0));
+  W->SetPatientObservationView(false, true);
+  W->fcTV->FinishTransition();
+  int i = 0;
+  for (auto _ : State) {
+    W->SetPatientObservationView(true, false);
+    W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(++i % 2));
+    W->SetPatientObservationView(false, true); // the examination list, first one focused
+    W->fcTV->FinishTransition();
+    if (W->Selection->Current().ExamID.empty())
+      State.SkipWithError("no examination selected");
+  }
+}
+BENCHMARK(BM_SwitchOneHourExamination)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication App(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const std::string& D : {EmptyDb(), LargeDb(), HourDb()})
+    fs::remove_all(D);
+  return 0;
+}
