@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -141,4 +142,21 @@ int TimeTextToSeconds(std::string_view Text) {
   if (H >= 24 || M >= 60 || Sec >= 60 || Ms >= 1000)
     return 0;
   return static_cast<int>(std::lround(H * 3600 + M * 60 + Sec + Ms / 1000.0));
+}
+
+std::string CapTimeText(std::string_view Text) {
+  std::string T = PadTimeText(Text);
+  for (size_t i : {size_t(0), size_t(3)})
+    if (i < T.size() && T[i] > '5' && T[i] <= '9')
+      T[i] = '5';
+  return T;
+}
+
+std::string NowDateText() {
+  const std::time_t Now = std::time(nullptr);
+  std::tm Local{};
+  localtime_r(&Now, &Local);
+  char Buf[32];
+  std::strftime(Buf, sizeof Buf, "%d-%m-%Y %H:%M", &Local);
+  return Buf;
 }

@@ -28,5 +28,10 @@ void LoadStoredResource(int ResID, std::vector<std::uint8_t>& Stream);
 std::string FloatToFixed2(float Value);
 // "mm:ss" from a mask edit: blanks at positions 1, 2, 4 and 5 become "0".
 std::string PadTimeText(std::string_view Text);
+// The duration field's typing rule: blanks become "0", then the first minute digit and the
+// first second digit are lowered to "5" when larger, so the text never exceeds 59:59.
+std::string CapTimeText(std::string_view Text);
+// The current local date and time as records store it: "dd-mm-yyyy hh:nn".
+std::string NowDateText();
 // "00:" + Text read as a time of day, in whole seconds (rounded); 0 when not a time.
 int TimeTextToSeconds(std::string_view Text);

@@ -1,6 +1,9 @@
 #include "shell/gui/Main.h"
 
+#include "acquisition/gui/SesDuration.h"
+#include "acquisition/gui/Training.h"
 #include "analysis/DecimalSeparator.h"
+#include "platform/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfReader.h"
@@ -12,6 +15,8 @@
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Icons.h"
 #include "shell/gui/SetupSkin.h"
+#include "shell/gui/TextInput.h"
+#include "store/AnsiText.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -134,6 +139,19 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   fmFind = new TfmFind(this);
   fmFind->OnTextChanged = [this](const QString& T) { FindTextChanged(T); };
   fmRVFEditor = new TfmRVFEditor(this);
+  fmTextInput = new TfmTextInput(this);
+  fmTraining = new TfmTraining(*Database.Patient, *Messages, this);
+  fmSesDuration = new TfmSesDuration(this);
+  AskDuration = [this](std::string& Time) { return fmSesDuration->Execute(Time); };
+  Record = [this](const std::string& ID, const std::string& Time) {
+    return fmTraining->Execute(ID, Time);
+  };
+  AskImportText = [this](QString& Text) {
+    if (!fmTextInput->Execute())
+      return false;
+    Text = fmTextInput->sMemo1->toPlainText();
+    return true;
+  };
 
   // The action state follows whenever the program is idle.
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -201,8 +219,7 @@ void TfmMain::CreateActions() {
   tbPatientAddFromText->setToolTip(
       QStringLiteral("Просмотр данных, полученных по электронной почте"));
   tbPatientAddFromText->setAutoRaise(true);
-  // The import window comes with the recording window; until then the button stays off.
-  tbPatientAddFromText->setEnabled(false);
+  connect(tbPatientAddFromText, &QToolButton::clicked, this, &TfmMain::tbPatientAddFromTextClick);
   TB->addWidget(tbPatientAddFromText);
   Button(ActPatientFind);
   TB->addSeparator();
@@ -441,9 +458,10 @@ void TfmMain::CreateRightPanel() {
   sBitBtn5->setObjectName(QStringLiteral("sBitBtn5"));
   sBitBtn5->setIconSize(QSize(30, 30));
   connect(sBitBtn5, &QPushButton::clicked, this, [this] {
-    Report(TMessageKind::Information, QStringLiteral("Запись из окна программы пока недоступна: "
-                                                     "запишите обследование командой\n"
-                                                     "kesan-ritm-cli record."));
+    if (const TSeanceData* S = FocusedSeance()) {
+      const TSeanceData Copy = *S; // the list is refilled during the recording step
+      StartExamination(&Copy);
+    }
   });
   L2->addStretch(1);
   L2->addWidget(Text);
@@ -978,9 +996,188 @@ void TfmMain::ActSeanceAddExecute() {
     return;
   }
   SetPatientObservationView(false, false);
-  Report(TMessageKind::Information, QStringLiteral("Запись из окна программы пока недоступна: "
-                                                   "запишите обследование командой\n"
-                                                   "kesan-ritm-cli record."));
+  StartExamination(nullptr);
+}
+
+bool TfmMain::StartExamination(const TSeanceData* Existing) {
+  TTVNode* P = FocusedPatient();
+  if (!P)
+    return false;
+  std::string Time;
+  if (!AskDuration(Time))
+    return false; // nothing is created
+  // Whatever is pending for the examination shown is saved before the list is refilled.
+  SaveChanges();
+  Selection->SaveAll(false);
+  const std::string PatientID = P->Data->ID;
+  std::string ID;
+  if (Existing) {
+    ID = Existing->ID;
+  } else {
+    TSeanceData S;
+    S.Date = NowDateText();
+    bool Added = false;
+    try {
+      Added = AddSeanceRecord(PatientID, S, *Database.Seance);
+    } catch (const std::exception&) {
+    }
+    if (!Added) {
+      ShowError(
+          QStringLiteral("Не удалось создать обследование в папке\n%1").arg(ToQString(PatientID)));
+      return false;
+    }
+    ID = S.ID;
+  }
+  // The recording reads its settings and the participant's name from the participant cursor.
+  Database.Patient->SetParentID("");
+  Database.Patient->Find(PatientID);
+  Record(ID, Time);
+  const bool Written = fmTraining->Loop() && fmTraining->Loop()->ECGRecordsWritten() > 0;
+  if (Written) {
+    try {
+      TSeanceDBObject& Seance = *Database.Seance;
+      Seance.SetParentID(PatientID);
+      if (Seance.Find(ID)) {
+        Seance.SetValue(SeanceKey::Status, "1");
+        Seance.Update();
+      }
+    } catch (const std::exception& Ex) {
+      ShowError(QStringLiteral("Запись сохранена, но обследование не отмечено завершённым:\n%1")
+                    .arg(QString::fromUtf8(Ex.what())));
+    }
+  }
+  // The list is refilled and the examination focused; a recording into the examination
+  // already shown is loaded again.
+  if (Selection->ResultsView() && Selection->ResultsView()->SessionID() == ID)
+    Selection->ResultsView()->SetSessionID("");
+  FillCourse();
+  if (TTVNode* N = CourseTV->FindByID(ID))
+    CourseTV->SetFocusedNode(N);
+  ActionList1Update();
+  return Written;
+}
+
+void TfmMain::tbPatientAddFromTextClick() {
+  QString Text;
+  if (!AskImportText(Text))
+    return;
+  ImportRemoteText(Text);
+}
+
+bool TfmMain::ImportRemoteText(const QString& Text) {
+  constexpr qsizetype kMaxImport = 4 * 1024 * 1024;
+  const std::string Utf8 = FromQString(Text);
+  if (Text.size() > kMaxImport) {
+    ShowError(QStringLiteral("Текст слишком велик для записи обследования (больше 4 МБ); "
+                             "ничего не изменено."));
+    return false;
+  }
+  const std::string Ansi = Utf8ToCp1251(Utf8);
+  if (Cp1251ToUtf8(Ansi) != Utf8) {
+    ShowError(QStringLiteral("Текст содержит знаки, которые нельзя сохранить в записи "
+                             "обследования (кодировка Windows-1251); ничего не изменено."));
+    return false;
+  }
+  // Lines end with CR LF, CR or LF; NULs are dropped.
+  std::vector<std::string> Lines;
+  {
+    std::string Line;
+    for (size_t i = 0; i < Ansi.size(); ++i) {
+      const char C = Ansi[i];
+      if (C == '\r' || C == '\n') {
+        Lines.push_back(Line);
+        Line.clear();
+        if (C == '\r' && i + 1 < Ansi.size() && Ansi[i + 1] == '\n')
+          ++i;
+      } else if (C != '\0') {
+        Line += C;
+      }
+    }
+    if (!Line.empty())
+      Lines.push_back(Line);
+  }
+  auto Value = [&](const char* Key) {
+    const std::string Prefix = std::string(Key) + "=";
+    for (const auto& L : Lines)
+      if (L.compare(0, Prefix.size(), Prefix) == 0)
+        return Cp1251ToUtf8(L.substr(Prefix.size()));
+    return std::string();
+  };
+
+  // The participant list shows while the import runs.
+  if (!PatientListShowing()) {
+    SaveChanges();
+    SetPatientObservationView(true, false);
+  }
+  TTVNode* Remote = PatientTV->FindByCaption("REMOTE");
+  if (!Remote) {
+    SaveChanges();
+    TPatientDBObject& Patient = *Database.Patient;
+    Patient.SetParentID("");
+    bool Added = false;
+    try {
+      Added = Patient.Add("REMOTE");
+    } catch (const std::exception&) {
+    }
+    if (!Added) {
+      ShowError(QStringLiteral("Не удалось создать участника REMOTE в папке\n%1")
+                    .arg(ToQString(Database.DataPath)));
+      return false;
+    }
+    TPatientData Work;
+    ReadCurrentPatient(Work, Patient);
+    Remote = PatientTV->AddPatient(Work);
+    PatientTV->SortByName();
+  }
+  PatientTV->SetFocusedNode(Remote);
+  PatientTV->RepaintNode(Remote);
+
+  const std::string Sex = Value("SEX");
+  SetPatientInfo = true;
+  sRadioButton1->setChecked(Sex == "M");
+  sRadioButton2->setChecked(Sex == "W");
+  SetPatientInfo = false;
+  EAge->setText(ToQString(Value("Age")));
+
+  FillCourse();
+  std::string TargetID;
+  if (TTVNode* First = CourseTV->GetFirst()) {
+    TargetID = First->Data->ID;
+  } else {
+    TSeanceData S;
+    S.Date = NowDateText();
+    bool Added = false;
+    try {
+      Added = AddSeanceRecord(Remote->Data->ID, S, *Database.Seance);
+    } catch (const std::exception&) {
+    }
+    if (!Added) {
+      ShowError(QStringLiteral("Не удалось создать обследование участника REMOTE."));
+      return false;
+    }
+    TargetID = S.ID;
+  }
+  // The pasted lines are the record as they stand: no escaping, CR LF after each line.
+  std::string Bytes;
+  for (const auto& L : Lines)
+    Bytes.append(L).append("\r\n");
+  try {
+    WriteFileAtomic(std::filesystem::path(TargetID) / "Info.txt", Bytes);
+  } catch (const std::exception& Ex) {
+    ShowError(QStringLiteral("Данные не сохранены:\n%1").arg(QString::fromUtf8(Ex.what())));
+    FillCourse();
+    return false;
+  }
+  if (Selection->ResultsView() && Selection->ResultsView()->SessionID() == TargetID)
+    Selection->ResultsView()->SetSessionID("");
+  FillCourse();
+  SetPatientObservationView(false, false);
+  CourseTV->SetFocusedNode(nullptr);
+  if (TTVNode* N = CourseTV->FindByID(TargetID))
+    CourseTV->SetFocusedNode(N);
+  CourseTV->viewport()->update();
+  ActionList1Update();
+  return true;
 }
 
 void TfmMain::ActSeanceDelExecute() {

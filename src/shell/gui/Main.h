@@ -29,6 +29,9 @@
 
 class TChartWidget;
 class TAnalysisResultsView;
+class TfmSesDuration;
+class TfmTraining;
+class TfmTextInput;
 
 // The core's messages, shown the way the main window shows its own.
 class TWindowMessageSink : public TMessageSink {
@@ -66,6 +69,9 @@ public:
   TfmCourseTV* fmCourseTV = nullptr;
   TfmFind* fmFind = nullptr;
   TfmRVFEditor* fmRVFEditor = nullptr;
+  TfmTextInput* fmTextInput = nullptr;
+  TfmTraining* fmTraining = nullptr;
+  TfmSesDuration* fmSesDuration = nullptr;
 
   // Commands.
   QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActPatientFind = nullptr,
@@ -134,6 +140,13 @@ public:
   void ActPatientAddExecute();
   void ActPatientDelExecute();
   void ActSeanceAddExecute();
+  // The examination-start step: asks the duration, creates the examination (or records
+  // into Existing), records it and shows it. False when nothing was recorded.
+  bool StartExamination(const TSeanceData* Existing);
+  void tbPatientAddFromTextClick();
+  // The import itself, after the text window: Text becomes the examination record of the
+  // participant "REMOTE". False (after telling the user) when the text was refused.
+  bool ImportRemoteText(const QString& Text);
   void ActSeanceDelExecute();
   void ActPatientFindExecute();
   void FindTextChanged(const QString& Text);
@@ -149,6 +162,10 @@ public:
   // Confirmation questions and error boxes; tests replace them.
   std::function<bool(const QString& Question)> Confirm;
   std::function<void(TMessageKind Kind, const QString& Text)> Report;
+  // The dialogs of the recording and the import; tests replace them.
+  std::function<bool(std::string& Time)> AskDuration;
+  std::function<bool(const std::string& ID, const std::string& Time)> Record;
+  std::function<bool(QString& Text)> AskImportText;
 
 protected:
   void showEvent(QShowEvent* E) override;

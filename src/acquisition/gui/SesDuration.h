@@ -1,0 +1,25 @@
+#pragma once
+// "Параметры мониторинга": asks for the length of a recording as mm:ss.
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+class TfmSesDuration : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfmSesDuration(QWidget* Parent = nullptr);
+  // Shows the dialog (the field empty); on "Продолжить" Time := the field with blanks as
+  // "0" and the result is true; on "Отменить" false and Time is untouched.
+  bool Execute(std::string& Time);
+  // The field's text as the rules leave it (blanks as "0", never more than 59:59).
+  std::string FieldText() const;
+
+  QLineEdit* SESessionDuration = nullptr;
+  QPushButton *btnOk = nullptr, *btnCancel = nullptr;
+
+private:
+  void DurationChanged();
+  bool FChanging = false;
+};

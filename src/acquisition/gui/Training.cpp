@@ -1,0 +1,317 @@
+#include "acquisition/gui/Training.h"
+
+#include "acquisition/Device.h"
+#include "platform/QtText.h"
+#include "platform/charts/ChartWidget.h"
+#include "results/gui/ResultCharts.h"
+#include "shell/Messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kTickMs = 100;
+constexpr int kQuietTicks = 20; // 2 s without a sample: the signal is reported lost
+} // namespace
+
+TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Parent,
+                         const std::string& DriverFolder)
+    : QDialog(Parent), FPatient(Patient), FMessages(Messages),
+      FDevice(std::make_unique<TDevice>(Messages, DriverFolder)) {
+  setObjectName(QStringLiteral("fmTraining"));
+  setWindowTitle(QStringLiteral("ЭКГ"));
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+  resize(1100, 650);
+  auto* L = new QVBoxLayout(this);
+  auto* Middle = new QHBoxLayout;
+  Chart1 = new TChartWidget(this);
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  SetupSweepChart(Chart1->Chart());
+  Middle->addWidget(Chart1, 1);
+
+  pSetup = new QWidget(this);
+  pSetup->setObjectName(QStringLiteral("pSetup"));
+  pSetup->setFixedWidth(260);
+  auto* SL = new QVBoxLayout(pSetup);
+  auto Edit = [this](const char* Name) {
+    auto* E = new QLineEdit(pSetup);
+    E->setObjectName(QLatin1String(Name));
+    return E;
+  };
+  auto* Scale = new QGroupBox(QStringLiteral(" Шкала "), pSetup);
+  auto* ScaleL = new QFormLayout(Scale);
+  edtScaleMin = Edit("edtScaleMin");
+  edtScaleMax = Edit("edtScaleMax");
+  edtScaleInterval = Edit("edtScaleInterval");
+  ScaleL->addRow(QStringLiteral("Минимум, мкВ"), edtScaleMin);
+  ScaleL->addRow(QStringLiteral("Максимум, мкВ"), edtScaleMax);
+  ScaleL->addRow(QStringLiteral("Время, сек"), edtScaleInterval);
+  auto* Algorithm = new QGroupBox(QStringLiteral(" Алгоритм "), pSetup);
+  auto* AlgL = new QFormLayout(Algorithm);
+  edtAlgorithmThreshold = Edit("edtAlgorithmThreshold");
+  edtAlgorithmSkipTime = Edit("edtAlgorithmSkipTime");
+  AlgL->addRow(QStringLiteral("Пороговое значение, мкВ"), edtAlgorithmThreshold);
+  AlgL->addRow(QStringLiteral("Время пропуска, мс"), edtAlgorithmSkipTime);
+  cbFilter = new QCheckBox(QStringLiteral("Фильтровать сигнал"), Algorithm);
+  cbFilter->setObjectName(QStringLiteral("cbFilter"));
+  cbFilter->setChecked(true);
+  cbInvert = new QCheckBox(QStringLiteral("Инвертировать "), Algorithm);
+  cbInvert->setObjectName(QStringLiteral("cbInvert"));
+  AlgL->addRow(cbFilter);
+  AlgL->addRow(cbInvert);
+  sSpeedButton1 = new QPushButton(QStringLiteral("Сохранить настройки"), pSetup);
+  sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
+  sSpeedButton1->setToolTip(QStringLiteral("Сохранить настройки на уровне пациента"));
+  SL->addWidget(Scale);
+  SL->addWidget(Algorithm);
+  SL->addWidget(sSpeedButton1);
+  SL->addStretch(1);
+  Middle->addWidget(pSetup);
+  L->addLayout(Middle, 1);
+
+  lSignal = new QLabel(this);
+  lSignal->setObjectName(QStringLiteral("lSignal"));
+  lSignal->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+  lSignal->hide();
+  L->addWidget(lSignal);
+
+  auto* Bottom = new QHBoxLayout;
+  sbStart = new QPushButton(this);
+  sbStart->setObjectName(QStringLiteral("sbStart"));
+  sbStart->setMinimumWidth(160);
+  bSetup = new QPushButton(QStringLiteral("Настройки"), this);
+  bSetup->setObjectName(QStringLiteral("bSetup"));
+  gTime = new QProgressBar(this);
+  gTime->setObjectName(QStringLiteral("gTime"));
+  gTime->setTextVisible(false);
+  lTime1 = new QLabel(QStringLiteral("0:00"), this);
+  lTime1->setObjectName(QStringLiteral("lTime1"));
+  lTime2 = new QLabel(QStringLiteral("0:00"), this);
+  lTime2->setObjectName(QStringLiteral("lTime2"));
+  Bottom->addWidget(sbStart);
+  Bottom->addWidget(bSetup);
+  Bottom->addWidget(lTime1);
+  Bottom->addWidget(gTime, 1);
+  Bottom->addWidget(lTime2);
+  L->addLayout(Bottom);
+  SetStartButton(false);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(kTickMs);
+  connect(Timer1, &QTimer::timeout, this, &TfmTraining::Tick);
+  connect(sbStart, &QPushButton::clicked, this, [this] {
+    if (!FLoop)
+      return;
+    FLoop->StartPressed();
+    if (!FLoop->IsOpen())
+      Finish();
+  });
+  connect(bSetup, &QPushButton::clicked, this,
+          [this] { pSetup->setVisible(!pSetup->isVisible()); });
+  connect(sSpeedButton1, &QPushButton::clicked, this, [this] {
+    if (!FLoop)
+      return;
+    EditsToLoop();
+    try {
+      FLoop->SaveSettings();
+    } catch (const std::exception& E) {
+      FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok,
+                            std::string("Настройки не сохранены: ") + E.what());
+    }
+  });
+  for (QLineEdit* E : {edtScaleMin, edtScaleMax, edtScaleInterval})
+    connect(E, &QLineEdit::textChanged, this, [this] {
+      if (FUpdating || !FLoop)
+        return;
+      EditsToLoop();
+      FLoop->ScaleChanged();
+    });
+  for (QLineEdit* E : {edtAlgorithmThreshold, edtAlgorithmSkipTime})
+    connect(E, &QLineEdit::textChanged, this, [this] {
+      if (FUpdating || !FLoop)
+        return;
+      EditsToLoop();
+      FLoop->AlgorithmChanged();
+    });
+  connect(cbFilter, &QCheckBox::toggled, this, [this](bool On) {
+    if (FLoop)
+      FLoop->FilterSignal = On;
+  });
+  connect(cbInvert, &QCheckBox::toggled, this, [this](bool On) {
+    if (FLoop)
+      FLoop->InvertSignal = On;
+  });
+}
+
+TfmTraining::~TfmTraining() {
+  Timer1->stop();
+  if (FLoop && FLoop->IsOpen())
+    FLoop->Close();
+}
+
+void TfmTraining::EditsToLoop() {
+  // Numbers may be typed with "," as shown; the records keep ".".
+  auto Dot = [](QLineEdit* E) { return FromQString(E->text().replace(',', '.')); };
+  FLoop->ScaleMinText = Dot(edtScaleMin);
+  FLoop->ScaleMaxText = Dot(edtScaleMax);
+  FLoop->ScaleIntervalText = Dot(edtScaleInterval);
+  FLoop->ThresholdText = Dot(edtAlgorithmThreshold);
+  FLoop->SkipTimeText = Dot(edtAlgorithmSkipTime);
+}
+
+void TfmTraining::LoopToEdits() {
+  FUpdating = true;
+  edtScaleMin->setText(ToQString(FLoop->ScaleMinText));
+  edtScaleMax->setText(ToQString(FLoop->ScaleMaxText));
+  edtScaleInterval->setText(ToQString(FLoop->ScaleIntervalText));
+  edtAlgorithmThreshold->setText(ToQString(FLoop->ThresholdText));
+  edtAlgorithmSkipTime->setText(ToQString(FLoop->SkipTimeText));
+  cbFilter->setChecked(FLoop->FilterSignal);
+  cbInvert->setChecked(FLoop->InvertSignal);
+  FUpdating = false;
+}
+
+bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
+  Timer1->stop();
+  if (FLoop && FLoop->IsOpen())
+    FLoop->Close();
+  FLoop = std::make_unique<TRecordingLoop>(*FDevice, FPatient, *this, FMessages);
+  FSignalLost = false;
+  FQuietTicks = 0;
+  lSignal->hide();
+  FLoop->FilterSignal = true;
+  FLoop->InvertSignal = false;
+  if (!FLoop->Execute(ID, TimeLimit))
+    return false;
+  LoopToEdits();
+  Timer1->start();
+  return true;
+}
+
+bool TfmTraining::Execute(const std::string& ID, const std::string& TimeLimit) {
+  if (!Open(ID, TimeLimit))
+    return false;
+  showMaximized();
+  exec();
+  return FLoop->IsRecorded();
+}
+
+void TfmTraining::Tick() {
+  if (!FLoop || FInTick)
+    return;
+  FInTick = true;
+  FLastWritten = -1;
+  FLoop->Tick();
+  // The duration counts device time: when the sensor stops sending, the window says so
+  // instead of standing still without a word.
+  const bool Arrived = FLastWritten >= 0;
+  FQuietTicks = Arrived ? 0 : FQuietTicks + 1;
+  const bool Lost = FQuietTicks >= kQuietTicks;
+  if (Lost != FSignalLost) {
+    FSignalLost = Lost;
+    lSignal->setText(Lost ? QStringLiteral("Сигнал с датчика не поступает. Проверьте "
+                                           "подключение датчика и электродов.")
+                          : QString());
+    lSignal->setVisible(Lost);
+  }
+  FInTick = false;
+  if (!FLoop->TimerEnabled())
+    Finish();
+}
+
+void TfmTraining::Finish() {
+  Timer1->stop();
+  if (FLoop && FLoop->IsOpen())
+    FLoop->Close();
+  if (isVisible())
+    done(QDialog::Accepted);
+}
+
+void TfmTraining::closeEvent(QCloseEvent* E) {
+  Timer1->stop();
+  if (FLoop && FLoop->IsOpen())
+    FLoop->Close();
+  QDialog::closeEvent(E);
+}
+
+void TfmTraining::reject() {
+  Finish();
+  QDialog::reject();
+}
+
+// ------------------------------------------------------------------------------- view
+
+void TfmTraining::BeginSeriesUpdate() {
+  Chart1->setUpdatesEnabled(false);
+}
+
+void TfmTraining::EndSeriesUpdate() {
+  Chart1->setUpdatesEnabled(true);
+  Chart1->update();
+}
+
+void TfmTraining::ClearSeries() {
+  SweepSignal(Chart1->Chart()).Clear();
+  SweepBeats(Chart1->Chart()).Clear();
+}
+
+void TfmTraining::AddSignalPoint(double X, float Y) {
+  SweepSignal(Chart1->Chart()).Add(X, Y);
+  FLastWritten = 1;
+}
+
+void TfmTraining::AddBeatPoint(double X, float Y) {
+  SweepBeats(Chart1->Chart()).Add(X, Y);
+}
+
+void TfmTraining::SetBeatText(const std::string& Text) {
+  SetSweepBeatText(Chart1->Chart(), ToQString(Text));
+}
+
+void TfmTraining::SetAmplitudeAxis(double Min, double Max) {
+  Chart1->Chart().LeftAxis.SetMinMax(std::min(Min, Max), std::max(Min, Max));
+  Chart1->update();
+}
+
+void TfmTraining::SetTimeAxis(double Min, double Max) {
+  Chart1->Chart().BottomAxis.SetMinMax(Min, Max);
+  Chart1->update();
+}
+
+void TfmTraining::SetScaleTexts(const std::string& Min, const std::string& Max) {
+  FUpdating = true;
+  edtScaleMin->setText(ToQString(Min));
+  edtScaleMax->setText(ToQString(Max));
+  FUpdating = false;
+}
+
+void TfmTraining::SetProgress(int Position, int Max) {
+  gTime->setMaximum(std::max(Max, 1));
+  gTime->setValue(std::min(Position, std::max(Max, 1)));
+}
+
+void TfmTraining::SetElapsedText(const std::string& Text) {
+  lTime1->setText(ToQString(Text));
+}
+
+void TfmTraining::SetTotalText(const std::string& Text) {
+  lTime2->setText(ToQString(Text));
+}
+
+void TfmTraining::SetStartButton(bool Recording) {
+  sbStart->setText(Recording ? QStringLiteral("Прервать") : QStringLiteral("Начать запись"));
+  sbStart->setIcon(style()->standardIcon(Recording ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+}
+
+void TfmTraining::ProcessMessages() {
+  // Only input and paint events: a nested timer tick is kept out by FInTick.
+  QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void TfmTraining::CloseWindow() {
+  Timer1->stop();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// "ЭКГ": the recording window. It shows the filtered signal as a sweeping chart with a
+// picture at every beat and, once started, records the examination; the recording itself
+// (sensor, filters, detector, files, sweep) is the window-free recording loop, which this
+// window drives with its 100 ms timer and shows through TRecordingView.
+#include "acquisition/RecordingLoop.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+class TChartWidget;
+class TDBObject;
+class TDevice;
+class TMessageSink;
+
+class TfmTraining : public QDialog, public TRecordingView {
+  Q_OBJECT
+public:
+  // Patient: the participant cursor (the recording settings and the name come from the
+  // record under it). DriverFolder: where the sensor library is ("" for the program folder).
+  TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Parent = nullptr,
+              const std::string& DriverFolder = {});
+  ~TfmTraining() override;
+
+  // Records into the examination ID for at most TimeLimit ("mm:ss"). Opens the sensor
+  // (a failure is reported and false returned without showing the window), shows the
+  // window modally, and returns whether the user started a recording.
+  bool Execute(const std::string& ID, const std::string& TimeLimit);
+  // Execute without the modal loop: the window is shown and watching; tests and the
+  // screenshot drive it from there. False when the sensor could not be opened.
+  bool Open(const std::string& ID, const std::string& TimeLimit);
+  TRecordingLoop* Loop() const { return FLoop.get(); }
+  // Samples stopped arriving while the window shows (device time stands still).
+  bool SignalLost() const { return FSignalLost; }
+
+  QPushButton *sbStart = nullptr, *bSetup = nullptr, *sSpeedButton1 = nullptr;
+  QProgressBar* gTime = nullptr;
+  QLabel *lTime1 = nullptr, *lTime2 = nullptr, *lSignal = nullptr;
+  TChartWidget* Chart1 = nullptr;
+  QWidget* pSetup = nullptr;
+  QLineEdit *edtScaleMin = nullptr, *edtScaleMax = nullptr, *edtScaleInterval = nullptr,
+            *edtAlgorithmThreshold = nullptr, *edtAlgorithmSkipTime = nullptr;
+  QCheckBox *cbFilter = nullptr, *cbInvert = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  // TRecordingView
+  void BeginSeriesUpdate() override;
+  void EndSeriesUpdate() override;
+  void ClearSeries() override;
+  void AddSignalPoint(double X, float Y) override;
+  void AddBeatPoint(double X, float Y) override;
+  void SetBeatText(const std::string& Text) override;
+  void SetAmplitudeAxis(double Min, double Max) override;
+  void SetTimeAxis(double Min, double Max) override;
+  void SetScaleTexts(const std::string& Min, const std::string& Max) override;
+  void SetProgress(int Position, int Max) override;
+  void SetElapsedText(const std::string& Text) override;
+  void SetTotalText(const std::string& Text) override;
+  void SetStartButton(bool Recording) override;
+  void ProcessMessages() override;
+  void CloseWindow() override;
+
+protected:
+  void closeEvent(QCloseEvent* E) override;
+  void reject() override;
+
+private:
+  void Tick();
+  void Finish();
+  void EditsToLoop();
+  void LoopToEdits();
+
+  TDBObject& FPatient;
+  TMessageSink& FMessages;
+  std::unique_ptr<TDevice> FDevice;
+  std::unique_ptr<TRecordingLoop> FLoop;
+  bool FUpdating = false;
+  bool FInTick = false;
+  bool FSignalLost = false;
+  int FQuietTicks = 0;
+  int FLastWritten = -1; // set when a tick put a sample on the chart
+};
