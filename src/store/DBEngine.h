@@ -88,6 +88,9 @@ public:
   bool Next() override;
   bool Prev() override;
   bool Find(const std::string& ID) override;
+  // Saves changed values. A save that fails throws std::system_error naming the record, once:
+  // the values are then given up, so the next move does not fail on them again. The moves
+  // themselves never throw for it (see TOnSaveFailed).
   bool Update() override;
   bool Delete() override;
   bool Exchange(std::string& ID1, std::string& ID2) override;
