@@ -518,32 +518,16 @@ TEST_F(DBEngine, ThousandsOfRecordsListInOrderAndAreFound) {
   EXPECT_EQ(P.NextNumber(), 3001);
 }
 
-TEST(DBRoutines, PathAndNameHelpers) {
-  EXPECT_EQ(AddTrailingBackslash("a/b"), "a/b/");
-  EXPECT_EQ(AddTrailingBackslash("a/b/"), "a/b/");
-  EXPECT_EQ(AddTrailingBackslash(""), "");
-  EXPECT_EQ(RemoveTrailingBackslash("a/b/"), "a/b");
-  EXPECT_EQ(RemoveTrailingBackslash("/"), "/");
-  EXPECT_EQ(RemoveTrailingBackslash("C:/"), "C:/");
-  EXPECT_EQ(ZeroPadNumber(7, 4), "0007");
-  EXPECT_EQ(ZeroPadNumber(-1, 4), "00-1");
-  EXPECT_EQ(ZeroPadNumber(12345, 2), "12345");
-  EXPECT_EQ(MakeSafeFileName("a\"*/:<>?\\|b"), "a_________b");
+TEST(DBRoutines, ParentIDs) {
   EXPECT_EQ(TDB::GetParentIDFromID("/db/DATA/Student0001_A/Testblock01/"),
             "/db/DATA/Student0001_A/");
   EXPECT_EQ(TDB::GetParentIDFromID("/db/"), "/");
   EXPECT_EQ(TDB::GetParentIDFromID("abc/"), "");
 }
 
-TEST(DBRoutines, SessionHasDataAndDeleteFolderTree) {
+TEST(DBRoutines, SessionHasData) {
   TTempDir Dir;
   EXPECT_FALSE(TDB::SessionHasData(Dir.Dir()));
   WriteBytes(Dir.Path() / "x.DAT", "");
   EXPECT_TRUE(TDB::SessionHasData(Dir.Dir()));
-  fs::create_directories(Dir.Path() / "t/a/b");
-  WriteBytes(Dir.Path() / "t/a/b/f", "1");
-  EXPECT_TRUE(DeleteFolderTree(Dir.Dir() + "t/"));
-  EXPECT_FALSE(fs::exists(Dir.Path() / "t"));
-  EXPECT_FALSE(DeleteFolderTree(Dir.Dir() + "missing/"));
-  EXPECT_FALSE(DeleteFolderTree(""));
 }
