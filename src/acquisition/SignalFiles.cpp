@@ -27,44 +27,31 @@ void PutFloatLE(std::uint8_t* Out, float Value) {
     Out[i] = static_cast<std::uint8_t>(Bits >> (8 * i));
 }
 
-// Writes all of Bytes; the number of bytes written (less than asked only on failure).
-std::size_t WriteAll(int Fd, const void* Bytes, std::size_t Size) {
-  const auto* P = static_cast<const std::uint8_t*>(Bytes);
-  std::size_t Done = 0;
-  while (Done < Size) {
-    const ssize_t N = ::write(Fd, P + Done, Size - Done);
-    if (N < 0) {
-      if (errno == EINTR)
-        continue;
-      break;
-    }
-    if (N == 0)
-      break;
-    Done += static_cast<std::size_t>(N);
-  }
-  return Done;
-}
+enum class TLock { Held, InUse, Unavailable };
 
-int LockNoWait(int Fd, int Operation) {
+// Only EWOULDBLOCK means that another descriptor holds the file. Any other error (a file
+// system without locks: ENOLCK, EOPNOTSUPP, ...) leaves the file usable, just unlocked.
+TLock LockNoWait(int Fd, int Operation) {
   for (;;) {
-    const int Rc = ::flock(Fd, Operation | LOCK_NB);
-    if (Rc == 0 || errno != EINTR)
-      return Rc;
+    if (::flock(Fd, Operation | LOCK_NB) == 0)
+      return TLock::Held;
+    if (errno == EWOULDBLOCK)
+      return TLock::InUse;
+    if (errno != EINTR)
+      return TLock::Unavailable;
   }
 }
 
 // True when the file at Name exists and some other descriptor holds a lock on it (a
 // recording in progress, or a reader). Such a file must not be replaced under its user.
 bool HeldByAnother(const char* Name) {
-  const int Fd = ::open(Name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (Fd < 0)
+  // Closing the probe also drops its own lock.
+  const TFileHandle Fd(::open(Name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (!Fd.Valid())
     return false; // missing, unreadable or a link: nothing we can lock; removal decides
   struct stat St {};
-  bool Held = false;
-  if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode))
-    Held = LockNoWait(Fd, LOCK_EX) != 0 && errno == EWOULDBLOCK;
-  ::close(Fd); // also drops the probe's own lock
-  return Held;
+  return ::fstat(Fd.Get(), &St) == 0 && S_ISREG(St.st_mode) &&
+         LockNoWait(Fd.Get(), LOCK_EX) == TLock::InUse;
 }
 
 } // namespace
@@ -103,15 +90,17 @@ int CreateSignalFileAt(const std::filesystem::path& FileName, std::string_view P
   if (::unlink(Name) != 0 && errno != ENOENT)
     return -1;
   // O_EXCL: the file is new and ours, never a link planted in its place.
-  const int Fd = ::open(Name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-  if (Fd < 0)
+  TFileHandle Fd(::open(Name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666));
+  if (!Fd.Valid())
     return -1;
-  if (LockNoWait(Fd, LOCK_EX) != 0 || WriteAll(Fd, Header.data(), Header.size()) != Header.size()) {
-    ::close(Fd);
+  // Where the file system has no locks the recording goes on unlocked.
+  if (LockNoWait(Fd.Get(), LOCK_EX) == TLock::InUse ||
+      WriteAll(Fd.Get(), Header.data(), Header.size()) != Header.size()) {
+    Fd.Reset();
     ::unlink(Name);
     return -1;
   }
-  return Fd;
+  return Fd.Release();
 }
 
 bool WriteSignalRecord(int Handle, float First, float Second) {
@@ -141,28 +130,25 @@ void CloseSignalHandle(int Handle) {
 
 TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0)
+  TFileHandle Fd(::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!Fd.Valid())
     return nullptr;
-  auto Fail = [Fd]() -> TSignalFileView* {
-    ::close(Fd);
-    return nullptr;
-  };
   struct stat St {};
-  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_size <= 0)
-    return Fail();
+  if (::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode) || St.st_size <= 0)
+    return nullptr;
   // A recording holds its files exclusively; while we map the file, nobody replaces it.
-  if (LockNoWait(Fd, LOCK_SH) != 0)
-    return Fail();
+  // Without locks on this file system the file is read unlocked.
+  if (LockNoWait(Fd.Get(), LOCK_SH) == TLock::InUse)
+    return nullptr;
   const auto Size = static_cast<std::uint64_t>(St.st_size);
   // Refused before mapping: no header is anywhere near 1 MiB long, so a larger file holds
   // more records than any recording of ours.
   if (Size > static_cast<std::uint64_t>(MaxSignalRecords) * SignalRecordSize + (1u << 20))
-    return Fail();
+    return nullptr;
   // Populated at once: every reader walks the whole file, and one call beats a fault per page.
-  void* Base = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+  void* Base = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd.Get(), 0);
   if (Base == MAP_FAILED)
-    return Fail();
+    return nullptr;
   const auto* Bytes = static_cast<const std::uint8_t*>(Base);
   const auto* Zero = static_cast<const std::uint8_t*>(std::memchr(Bytes, 0, Size));
   std::uint64_t RecordCount = 0;
@@ -173,11 +159,11 @@ TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName) {
   }
   if (RecordCount > static_cast<std::uint64_t>(MaxSignalRecords)) {
     ::munmap(Base, Size);
-    return Fail();
+    return nullptr;
   }
   auto* View = new TSignalFileView;
   View->MappingSize = Size;
-  View->FileHandle = Fd;
+  View->FileHandle = Fd.Release();
   View->Records = Records;
   View->Count = static_cast<std::int32_t>(RecordCount);
   View->ViewBase = Bytes;

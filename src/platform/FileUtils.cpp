@@ -9,35 +9,81 @@
 
 namespace fs = std::filesystem;
 
-TReadResult ReadWholeFile(const fs::path& Path, std::string& Bytes) {
-  Bytes.clear();
-  const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? TReadResult::NotFound : TReadResult::Failed;
-  struct stat St {};
-  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-    ::close(Fd);
-    return TReadResult::Failed;
+void TFileHandle::Reset(int Fd) {
+  if (FFd >= 0) {
+    const int Saved = errno;
+    ::close(FFd);
+    errno = Saved;
   }
-  Bytes.resize(static_cast<std::size_t>(St.st_size));
+  FFd = Fd;
+}
+
+bool TFileHandle::Close() {
+  if (FFd < 0)
+    return true;
+  const int Fd = Release();
+  return ::close(Fd) == 0;
+}
+
+std::size_t WriteAll(int Fd, const void* Data, std::size_t Size) {
+  const auto* P = static_cast<const char*>(Data);
   std::size_t Done = 0;
+  while (Done < Size) {
+    const ssize_t N = ::write(Fd, P + Done, Size - Done);
+    if (N < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (N == 0) {
+      errno = EIO;
+      break;
+    }
+    Done += static_cast<std::size_t>(N);
+  }
+  return Done;
+}
+
+bool ReadAll(int Fd, std::string& Bytes, std::size_t MaxBytes) {
+  std::size_t Done = Bytes.size();
   for (;;) {
     if (Done == Bytes.size())
-      Bytes.resize(Bytes.size() + 4096); // the file may have grown since fstat
+      Bytes.resize(Bytes.size() + 65536);
     const ssize_t N = ::read(Fd, Bytes.data() + Done, Bytes.size() - Done);
     if (N < 0) {
       if (errno == EINTR)
         continue;
-      ::close(Fd);
-      Bytes.clear();
-      return TReadResult::Failed;
+      Bytes.resize(Done);
+      return false;
     }
     if (N == 0)
       break;
     Done += static_cast<std::size_t>(N);
+    if (Done > MaxBytes) {
+      Bytes.resize(Done);
+      errno = EFBIG;
+      return false;
+    }
   }
   Bytes.resize(Done);
-  ::close(Fd);
+  return true;
+}
+
+TReadResult ReadWholeFile(const fs::path& Path, std::string& Bytes) {
+  Bytes.clear();
+  // O_NONBLOCK: a FIFO put in a record's place must not stall the program until some
+  // writer turns up; it is refused below like any other file that is not a regular one.
+  TFileHandle Fd(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!Fd.Valid())
+    return errno == ENOENT || errno == ENOTDIR ? TReadResult::NotFound : TReadResult::Failed;
+  struct stat St {};
+  if (::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
+    return TReadResult::Failed;
+  Bytes.reserve(static_cast<std::size_t>(St.st_size) + 1);
+  if (!ReadAll(Fd.Get(), Bytes)) {
+    Bytes.clear();
+    return TReadResult::Failed;
+  }
   return TReadResult::Ok;
 }
 
@@ -64,41 +110,25 @@ void WriteFileAtomic(const fs::path& Path, std::string_view Bytes) {
   Name += Path.filename().string();
   Name += ".XXXXXX";
   std::string Temp = (Dir / Name).string();
-  const int Fd = ::mkstemp(Temp.data());
-  if (Fd < 0)
+  TFileHandle Fd(::mkstemp(Temp.data()));
+  if (!Fd.Valid())
     ThrowErrno("cannot create a file in " + Dir.string());
   auto Fail = [&](const std::string& What) {
     const int Saved = errno;
-    ::close(Fd);
+    Fd.Reset();
     ::unlink(Temp.c_str());
     errno = Saved;
     ThrowErrno(What);
   };
-  ::fchmod(Fd, NewFileMode());
-  std::size_t Done = 0;
-  while (Done < Bytes.size()) {
-    const ssize_t N = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-    if (N < 0) {
-      if (errno == EINTR)
-        continue;
-      Fail("cannot write " + Path.string());
-    }
-    Done += static_cast<std::size_t>(N);
-  }
-  if (::fsync(Fd) != 0)
+  ::fchmod(Fd.Get(), NewFileMode());
+  if (WriteAll(Fd.Get(), Bytes.data(), Bytes.size()) != Bytes.size())
     Fail("cannot write " + Path.string());
-  if (::close(Fd) != 0) {
-    const int Saved = errno;
-    ::unlink(Temp.c_str());
-    errno = Saved;
-    ThrowErrno("cannot write " + Path.string());
-  }
-  if (::rename(Temp.c_str(), Path.c_str()) != 0) {
-    const int Saved = errno;
-    ::unlink(Temp.c_str());
-    errno = Saved;
-    ThrowErrno("cannot replace " + Path.string());
-  }
+  if (::fsync(Fd.Get()) != 0)
+    Fail("cannot write " + Path.string());
+  if (!Fd.Close())
+    Fail("cannot write " + Path.string());
+  if (::rename(Temp.c_str(), Path.c_str()) != 0)
+    Fail("cannot replace " + Path.string());
 }
 
 bool RenameNoReplace(const fs::path& From, const fs::path& To) {

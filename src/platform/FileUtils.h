@@ -1,12 +1,55 @@
 #pragma once
 // Small file-system routines with the guarantees the data store relies on.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+// Owns a POSIX file descriptor and closes it when it goes away. -1 means none.
+class TFileHandle {
+public:
+  TFileHandle() = default;
+  explicit TFileHandle(int Fd) : FFd(Fd) {}
+  ~TFileHandle() { Reset(); }
+  TFileHandle(TFileHandle&& Other) noexcept : FFd(Other.Release()) {}
+  TFileHandle& operator=(TFileHandle&& Other) noexcept {
+    if (this != &Other)
+      Reset(Other.Release());
+    return *this;
+  }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+
+  int Get() const { return FFd; }
+  bool Valid() const { return FFd >= 0; }
+  // Gives the descriptor up without closing it.
+  int Release() {
+    const int Fd = FFd;
+    FFd = -1;
+    return Fd;
+  }
+  // Closes the held descriptor (errno is kept as it was) and takes Fd.
+  void Reset(int Fd = -1);
+  // Closes the held descriptor and reports the result of close (a delayed write error shows
+  // here); errno is set on failure.
+  bool Close();
+
+private:
+  int FFd = -1;
+};
+
+// Writes all Size bytes, continuing after interruptions and short writes. Returns how many
+// bytes were written: fewer than Size only on failure (errno then says why).
+std::size_t WriteAll(int Fd, const void* Data, std::size_t Size);
+
+// Appends everything up to the end of the file to Bytes. False on a read error (errno set)
+// or when more than MaxBytes would be read; Bytes then holds what was read so far.
+bool ReadAll(int Fd, std::string& Bytes, std::size_t MaxBytes = static_cast<std::size_t>(-1));
+
 enum class TReadResult { Ok, NotFound, Failed };
 
-// Reads a whole regular file into Bytes (cleared first).
+// Reads a whole regular file into Bytes (cleared first). Anything else (a folder, a FIFO, a
+// device) fails without waiting: opening never blocks.
 TReadResult ReadWholeFile(const std::filesystem::path& Path, std::string& Bytes);
 
 // Writes Bytes to Path atomically: a temporary file in the same folder is written, flushed

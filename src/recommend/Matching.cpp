@@ -4,13 +4,10 @@
 #include "store/NumberFormat.h"
 #include "store/RecordText.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
-
-constexpr float kFilterBoost = 10000;
-constexpr int kDietGroupSpan = 20000; // diet key: (20 - group) * 20000 + rating
-constexpr int kDietGroupBase = 20;
 
 bool Contains(const std::string& Text, const std::string& Part) {
   return Text.find(Part) != std::string::npos;
@@ -104,13 +101,25 @@ int ConstitutionListNo(const TAromaData& Record, const std::string& Order, bool 
 }
 
 int CompareOrderKeys(float A, float B) {
-  const long long D = RoundHalfEven(static_cast<double>(B) - static_cast<double>(A));
-  return D < 0 ? -1 : D > 0 ? 1 : 0;
+  // The rounded difference is not 0 exactly when it exceeds one half: no conversion to an
+  // integer, so no rating is too large to compare.
+  const double D = static_cast<double>(B) - static_cast<double>(A);
+  return D > 0.5 ? 1 : D < -0.5 ? -1 : 0;
 }
 
-std::vector<int> SortByOrderKey(const std::vector<float>& Keys) {
+int CompareOrderKeys(const TOrderKey& A, const TOrderKey& B) {
+  if (A.Group != B.Group)
+    return A.Group < B.Group ? -1 : 1;
+  if (A.InFilter != B.InFilter)
+    return A.InFilter ? -1 : 1;
+  return CompareOrderKeys(A.Rating, B.Rating);
+}
+
+namespace {
+
+template <class TKey> std::vector<int> StableSortByOrderKey(const std::vector<TKey>& Keys) {
   // Merge sort: it only ever moves positions between two buffers, so a comparison that is
-  // not transitive (keys 0.4 apart compare equal) can shuffle equal neighbours but never
+  // not transitive (ratings 0.4 apart compare equal) can shuffle equal neighbours but never
   // break the sort.
   const int N = static_cast<int>(Keys.size());
   std::vector<int> A(N), Tmp(N);
@@ -132,6 +141,16 @@ std::vector<int> SortByOrderKey(const std::vector<float>& Keys) {
   return A;
 }
 
+} // namespace
+
+std::vector<int> SortByOrderKey(const std::vector<float>& Keys) {
+  return StableSortByOrderKey(Keys);
+}
+
+std::vector<int> SortByOrderKey(const std::vector<TOrderKey>& Keys) {
+  return StableSortByOrderKey(Keys);
+}
+
 TMatchLists MatchRemedies(TAromaDataList& Records, const TMeridianDataList& Meridians,
                           const TMatchInput& Input) {
   // The first row of a name serves it.
@@ -144,9 +163,9 @@ TMatchLists MatchRemedies(TAromaDataList& Records, const TMeridianDataList& Meri
     return It == CodesOf.end() ? nullptr : It->second;
   });
 
-  std::vector<float> Keys(Records.size());
+  std::vector<TOrderKey> Keys(Records.size());
   for (std::size_t i = 0; i < Records.size(); ++i)
-    Keys[i] = Boosted(Records[i]) ? Records[i].Rating + kFilterBoost : Records[i].Rating;
+    Keys[i] = {0, Boosted(Records[i]), Records[i].Rating};
 
   TMatchLists Lists;
   for (int i : SortByOrderKey(Keys)) {
@@ -165,14 +184,13 @@ TMatchLists MatchFoods(TAromaDataList& Records, const TWorkbook& Book, const TMa
   RateRecords(Records, Input, true, [](const TAromaData& R) { return &R.Meridians; });
 
   std::vector<int> Group(Records.size());
-  std::vector<float> Keys(Records.size());
+  std::vector<TOrderKey> Keys(Records.size());
   for (std::size_t i = 0; i < Records.size(); ++i) {
     const auto& R = Records[i];
     int G = 0; // a group that is not a number sorts first; the shipped sheet has none
     Book.TryReadCellInt(R.SheetNo + 1, Column('C'), R.Row, G);
     Group[i] = G;
-    Keys[i] = static_cast<float>(static_cast<double>(kDietGroupBase - G) * kDietGroupSpan +
-                                 R.Rating + (Boosted(R) ? kFilterBoost : 0.0f));
+    Keys[i] = {G, Boosted(R), R.Rating};
   }
 
   TMatchLists Lists;

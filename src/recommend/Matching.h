@@ -56,12 +56,24 @@ float RecordRating(const TAromaData& Record, const TVPK& Profile,
 // "ВПК". Diet: a "-" in Dominant means not recommended for everybody.
 int ConstitutionListNo(const TAromaData& Record, const std::string& Order, bool Diet);
 
-// Order of two sort keys, largest first: their difference rounded to an integer (halves to
-// even). Negative when A comes first; 0 when the keys are closer than about 0.5.
+// Order of two ratings, largest first: their difference rounded to an integer (halves to
+// even). Negative when A comes first; 0 when the ratings are closer than about 0.5 (or one
+// is not a number). Any two ratings compare, however large.
 int CompareOrderKeys(float A, float B);
+
+// Where an entry goes in its list: by group (ascending; the diet page's food groups, 0
+// elsewhere), then the records in the filter before the others, then by rating.
+struct TOrderKey {
+  int Group = 0;
+  bool InFilter = false;
+  float Rating = 0;
+};
+int CompareOrderKeys(const TOrderKey& A, const TOrderKey& B);
+
 // Positions 0..Keys.size()-1 ordered by CompareOrderKeys. Keys that compare equal keep their
 // order; the comparison need not be transitive for this to be safe.
 std::vector<int> SortByOrderKey(const std::vector<float>& Keys);
+std::vector<int> SortByOrderKey(const std::vector<TOrderKey>& Keys);
 
 // Engine of the aromatherapy, phytotherapy and supplement pages. Writes ListNo, Rating and
 // InFilter of every record; Meridians is the page's meridian sheet.

@@ -2,6 +2,8 @@
 
 #include "shell/SharedRoutines.h"
 
+#include <algorithm>
+
 namespace {
 
 // Keeps the text of the last message instead of showing it.
@@ -114,6 +116,7 @@ void TRecommendationTables::LoadTables() {
   FillFilterGroups(Aroma.NF1, Workbook, Aroma.FilterSheet);
   FillFilterGroups(Fito.NF1, Workbook, Fito.FilterSheet);
   FillFilterGroups(Diet.NF1, Workbook, Diet.FilterSheet);
+  FStartUpProblems = Problems.size();
 }
 
 const TMatchLists& TRecommendationTables::Match(TRecommendationPage P,
@@ -188,6 +191,8 @@ void TRecommendationTables::ChooseSupplier(int Index, const TExaminationInput* F
   SupplierIndex = Index;
   const auto& Supplier = Suppliers[Index];
   strUse.clear();
+  // The previous catalogue's rows go with it.
+  Problems.resize(std::min(Problems.size(), FStartUpProblems));
   LoadSupplierSheet(Kesan.Records, Workbook, Supplier.DataSheet + 1, strUse, &Problems);
   LoadMeridian(Kesan.Meridians, Workbook, Supplier.MeridianSheet);
   // The old lists name records of the previous catalogue; they must not outlive it, also
@@ -199,20 +204,62 @@ void TRecommendationTables::ChooseSupplier(int Index, const TExaminationInput* F
   FirstFilterChanged(TRecommendationPage::Kesan, Focused, Messages);
 }
 
-bool Recommend(TRecommendationTables& Tables, const TRecommendRequest& Request,
-               TRecommendResult& Result, std::string& Error) {
+namespace {
+
+// Checks every index of Request against the boxes the windows would show, computed aside:
+// nothing of Tables changes here.
+bool CheckRequest(const TRecommendationTables& Tables, const TRecommendRequest& Request,
+                  std::string& Error) {
   const auto P = Request.Page;
-  if (P == TRecommendationPage::Kesan) {
-    if (Request.Supplier < 0 || Request.Supplier >= static_cast<int>(Tables.Suppliers.size())) {
-      Error = "supplier " + std::to_string(Request.Supplier + 1) + " does not exist (there are " +
-              std::to_string(Tables.Suppliers.size()) + ")";
-      return false;
-    }
+  if (P == TRecommendationPage::Kesan &&
+      (Request.Supplier < 0 || Request.Supplier >= static_cast<int>(Tables.Suppliers.size()))) {
+    Error = "supplier " + std::to_string(Request.Supplier + 1) + " does not exist (there are " +
+            std::to_string(Tables.Suppliers.size()) + ")";
+    return false;
   }
   if (P == TRecommendationPage::Fito && (Request.Tradition < 0 || Request.Tradition > 1)) {
     Error = "the tradition is 0 (western) or 1 (eastern)";
     return false;
   }
+  if (Request.FilterGroup == 0)
+    return true;
+  const auto& S = Tables.Page(P);
+  TFilterBox First = S.NF1;
+  std::string StrUse = Tables.strUse;
+  if (P == TRecommendationPage::Kesan && Tables.SupplierIndex != Request.Supplier) {
+    TAromaDataList Catalogue;
+    StrUse.clear();
+    LoadSupplierSheet(Catalogue, Tables.Workbook, Tables.Suppliers[Request.Supplier].DataSheet + 1,
+                      StrUse);
+    FillKesanFilterGroups(First, Tables.Workbook, S.FilterSheet, StrUse);
+  }
+  if (Request.FilterGroup < 0 || Request.FilterGroup >= static_cast<int>(First.Entries.size())) {
+    Error = "filter group " + std::to_string(Request.FilterGroup) +
+            " does not exist (groups 1 to " +
+            std::to_string(static_cast<int>(First.Entries.size()) - 1) + ")";
+    return false;
+  }
+  First.ItemIndex = Request.FilterGroup;
+  TFilterBox Second;
+  std::vector<std::string> Keys;
+  FillFilterEntries(First, Second, Tables.Workbook, S.FilterSheet, P == TRecommendationPage::Kesan,
+                    StrUse, Keys);
+  if (Request.FilterEntry < 0 || Request.FilterEntry >= static_cast<int>(Second.Entries.size())) {
+    Error = "filter entry " + std::to_string(Request.FilterEntry) + " of group " +
+            std::to_string(Request.FilterGroup) + " does not exist (" +
+            std::to_string(Second.Entries.size()) + " entries)";
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool Recommend(TRecommendationTables& Tables, const TRecommendRequest& Request,
+               TRecommendResult& Result, std::string& Error) {
+  if (!CheckRequest(Tables, Request, Error))
+    return false;
+  const auto P = Request.Page;
   TSilentMessageSink Silent;
   if (P == TRecommendationPage::Kesan && Tables.SupplierIndex != Request.Supplier)
     Tables.ChooseSupplier(Request.Supplier, nullptr, Silent);
@@ -226,20 +273,8 @@ bool Recommend(TRecommendationTables& Tables, const TRecommendRequest& Request,
   Tables.Match(P, Request.Exam);
   Result.Advice.clear();
   if (Request.FilterGroup != 0) {
-    if (Request.FilterGroup < 0 || Request.FilterGroup >= static_cast<int>(S.NF1.Entries.size())) {
-      Error = "filter group " + std::to_string(Request.FilterGroup) +
-              " does not exist (groups 1 to " +
-              std::to_string(static_cast<int>(S.NF1.Entries.size()) - 1) + ")";
-      return false;
-    }
     TLastMessage Advice;
     Tables.SelectFilterGroup(P, Request.FilterGroup, &Request.Exam, Silent);
-    if (Request.FilterEntry < 0 || Request.FilterEntry >= static_cast<int>(S.NF2.Entries.size())) {
-      Error = "filter entry " + std::to_string(Request.FilterEntry) + " of group " +
-              std::to_string(Request.FilterGroup) + " does not exist (" +
-              std::to_string(S.NF2.Entries.size()) + " entries)";
-      return false;
-    }
     Tables.SelectFilterEntry(P, Request.FilterEntry, &Request.Exam, Advice);
     Result.Advice = Advice.Text;
   }

@@ -44,9 +44,11 @@ public:
   TRecommendationPageState Aroma, Fito, Kesan, Diet;
   std::string strUse; // use codes of the current supplier's catalogue
   std::vector<TSupplier> Suppliers;
-  int SupplierIndex = -1;            // selected supplier, -1 for none
-  int FitoViewType = 0;              // tradition box: 0 "западная", 1 "восточная"
-  std::vector<std::string> Problems; // rows that could not be loaded
+  int SupplierIndex = -1; // selected supplier, -1 for none
+  int FitoViewType = 0;   // tradition box: 0 "западная", 1 "восточная"
+  // Rows that could not be loaded: those of the start-up tables, then those of the current
+  // supplier's catalogue.
+  std::vector<std::string> Problems;
 
   TRecommendationTables();
 
@@ -99,6 +101,7 @@ public:
   void ChooseSupplier(int Index, const TExaminationInput* Focused, TMessageSink& Messages);
 
 private:
+  std::size_t FStartUpProblems = 0; // how many of Problems belong to the start-up tables
   void FirstFilterChanged(TRecommendationPage P, const TExaminationInput* Focused,
                           TMessageSink& Messages);
 };
@@ -120,7 +123,9 @@ struct TRecommendResult {
 };
 
 // Matches one page as the windows would after selecting the examination, choosing the
-// supplier, the tradition and the filter. False with Error for an index out of range.
+// supplier, the tradition and the filter. False with Error for an index out of range; the
+// request is checked whole before anything changes, so a rejected one leaves Tables as it
+// was.
 bool Recommend(TRecommendationTables& Tables, const TRecommendRequest& Request,
                TRecommendResult& Result, std::string& Error);
 // The same on the program's own tables (workbook resource 1, supplier list of the program

@@ -5,8 +5,12 @@
 #include "store/Data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,76 +28,24 @@ bool IsPlainFolderName(const std::string& Name) {
          Name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------
-// Shared routines
-
-std::string AddTrailingBackslash(const std::string& Text) {
-  if (Text.empty() || Text.back() == kSep)
-    return Text;
-  return Text + kSep;
-}
-
-std::string RemoveTrailingBackslash(const std::string& Text) {
-  if (Text.size() <= 1 || Text.back() != kSep)
-    return Text;
-  const bool DriveRoot = Text.size() == 3 && Text[1] == ':' &&
-                         ((Text[0] >= 'A' && Text[0] <= 'Z') || (Text[0] >= 'a' && Text[0] <= 'z'));
-  return DriveRoot ? Text : Text.substr(0, Text.size() - 1);
-}
-
-std::string ZeroPadNumber(int N, int Width) {
-  std::string S = std::to_string(N);
-  if (static_cast<int>(S.size()) < Width)
-    S.insert(0, static_cast<std::size_t>(Width) - S.size(), '0');
-  return S;
-}
-
-std::string MakeSafeFileName(const std::string& Text) {
-  std::string S = Text;
-  for (char& C : S) {
-    switch (C) {
-    case '"':
-    case '*':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '\\':
-    case '|':
-      C = '_';
-      break;
-    default:
-      // Control characters cannot be part of a folder name on Windows either, and a NUL
-      // would cut the path short here.
-      if (static_cast<unsigned char>(C) < 0x20)
-        C = '_';
-    }
-  }
-  return S;
-}
-
-bool DeleteFolderTree(const std::string& Folder) {
-  const std::string Dir = RemoveTrailingBackslash(Folder);
-  if (Dir.empty() || !IsRealDirectory(Dir))
-    return false;
+bool PathExists(const std::string& Path) {
   std::error_code Ec;
-  bool Ok = true;
-  for (fs::directory_iterator It(Dir, Ec), End; Ok && !Ec && It != End; It.increment(Ec)) {
-    const fs::path P = It->path();
-    // Links are removed themselves, never followed: a link must not lead the deletion
-    // out of the record's folder.
-    if (It->symlink_status(Ec).type() == fs::file_type::directory)
-      Ok = DeleteFolderTree(P.string());
-    else
-      Ok = fs::remove(P, Ec) && !Ec;
-  }
-  if (Ec)
-    return false;
-  return fs::remove(Dir, Ec) && !Ec;
+  return fs::exists(fs::symlink_status(Path, Ec));
 }
+
+// Whether Inner lies inside Outer or is Outer itself (both canonical).
+bool IsWithin(const fs::path& Inner, const fs::path& Outer) {
+  auto I = Inner.begin();
+  for (auto O = Outer.begin(); O != Outer.end(); ++O, ++I) {
+    if (O->empty() && std::next(O) == Outer.end())
+      break; // a trailing separator
+    if (I == Inner.end() || *I != *O)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // TDirList
@@ -137,8 +89,56 @@ TDBObject::~TDBObject() {
   try {
     Update();
   } catch (...) {
-    // Nowhere to report it while the cursor goes away; the values stay unsaved.
+    // Nowhere to report it while the cursor goes away (its owner may be going too); the
+    // values stay unsaved.
   }
+}
+
+std::string TDBObject::TakeSaveFailure() {
+  std::string Message;
+  Message.swap(FSaveFailure);
+  return Message;
+}
+
+void TDBObject::SaveBeforeLeaving() {
+  try {
+    Update();
+  } catch (const std::exception& E) {
+    FSaveFailure = E.what();
+    if (DB && DB->OnSaveFailed)
+      DB->OnSaveFailed(*this, FSaveFailure);
+  }
+}
+
+std::string TDBObject::RecordTitle() const {
+  std::string Title = Data.Read("Name");
+  if (Title.empty())
+    Title = fs::path(RemoveTrailingBackslash(FID)).filename().string();
+  return Title;
+}
+
+bool TDBObject::IsFollowableLink(const std::string& Path) const {
+  const std::string Root = DB && !DB->Path.empty() ? DB->Path : DBPath;
+  if (Root.empty())
+    return false;
+  std::error_code Ec;
+  const fs::path Link = RemoveTrailingBackslash(Path);
+  if (!fs::is_symlink(fs::symlink_status(Link, Ec)))
+    return false;
+  const fs::path Target = fs::canonical(Link, Ec);
+  if (Ec || !fs::is_directory(Target, Ec))
+    return false;
+  const fs::path RootDir = fs::canonical(Root, Ec);
+  if (Ec || Target == RootDir || !IsWithin(Target, RootDir))
+    return false;
+  // A link to its own level or above would list the level inside itself.
+  const fs::path Level = fs::canonical(Link.parent_path(), Ec);
+  return !Ec && !IsWithin(Level, Target);
+}
+
+bool TDBObject::IsRecordFolder(const std::string& Path) const {
+  const std::string Dir = RemoveTrailingBackslash(Path);
+  return IsRealDirectory(Dir) || IsFollowableLink(Dir);
 }
 
 void TDBObject::ClearCurrent() {
@@ -165,7 +165,7 @@ void TDBObject::SetValue(const std::string& Key, const std::string& Value) {
 }
 
 void TDBObject::SetParentID(const std::string& Value) {
-  Update();
+  SaveBeforeLeaving();
   DirList.Clear();
   Data.Clear();
   CurrPos = -1;
@@ -177,7 +177,9 @@ void TDBObject::SetParentID(const std::string& Value) {
     if (Name.empty() || Name[0] == '.')
       continue;
     std::error_code TypeEc;
-    if (It->symlink_status(TypeEc).type() != fs::file_type::directory)
+    const fs::file_type Type = It->symlink_status(TypeEc).type();
+    if (Type != fs::file_type::directory &&
+        !(Type == fs::file_type::symlink && IsFollowableLink(FPID + Name)))
       continue;
     DirList.Append(FPID + Name + kSep);
   }
@@ -194,12 +196,12 @@ bool TDBObject::IsEOF() const {
 }
 
 void TDBObject::SetID(const std::string& Value) {
-  Update();
+  SaveBeforeLeaving();
   FID = Value;
 }
 
 bool TDBObject::First() {
-  Update();
+  SaveBeforeLeaving();
   CurrPos = DirList.Count() > 0 ? 0 : -1;
   if (CurrPos == 0) {
     LoadCurrent();
@@ -210,7 +212,7 @@ bool TDBObject::First() {
 }
 
 bool TDBObject::Last() {
-  Update();
+  SaveBeforeLeaving();
   CurrPos = DirList.Count() > 0 ? DirList.Count() - 1 : 0;
   if (DirList.Count() > 0) {
     LoadCurrent();
@@ -221,7 +223,7 @@ bool TDBObject::Last() {
 }
 
 bool TDBObject::Next() {
-  Update();
+  SaveBeforeLeaving();
   CurrPos = std::min(CurrPos + 1, DirList.Count());
   if (IsEOF()) {
     ClearCurrent();
@@ -232,7 +234,7 @@ bool TDBObject::Next() {
 }
 
 bool TDBObject::Prev() {
-  Update();
+  SaveBeforeLeaving();
   CurrPos = CurrPos - 1 > 0 ? CurrPos - 1 : 0;
   if (IsBOF()) {
     ClearCurrent();
@@ -243,7 +245,7 @@ bool TDBObject::Prev() {
 }
 
 bool TDBObject::Find(const std::string& ID) {
-  Update();
+  SaveBeforeLeaving();
   const int i = DirList.IndexOf(ID);
   if (i < 0)
     return false;
@@ -253,25 +255,45 @@ bool TDBObject::Find(const std::string& ID) {
 }
 
 bool TDBObject::Update() {
-  bool Saved = false;
-  if (IsModified && !FID.empty() && IsRealDirectory(RemoveTrailingBackslash(FullPath()))) {
-    // A failed save throws and keeps IsModified, so the values are not silently dropped.
-    Data.SaveToFile(fs::path(FullPath() + kInfoFile));
-    Saved = true;
-  }
+  if (!IsModified)
+    return false;
+  // Cleared before saving: a save that failed is reported once, and the next move does not
+  // fail again on the same values.
   IsModified = false;
-  return Saved;
+  if (FID.empty() || !IsRecordFolder(FullPath()))
+    return false;
+  try {
+    Data.SaveToFile(fs::path(FullPath() + kInfoFile));
+  } catch (const std::system_error& E) {
+    throw std::system_error(E.code(), "the record \"" + RecordTitle() + "\" was not saved (" +
+                                          FullPath() + kInfoFile + ")");
+  }
+  return true;
 }
 
 bool TDBObject::Add(const std::string& NewName) {
-  Update();
+  SaveBeforeLeaving();
   const std::string Name = NewName.empty() ? IDNewName : NewName;
-  const int Number = NextNumber();
-  const std::string NewID = MakeID(Number, Name);
   std::error_code Ec;
-  fs::create_directories(RemoveTrailingBackslash(NewID), Ec);
-  if (Ec || !IsRealDirectory(RemoveTrailingBackslash(NewID)))
+  fs::create_directories(RemoveTrailingBackslash(FPID), Ec);
+  if (Ec || !fs::is_directory(RemoveTrailingBackslash(FPID), Ec))
     return false;
+  std::unordered_set<int> Used;
+  for (int i = 0; i < DirList.Count(); ++i)
+    Used.insert(NumberFromID(DirList[i]));
+  // The folder is made here and now, never taken over: a folder of that name that is not
+  // listed (made meanwhile, a link that is not followed) moves the new record on to the
+  // next number nobody uses.
+  std::string NewID;
+  for (int Number = NextNumber(), Tries = 0;; ++Number) {
+    if (Used.count(Number))
+      continue;
+    NewID = MakeID(Number, Name);
+    if (::mkdir(RemoveTrailingBackslash(NewID).c_str(), 0777) == 0)
+      break;
+    if (errno != EEXIST || ++Tries > 1000 || Number >= 999999999)
+      return false;
+  }
   FID = NewID;
   CurrPos = DirList.Add(NewID);
   LoadCurrent();
@@ -281,11 +303,15 @@ bool TDBObject::Add(const std::string& NewName) {
 }
 
 bool TDBObject::Delete() {
-  Update();
+  SaveBeforeLeaving();
   if (IsBOF() || IsEOF())
     return false;
   const std::string Victim = DirList[CurrPos];
-  const bool Deleted = DeleteFolderTree(Victim);
+  std::error_code Ec;
+  // A record reached through a link loses the link only; what it leads to is never touched.
+  const bool Deleted = fs::is_symlink(fs::symlink_status(RemoveTrailingBackslash(Victim), Ec))
+                           ? fs::remove(RemoveTrailingBackslash(Victim), Ec) && !Ec
+                           : DeleteFolderTree(Victim);
   // A folder that could not be removed stays listed, as it stays on disk.
   if (!fs::exists(fs::symlink_status(RemoveTrailingBackslash(Victim))))
     DirList.Delete(CurrPos);
@@ -316,25 +342,28 @@ int TDBObject::NumberFromID(const std::string& ID) const {
 }
 
 int TDBObject::NextNumber() const {
-  int Result = -1;
+  // Numbers compared as numbers: in name order Testblock100 comes before Testblock99, and
+  // a folder without a number may come last.
+  std::vector<int> Numbers;
+  Numbers.reserve(static_cast<std::size_t>(DirList.Count()));
+  for (int i = 0; i < DirList.Count(); ++i) {
+    const int N = NumberFromID(DirList[i]);
+    if (N != -1)
+      Numbers.push_back(N);
+  }
+  std::sort(Numbers.begin(), Numbers.end());
+  Numbers.erase(std::unique(Numbers.begin(), Numbers.end()), Numbers.end());
   if (SmartNum) {
     int Prev = 0;
-    for (int i = 0; i < DirList.Count(); ++i) {
-      const int N = NumberFromID(DirList[i]);
-      if (N == -1)
-        continue;
-      if (N - Prev > 1) {
-        Result = N - 1;
-        break;
-      }
+    for (const int N : Numbers) {
+      if (N - Prev > 1)
+        return N - 1;
       Prev = N;
     }
-  } else if (DirList.Count() > 0) {
-    Result = NumberFromID(DirList[DirList.Count() - 1]) + 1;
+  } else if (!Numbers.empty()) {
+    return Numbers.back() + 1;
   }
-  if (Result == -1)
-    Result = DirList.Count() + 1;
-  return Result;
+  return DirList.Count() + 1;
 }
 
 bool TDBObject::RenameFolder(const std::string& From, const std::string& To) {
@@ -371,16 +400,28 @@ void TDBObject::RecoverExchangeLeftover() {
   std::string Note;
   if (ReadWholeFile(Tmp + kSep + kExchangeNote, Note) != TReadResult::Ok)
     return;
-  // The note holds the record's own folder name and the name the swap meant to give it.
-  std::size_t Start = 0;
-  while (Start < Note.size()) {
+  // The note holds the record's own folder name, the name the swap meant to give it, and the
+  // other record's folder name before and after the swap.
+  std::vector<std::string> Names;
+  for (std::size_t Start = 0; Start < Note.size();) {
     std::size_t End = Note.find('\n', Start);
     if (End == std::string::npos)
       End = Note.size();
-    const std::string Name = Note.substr(Start, End - Start);
+    Names.push_back(Note.substr(Start, End - Start));
     Start = End + 1;
+  }
+  for (const auto& Name : Names)
     if (!IsPlainFolderName(Name) || Name[0] == '.')
-      continue;
+      return;
+  std::vector<std::string> Targets = Names;
+  if (Names.size() >= 4 && !PathExists(FPID + Names[2]) && PathExists(FPID + Names[3])) {
+    // The other record already carries its new number: the swap stopped between its two
+    // moves, and finishing it leaves every number with one record.
+    Targets = {Names[1], Names[0]};
+  } else if (Names.size() >= 4) {
+    Targets = {Names[0], Names[1]};
+  }
+  for (const auto& Name : Targets) {
     if (RenameFolder(Tmp, FPID + Name)) {
       std::error_code Ec;
       fs::remove(FPID + Name + kSep + kExchangeNote, Ec);
@@ -413,7 +454,9 @@ bool TDBObject::Exchange(std::string& ID1, std::string& ID2) {
   const std::string Note = Path1 + kSep + kExchangeNote;
   try {
     WriteFileAtomic(Note, fs::path(Path1).filename().string() + "\n" +
-                              fs::path(New1).filename().string() + "\n");
+                              fs::path(New1).filename().string() + "\n" +
+                              fs::path(Path2).filename().string() + "\n" +
+                              fs::path(New2).filename().string() + "\n");
   } catch (const std::system_error&) {
     return false;
   }

@@ -2,6 +2,7 @@
 // The folder database: every record is a folder holding Info.txt; a cursor walks the
 // records of one level (the folders of one parent folder) in name order. Record IDs are
 // folder paths ending with "/".
+#include "store/PathRoutines.h"
 #include "store/RecordText.h"
 
 #include <functional>
@@ -17,6 +18,9 @@ class TSeanceDBObject;
 // Called after a record folder was renamed because its "Name" changed.
 using TOnIDChanged = std::function<void(const TDBObject& DBObject, const std::string& OldID,
                                         const std::string& NewID)>;
+// Called when the values of a record could not be saved while the cursor left it; Message
+// names the record and the reason. The cursor has moved on and the values are not saved.
+using TOnSaveFailed = std::function<void(const TDBObject& DBObject, const std::string& Message)>;
 
 // The cursor operations every record level offers.
 class TDBCustomObject {
@@ -84,6 +88,9 @@ public:
   bool Next() override;
   bool Prev() override;
   bool Find(const std::string& ID) override;
+  // Saves changed values. A save that fails throws std::system_error naming the record, once:
+  // the values are then given up, so the next move does not fail on them again. The moves
+  // themselves never throw for it (see TOnSaveFailed).
   bool Update() override;
   bool Delete() override;
   bool Exchange(std::string& ID1, std::string& ID2) override;
@@ -97,6 +104,9 @@ public:
   int Position() const { return CurrPos; }
   // The current record's Info.txt exists but could not be read (its values are empty).
   bool LoadFailed() const { return FLoadFailed; }
+  // The message of the last save that failed while the cursor moved (empty when none since
+  // the last call); taking it clears it.
+  std::string TakeSaveFailure();
 
   std::string MakeID(int Number, const std::string& Name) const;
   int NumberFromID(const std::string& ID) const;
@@ -108,6 +118,15 @@ protected:
   // Folder rename used by the record operations; refuses to replace an existing folder.
   virtual bool RenameFolder(const std::string& From, const std::string& To);
   void ClearCurrent();
+  // Update before the cursor leaves the record. A failed save never stops the move: it is
+  // reported once (OnSaveFailed, TakeSaveFailure) and the unsaved values are dropped.
+  void SaveBeforeLeaving();
+  // The text that names the current record in messages: its "Name", else its folder name.
+  std::string RecordTitle() const;
+  // A record folder of this database: a real folder, or a link to a folder that stays
+  // inside the database and does not lead back up to the level that lists it.
+  bool IsRecordFolder(const std::string& Path) const;
+  bool IsFollowableLink(const std::string& Path) const;
   // Moves back a record left in "Tmp" by an interrupted swap of two records.
   void RecoverExchangeLeftover();
 
@@ -125,6 +144,7 @@ protected:
   int IDFullLength = 0;
   bool SmartNum = false;
   bool FLoadFailed = false;
+  std::string FSaveFailure;
 };
 
 class TDB {
@@ -140,15 +160,9 @@ public:
   static bool SessionHasData(const std::string& ID);
 
   TOnIDChanged OnIDChanged;
+  TOnSaveFailed OnSaveFailed;
   std::unique_ptr<TPatientDBObject> Patient;
   std::unique_ptr<TSeanceDBObject> Seance;
   std::string Path;
   std::string DataPath;
 };
-
-// Shared path and name routines ("/" is this platform's folder separator).
-std::string AddTrailingBackslash(const std::string& Text);
-std::string RemoveTrailingBackslash(const std::string& Text);
-std::string ZeroPadNumber(int N, int Width);
-std::string MakeSafeFileName(const std::string& Text);
-bool DeleteFolderTree(const std::string& Folder);

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits>
 #include <sys/resource.h>
@@ -17,6 +20,23 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+// When set, every flock call of this test program fails with this error, as on a file system
+// without locks.
+std::atomic<int> FlockFailure{0};
+} // namespace
+
+// Stands in for the C library's flock in this test program.
+extern "C" int flock(int Fd, int Operation) noexcept {
+  if (const int Error = FlockFailure.load()) {
+    errno = Error;
+    return -1;
+  }
+  using TFlock = int (*)(int, int);
+  static const auto Real = reinterpret_cast<TFlock>(::dlsym(RTLD_NEXT, "flock"));
+  return Real(Fd, Operation);
+}
 
 namespace {
 
@@ -147,6 +167,35 @@ TEST_F(SignalFiles, RecordingHoldsTheFileExclusively) {
   ASSERT_TRUE(View);
   EXPECT_EQ(CreateSignalFileAt(File(), "B"), -1);
   EXPECT_EQ(SignalRecordAt(*View, 0).Second, 1.0f);
+}
+
+TEST_F(SignalFiles, WithoutLocksTheRecordingGoesOnUnlocked) {
+  struct TNoLocks {
+    explicit TNoLocks(int Error) { FlockFailure = Error; }
+    ~TNoLocks() { FlockFailure = 0; }
+  };
+  for (const int Error : {ENOLCK, EOPNOTSUPP, EBADF}) {
+    SCOPED_TRACE(Error);
+    TNoLocks NoLocks(Error);
+    WriteBytes(File(), EmptyNameHeader + Rec(9, 9)); // an old file is still replaced
+    const int H = CreateSignalFileAt(File(), "A");
+    ASSERT_NE(H, -1);
+    EXPECT_TRUE(WriteSignalRecord(H, 0, 1));
+    CloseSignalHandle(H);
+    bool Opened = false;
+    const auto Records = ReadAll(File(), &Opened);
+    EXPECT_TRUE(Opened);
+    ASSERT_EQ(Records.size(), 1u);
+    EXPECT_EQ(Records[0].Second, 1.0f);
+  }
+  // A file in use is still refused.
+  TNoLocks InUse(EWOULDBLOCK);
+  EXPECT_EQ(CreateSignalFileAt(File(), "B"), -1);
+  bool Opened = true;
+  ReadAll(File(), &Opened);
+  EXPECT_FALSE(Opened);
+  FlockFailure = 0;
+  EXPECT_EQ(ReadAll(File()).size(), 1u);
 }
 
 // A file-size limit stands in for a full disk: the write that crosses it is cut short.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -110,9 +111,19 @@ TEST(Matching, RatingAndMeridianBonus) {
 
 TEST(Matching, OrderKeysCompareByTheirRoundedDifference) {
   const std::tuple<float, float, int> Cases[] = {
-      {2, 1, -1},           {1, 2, 1}, {1.4f, 1, 0}, {1, 1.4f, 0}, {1.5f, 1, 0}, // 0.5 rounds to 0
-      {2.5f, 1, -1},                                                             // 1.5 rounds to 2
-      {10000.3f, 10000, 0}, {0, 0, 0},
+      {2, 1, -1},
+      {1, 2, 1},
+      {1.4f, 1, 0},
+      {1, 1.4f, 0},
+      {1.5f, 1, 0},  // 0.5 rounds to 0
+      {2.5f, 1, -1}, // 1.5 rounds to 2
+      {10000.3f, 10000, 0},
+      {0, 0, 0},
+      // Ratings of any size compare (a tiny profile value gives huge ones).
+      {3e38f, -3e38f, -1},
+      {-3e38f, 3e38f, 1},
+      {INFINITY, 1e30f, -1},
+      {NAN, 1, 0},
   };
   for (const auto& [A, B, Result] : Cases)
     EXPECT_EQ(CompareOrderKeys(A, B), Result) << A << " vs " << B;
@@ -131,6 +142,45 @@ TEST(Matching, OrderKeysCompareByTheirRoundedDifference) {
   // Largest first; keys that compare equal (7 and 7.2, the 3s) keep their table order.
   const std::vector<float> Whole = {3, 7, 3, 10, 7.2f, 0, 3};
   EXPECT_THAT(SortByOrderKey(Whole), ElementsAre(3, 1, 4, 0, 2, 6, 5));
+}
+
+TEST(Matching, GroupThenFilterThenRatingWhateverTheRatings) {
+  const TOrderKey Keys[] = {
+      {2, true, 1e30f},  {1, false, 5e29f}, {1, true, 0},
+      {1, false, 6e29f}, {1, true, 0.3f},   {0, false, -1},
+  };
+  EXPECT_THAT(SortByOrderKey(std::vector<TOrderKey>(std::begin(Keys), std::end(Keys))),
+              ElementsAre(5, 2, 4, 3, 1, 0)); // 0 and 0.3 compare equal: table order
+
+  // A profile value of 0.02 makes a rating above 15000: the record in the filter still
+  // comes first.
+  TAromaDataList Records = {
+      Item("ВНЕ ФИЛЬТРА", "ВПК", "", 9, 4, 2, ";2a;"),
+      Item("В ФИЛЬТРЕ", "ВПК", "", 0, 4, 2, ";1a;"),
+  };
+  TMatchInput In;
+  In.Profile = {0.02f, 4, 2};
+  In.FilterGroup = 1;
+  In.FilterKey = ";1a";
+  const auto Lists = MatchRemedies(Records, {}, In);
+  EXPECT_GT(Records[0].Rating, 15000.0f);
+  EXPECT_THAT(Show(Lists.Optimal, Records), ElementsAre("В ФИЛЬТРЕ", "ВНЕ ФИЛЬТРА"));
+
+  // On the diet page a food of a later group never climbs into an earlier one: every group
+  // is headed once, in group order.
+  const TWorkbook& Book = FixtureWorkbook();
+  TAromaDataList Foods;
+  LoadDietSheet(Foods, Book, 9);
+  TMatchInput Diet;
+  Diet.Profile = {4, 0.001f, 2}; // "Рис" (group 2) rates far above the vegetables
+  const auto Food = MatchFoods(Foods, Book, Diet);
+  for (const auto* List : {&Food.Ideal, &Food.Optimal, &Food.Bad}) {
+    std::vector<std::string> Headings;
+    for (const auto& E : *List)
+      if (E.IsHeading())
+        Headings.push_back(E.Heading);
+    EXPECT_THAT(Headings, ElementsAre("Овощи", "Крупы", "Сладости"));
+  }
 }
 
 TEST(Matching, RemediesGoToTheirListsOrderedByRating) {
@@ -425,6 +475,23 @@ TEST_F(Tables, RecommendOnePage) {
   EXPECT_EQ(Result.Records.size(), 2u);
 
   const std::pair<TRecommendationPage, std::function<void(TRecommendRequest&)>> Bad[] = {
+      {TRecommendationPage::Kesan,
+       [](TRecommendRequest& R) {
+         R.Supplier = 0; // another supplier than the current one, with a group it lacks
+         R.FilterGroup = 5;
+       }},
+      {TRecommendationPage::Kesan,
+       [](TRecommendRequest& R) {
+         R.Supplier = 1;
+         R.FilterGroup = 1;
+         R.FilterEntry = 1;
+       }},
+      {TRecommendationPage::Fito,
+       [](TRecommendRequest& R) {
+         R.Tradition = 1;
+         R.FilterGroup = 1;
+         R.FilterEntry = 99;
+       }},
       {TRecommendationPage::Kesan, [](TRecommendRequest& R) { R.Supplier = 3; }},
       {TRecommendationPage::Kesan, [](TRecommendRequest& R) { R.Supplier = -1; }},
       {TRecommendationPage::Aroma, [](TRecommendRequest& R) { R.FilterGroup = 9; }},
@@ -442,9 +509,34 @@ TEST_F(Tables, RecommendOnePage) {
     R.Page = Page;
     Change(R);
     Error.clear();
+    // A rejected request changes nothing: the supplier, the tradition, the boxes, the lists.
+    const int Supplier = T.SupplierIndex, Tradition = T.FitoViewType;
+    const auto& S = T.Page(Page);
+    const int Group = S.NF1.ItemIndex, Entries = static_cast<int>(S.NF2.Entries.size());
+    const auto Lists = Listed(Page, 2);
+    const std::size_t Problems = T.Problems.size();
     EXPECT_FALSE(Recommend(T, R, Result, Error));
     EXPECT_FALSE(Error.empty());
+    EXPECT_EQ(T.SupplierIndex, Supplier) << Error;
+    EXPECT_EQ(T.FitoViewType, Tradition) << Error;
+    EXPECT_EQ(S.NF1.ItemIndex, Group) << Error;
+    EXPECT_EQ(static_cast<int>(S.NF2.Entries.size()), Entries) << Error;
+    EXPECT_EQ(Listed(Page, 2), Lists) << Error;
+    EXPECT_EQ(T.Problems.size(), Problems) << Error;
   }
+}
+
+TEST_F(Tables, RowsNotLoadedAreThoseOfTheTablesAndTheCurrentSupplier) {
+  ASSERT_EQ(T.Problems.size(), 1u); // the fractional weight of "ДРОБНЫЙ ВЕС"
+  for (int Round = 0; Round < 3; ++Round) {
+    T.ChooseSupplier(2, nullptr, Messages);
+    ASSERT_EQ(T.Problems.size(), 2u);
+    EXPECT_THAT(T.Problems[1], ::testing::HasSubstr("НЕЦЕЛЫЙ ВЕС"));
+    T.ChooseSupplier(0, nullptr, Messages);
+    EXPECT_EQ(T.Problems.size(), 1u);
+  }
+  T.LoadTables();
+  EXPECT_EQ(T.Problems.size(), 1u);
 }
 
 TEST(RecommendationTables, AWorkbookThatCannotBeOpenedLeavesEmptyPages) {

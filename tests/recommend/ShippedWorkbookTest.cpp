@@ -189,6 +189,10 @@ void CheckRecords(const std::string& Table, const TAromaDataList& Records, bool 
       Issues.push_back(Where + "Pattern \"" + R.Pattern + "\" is not a permutation of ВПК");
     if (!IsDominant(R.Dominant, Diet))
       Issues.push_back(Where + "Dominant \"" + R.Dominant + "\" is not valid");
+    // Only a tridoshic item has three equal weights; elsewhere they are a placeholder that
+    // puts the item in the ideal list of every profile with its pattern.
+    if (R.V == R.P && R.P == R.K && R.Dominant != "=")
+      Issues.push_back(Where + "equal weights " + std::to_string(R.V) + " without \"=\"");
     for (const auto& Code : SplitText(R.Use, ';'))
       if (!Code.empty() && !Keys.count(Code))
         Issues.push_back(Where + "use code \"" + Code + "\" is not in the filter sheet");

@@ -3,6 +3,7 @@
 #include "FixtureWorkbook.h"
 #include "TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -132,4 +133,44 @@ TEST(Spreadsheet, OpensAFileAndReportsAMissingOne) {
   EXPECT_FALSE(Book.LoadFromFile(Dir.Path() / "none.xls", Error));
   EXPECT_EQ(Book.SheetCount(), 0);
   EXPECT_FALSE(Error.empty());
+}
+
+// The workbook is read by a program of its own: what that program does decides the result,
+// and whatever it does, this process goes on with an empty workbook and an error.
+TEST(Spreadsheet, TheReaderIsAProgramOfItsOwn) {
+  const auto Reader = WorkbookReaderPath();
+  ASSERT_FALSE(Reader.empty());
+  EXPECT_EQ(Reader.filename(), "kesan-xls-reader");
+  const auto Good = FixtureWorkbookBytes();
+
+  TTempDir Dir;
+  struct TRestore {
+    ~TRestore() { SetWorkbookReaderForTesting({}, 0); }
+  } Restore;
+  auto Script = [&](const std::string& Name, const std::string& Body) {
+    const auto Path = Dir.Path() / Name;
+    WriteBytes(Path, "#!/bin/sh\n" + Body + "\n");
+    std::filesystem::permissions(Path, std::filesystem::perms::owner_all);
+    return Path;
+  };
+  // The real reader behind a script: the workbook reaches a program started afresh.
+  SetWorkbookReaderForTesting(Script("passes-on", "exec '" + Reader.string() + "' \"$1\""), 0);
+  TWorkbook Book;
+  std::string Error;
+  ASSERT_TRUE(Book.LoadFromBytes(Good, Error)) << Error;
+  EXPECT_EQ(Book.SheetCount(), 13);
+
+  const std::pair<std::filesystem::path, const char*> Cases[] = {
+      {Script("hangs", "exec sleep 60"), "did not finish"},
+      {Script("crashes", "kill -SEGV $$"), "stopped"},
+      {Script("fails", "exit 3"), "stopped"},
+      {Script("talks", "echo hello"), "no answer"},
+      {Dir.Path() / "missing", "cannot start the workbook reader"},
+  };
+  for (const auto& [Program, Why] : Cases) {
+    SetWorkbookReaderForTesting(Program, 300);
+    EXPECT_FALSE(Book.LoadFromBytes(Good, Error)) << Program;
+    EXPECT_THAT(Error, ::testing::HasSubstr(Why)) << Program;
+    EXPECT_EQ(Book.SheetCount(), 0) << Program;
+  }
 }

@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -63,8 +70,14 @@ TEST_F(DBEngine, NextNumberFillsGapsOnlyWithSmartNum) {
       {{"Student0001_A", "Student0002_B", "Student0005_C"}, true, "Student0004_X/"},
       {{"Student0003_A", "Student0004_B"}, true, "Student0002_X/"},
       {{"Student0001_A", "Student0002_B", "Student0003_C"}, true, "Student0004_X/"},
+      {{"Student0001", "Student0002", "Student0010_Z"}, true, "Student0009_X/"},
+      {{"Student9999_A", "Student10000_B"}, true, "Student9998_X/"},
       {{"Testblock07"}, false, "Testblock08_X/"},
-      {{"Testblock01", "Zeta"}, false, "Testblock00_X/"},
+      // Numbers compare as numbers, whatever sorts last by name.
+      {{"Testblock99", "Testblock100"}, false, "Testblock101_X/"},
+      {{"Testblock01", "Zeta"}, false, "Testblock02_X/"},
+      {{"Testblock05", "Tmp", "Ёлка"}, false, "Testblock06_X/"},
+      {{"Zeta"}, false, "Testblock02_X/"},
       {{}, false, "Testblock01_X/"},
   };
   for (const auto& C : Cases) {
@@ -77,6 +90,34 @@ TEST_F(DBEngine, NextNumberFillsGapsOnlyWithSmartNum) {
     EXPECT_EQ(Cursor.ID(), Level.Dir() + C.Expected);
     EXPECT_TRUE(fs::is_directory(Cursor.ID()));
   }
+}
+
+TEST_F(DBEngine, AddNeverTakesOverAnExistingFolder) {
+  const std::string P = Data() + "Student0001_A/";
+  MakeFolders(P, {"Testblock99"});
+  WriteBytes(P + "Testblock99/Info.txt", "Date=1\r\nStatus=1\r\n");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& S = *Db.Seance;
+  S.SetParentID(P);
+  std::vector<std::string> Added;
+  for (const char* Date : {"2", "3"}) {
+    TSeanceData New;
+    New.Date = Date;
+    ASSERT_TRUE(AddSeanceRecord(P, New, S));
+    Added.push_back(New.ID);
+  }
+  EXPECT_EQ(Added, (std::vector<std::string>{P + "Testblock100/", P + "Testblock101/"}));
+  EXPECT_EQ(ReadBytes(P + "Testblock100/Info.txt"), "Date=2\r\n");
+
+  // A folder that appeared after the level was listed is not taken over either.
+  MakeFolders(P, {"Testblock102"});
+  WriteBytes(P + "Testblock102/Info.txt", "Date=elsewhere\r\nStatus=1\r\n");
+  WriteBytes(P + "Testblock102/ECG.bfd", "signal");
+  ASSERT_TRUE(S.Add(""));
+  EXPECT_EQ(S.ID(), P + "Testblock103/");
+  EXPECT_EQ(ReadBytes(P + "Testblock102/Info.txt"), "Date=elsewhere\r\nStatus=1\r\n");
+  EXPECT_EQ(ReadBytes(P + "Testblock99/Info.txt"), "Date=1\r\nStatus=1\r\n");
 }
 
 TEST_F(DBEngine, ListingSkipsDotFoldersFilesAndLinksAndSortsIgnoringCase) {
@@ -194,6 +235,115 @@ TEST_F(DBEngine, HostileNamesStayInsideTheDatabase) {
   EXPECT_EQ(P.RecordCount(), 6);
 }
 
+TEST_F(DBEngine, FailedSaveIsReportedOnceAndNeverBlocksTheCursor) {
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B"});
+  WriteBytes(Data() + "Student0001_A/Info.txt", "Name=Anna\r\n");
+  TDB Db;
+  std::vector<std::string> Reported;
+  Db.OnSaveFailed = [&](const TDBObject&, const std::string& Message) {
+    Reported.push_back(Message);
+  };
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  // A folder where Info.txt belongs: the save cannot replace it, whoever runs the test.
+  fs::remove(Data() + "Student0001_A/Info.txt");
+  MakeFolders(Data(), {"Student0001_A/Info.txt/x"});
+
+  P.SetValue("Age", "30");
+  EXPECT_TRUE(P.Next()); // the move happens although the save failed
+  EXPECT_EQ(P.ID(), Data() + "Student0002_B/");
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_NE(Reported[0].find("\"Anna\""), std::string::npos) << Reported[0];
+  EXPECT_EQ(P.TakeSaveFailure(), Reported[0]);
+  EXPECT_EQ(P.TakeSaveFailure(), "");
+  EXPECT_TRUE(P.Prev());
+  EXPECT_TRUE(P.First());
+  EXPECT_EQ(Reported.size(), 1u);
+
+  // Saved directly, the failure reaches the caller, once. The record's file cannot be read
+  // now, so the folder names the record.
+  P.SetValue("Age", "31");
+  try {
+    P.Update();
+    ADD_FAILURE() << "a failed save must be reported";
+  } catch (const std::system_error& E) {
+    EXPECT_NE(std::string(E.what()).find("\"Student0001_A\""), std::string::npos) << E.what();
+  }
+  EXPECT_FALSE(P.Update());
+  EXPECT_TRUE(P.Last());
+  EXPECT_EQ(Reported.size(), 1u);
+}
+
+TEST_F(DBEngine, FifosInPlaceOfRecordFilesAreRefusedWithoutWaiting) {
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B", "Tmp"});
+  const std::string A = Data() + "Student0001_A/";
+  const std::vector<std::string> Fifos = {A + "Info.txt", A + "Options.txt", A + "Epicrisis.rtf",
+                                          Data() + "Tmp/.exchange-origin"};
+  for (const auto& F : Fifos)
+    ASSERT_EQ(::mkfifo(F.c_str(), 0644), 0) << F;
+  // A reader stuck on a FIFO is let go by opening it for writing, so that a fault fails
+  // this test instead of hanging the run.
+  std::atomic<bool> Done = false, Stuck = false;
+  std::thread Watchdog([&] {
+    for (int i = 0; i < 200 && !Done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!Done) {
+      Stuck = true;
+      for (const auto& F : Fifos)
+        if (const int Fd = ::open(F.c_str(), O_WRONLY | O_NONBLOCK); Fd >= 0)
+          ::close(Fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    auto& P = *Db.Patient;
+    EXPECT_EQ(P.ID(), A);
+    EXPECT_TRUE(P.LoadFailed());
+    EXPECT_EQ(P.GetValue("Name"), "");
+    EXPECT_THROW(P.GetValue("Options"), std::system_error);
+    EXPECT_THROW(P.GetValue("Epicrisis"), std::system_error);
+    EXPECT_TRUE(P.Next());
+  }
+  Done = true;
+  Watchdog.join();
+  EXPECT_FALSE(Stuck);
+}
+
+TEST_F(DBEngine, LinkedFoldersInsideTheDatabaseAreListedButNeverFollowedByDelete) {
+  TTempDir Outside;
+  MakeFolders(Data(), {"Student0001_A"});
+  MakeFolders(Dir.Dir(), {"Archive/Student0002", "Archive/Student0003/Testblock01"});
+  WriteBytes(Dir.Dir() + "Archive/Student0002/Info.txt", "Name=L\r\n");
+  WriteBytes(Dir.Dir() + "Archive/Student0002/keep.rtf", "precious");
+  fs::create_directory_symlink(Dir.Dir() + "Archive/Student0002", Data() + "Student0002_L");
+  fs::create_directory_symlink("../Archive/Student0003", Data() + "Student0003_R");
+  fs::create_directory_symlink(Outside.Path(), Data() + "Student0004_out");
+  fs::create_directory_symlink(Data(), Data() + "Student0005_self");
+  fs::create_directory_symlink(Dir.Dir() + "Archive", Data() + "Student0006_up");
+  fs::create_directory_symlink(Dir.Dir() + "missing", Data() + "Student0007_dangling");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  EXPECT_EQ(Walk(P), (std::vector<std::string>{"Student0001_A", "Student0002_L", "Student0003_R",
+                                               "Student0006_up"}));
+  ASSERT_TRUE(P.Find(Data() + "Student0003_R/"));
+  Db.Seance->SetParentID(P.ID());
+  EXPECT_EQ(Db.Seance->RecordCount(), 1);
+
+  ASSERT_TRUE(P.Find(Data() + "Student0002_L/"));
+  EXPECT_EQ(P.GetValue("Name"), "L");
+  P.SetValue("Age", "7");
+  EXPECT_TRUE(P.Update());
+  EXPECT_EQ(ReadBytes(Dir.Dir() + "Archive/Student0002/Info.txt"), "Name=L\r\nAge=7\r\n");
+
+  EXPECT_TRUE(P.Delete()); // the link goes, never what it leads to
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Data() + "Student0002_L")));
+  EXPECT_EQ(ReadBytes(Dir.Dir() + "Archive/Student0002/keep.rtf"), "precious");
+  EXPECT_EQ(P.RecordCount(), 3);
+}
+
 TEST_F(DBEngine, UpdateDoesNotRecreateAVanishedRecord) {
   TDB Db;
   Db.Open(Dir.Dir());
@@ -268,9 +418,11 @@ public:
   TFlakyCursor() : TPatientDBObject(nullptr) {}
   std::function<bool(int Call)> Allow = [](int) { return true; };
   int Calls = 0;
+  std::vector<std::string> Targets; // every folder a rename was asked to create
 
 protected:
   bool RenameFolder(const std::string& From, const std::string& To) override {
+    Targets.push_back(To);
     return Allow(++Calls) && TPatientDBObject::RenameFolder(From, To);
   }
 };
@@ -290,13 +442,6 @@ TEST_F(DBEngine, ExchangeWithFailedRollbackLeavesARecoverableRecord) {
     EXPECT_FALSE(P.Exchange(Id1, Id2));
     EXPECT_TRUE(fs::exists(Data() + "Tmp/Info.txt")); // A waits in Tmp, not lost
     EXPECT_FALSE(fs::exists(Data() + "Student0001_A"));
-
-    // While Tmp holds a record, another swap must not touch it.
-    P.Allow = [](int) { return false; };
-    Id1 = Data() + "Student0002_B/";
-    Id2 = Data() + "Student0002_B/";
-    EXPECT_FALSE(P.Exchange(Id1, Id2));
-    EXPECT_TRUE(fs::exists(Data() + "Tmp/Info.txt"));
   }
   // The next listing of the level moves the record back to its own folder.
   TDB Db;
@@ -305,6 +450,44 @@ TEST_F(DBEngine, ExchangeWithFailedRollbackLeavesARecoverableRecord) {
   ASSERT_TRUE(Db.Patient->First());
   EXPECT_EQ(Db.Patient->GetValue("Age"), "41");
   EXPECT_FALSE(fs::exists(Data() + "Student0001_A/.exchange-origin"));
+}
+
+TEST_F(DBEngine, ExchangeNeverTouchesARecordWaitingInTmp) {
+  // Tmp holds a record that cannot be put back (no note says where it belongs).
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B", "Tmp"});
+  WriteBytes(Data() + "Tmp/Info.txt", "Name=Waiting\r\n");
+  TFlakyCursor P;
+  P.SetDBPath(Data());
+  P.SetParentID("");
+  P.Targets.clear();
+  std::string Id1 = Data() + "Student0001_A/", Id2 = Data() + "Student0002_B/";
+  EXPECT_FALSE(P.Exchange(Id1, Id2));
+  EXPECT_EQ(P.Targets, std::vector<std::string>{}); // nothing was moved, nor tried
+  EXPECT_EQ(ReadBytes(Data() + "Tmp/Info.txt"), "Name=Waiting\r\n");
+  EXPECT_TRUE(fs::exists(Data() + "Student0001_A"));
+  EXPECT_TRUE(fs::exists(Data() + "Student0002_B"));
+}
+
+TEST_F(DBEngine, ExchangeStoppedBetweenItsTwoMovesIsCompletedLater) {
+  MakeFolders(Data(), {"Student0001_A", "Student0002_B"});
+  WriteBytes(Data() + "Student0001_A/Info.txt", "Name=A\r\n");
+  WriteBytes(Data() + "Student0002_B/Info.txt", "Name=B\r\n");
+  {
+    // B gets its new number, then every later move fails (as if the program stopped there).
+    TFlakyCursor P;
+    P.SetDBPath(Data());
+    P.SetParentID("");
+    P.Allow = [](int Call) { return Call <= 2; };
+    std::string Id1 = Data() + "Student0001_A/", Id2 = Data() + "Student0002_B/";
+    EXPECT_FALSE(P.Exchange(Id1, Id2));
+    EXPECT_TRUE(fs::exists(Data() + "Tmp/Info.txt"));
+    EXPECT_TRUE(fs::exists(Data() + "Student0001_B"));
+  }
+  TDB Db;
+  Db.Open(Dir.Dir());
+  EXPECT_EQ(Walk(*Db.Patient), (std::vector<std::string>{"Student0001_B", "Student0002_A"}));
+  EXPECT_EQ(ReadBytes(Data() + "Student0002_A/Info.txt"), "Name=A\r\n");
+  EXPECT_FALSE(fs::exists(Data() + "Student0002_A/.exchange-origin"));
 }
 
 TEST_F(DBEngine, ExchangeRollsBackWhenTheSecondMoveFails) {
@@ -335,32 +518,16 @@ TEST_F(DBEngine, ThousandsOfRecordsListInOrderAndAreFound) {
   EXPECT_EQ(P.NextNumber(), 3001);
 }
 
-TEST(DBRoutines, PathAndNameHelpers) {
-  EXPECT_EQ(AddTrailingBackslash("a/b"), "a/b/");
-  EXPECT_EQ(AddTrailingBackslash("a/b/"), "a/b/");
-  EXPECT_EQ(AddTrailingBackslash(""), "");
-  EXPECT_EQ(RemoveTrailingBackslash("a/b/"), "a/b");
-  EXPECT_EQ(RemoveTrailingBackslash("/"), "/");
-  EXPECT_EQ(RemoveTrailingBackslash("C:/"), "C:/");
-  EXPECT_EQ(ZeroPadNumber(7, 4), "0007");
-  EXPECT_EQ(ZeroPadNumber(-1, 4), "00-1");
-  EXPECT_EQ(ZeroPadNumber(12345, 2), "12345");
-  EXPECT_EQ(MakeSafeFileName("a\"*/:<>?\\|b"), "a_________b");
+TEST(DBRoutines, ParentIDs) {
   EXPECT_EQ(TDB::GetParentIDFromID("/db/DATA/Student0001_A/Testblock01/"),
             "/db/DATA/Student0001_A/");
   EXPECT_EQ(TDB::GetParentIDFromID("/db/"), "/");
   EXPECT_EQ(TDB::GetParentIDFromID("abc/"), "");
 }
 
-TEST(DBRoutines, SessionHasDataAndDeleteFolderTree) {
+TEST(DBRoutines, SessionHasData) {
   TTempDir Dir;
   EXPECT_FALSE(TDB::SessionHasData(Dir.Dir()));
   WriteBytes(Dir.Path() / "x.DAT", "");
   EXPECT_TRUE(TDB::SessionHasData(Dir.Dir()));
-  fs::create_directories(Dir.Path() / "t/a/b");
-  WriteBytes(Dir.Path() / "t/a/b/f", "1");
-  EXPECT_TRUE(DeleteFolderTree(Dir.Dir() + "t/"));
-  EXPECT_FALSE(fs::exists(Dir.Path() / "t"));
-  EXPECT_FALSE(DeleteFolderTree(Dir.Dir() + "missing/"));
-  EXPECT_FALSE(DeleteFolderTree(""));
 }

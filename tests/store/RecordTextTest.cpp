@@ -79,13 +79,18 @@ TEST(RecordText, SavesCrLfWindows1251AndLoadsEveryLineBreak) {
 TEST(RecordText, RawLineBreakInValueSplitsAfterReload) {
   TTempDir Dir;
   const auto File = Dir.Path() / "Info.txt";
-  TRecordText R;
-  R.SetStoredValue("K", "x\ny"); // a lone LF is not escaped
-  R.SaveToFile(File);
-  TRecordText L;
-  L.LoadFromFile(File);
-  EXPECT_EQ(L.Read("K"), "x");
-  EXPECT_EQ(L.Lines[1], "y");
+  // Only CR LF is escaped: a lone LF or a lone CR stays raw and ends the line on reload.
+  for (const char* Value : {"x\ny", "x\ry"}) {
+    TRecordText R;
+    R.Write("K", Value);
+    EXPECT_EQ(R.StoredValue("K"), Value);
+    R.Write("Next", "z");
+    R.SaveToFile(File);
+    TRecordText L;
+    L.LoadFromFile(File);
+    EXPECT_EQ(L.Read("K"), "x");
+    EXPECT_EQ(L.Lines, (std::vector<std::string>{"K=x", "y", "Next=z"}));
+  }
 }
 
 TEST(RecordText, HostileFilesLoadWithoutFailing) {

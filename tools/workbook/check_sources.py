@@ -55,6 +55,10 @@ def check_item(where, pattern, dominant, weights, uses, keys, diet=False):
         if pattern != expected:
             problem(where, "Pattern %s does not follow the weights (expected %s)" % (pattern, expected))
     d = dominant
+    if v == p == k and d != "=":
+        # Equal weights say nothing about the item: it would suit every profile alike. Only
+        # a tridoshic item ('=') balances all three constitutions equally.
+        problem(where, "weights %d, %d, %d are all equal but Dominant is not '='" % (v, p, k))
     if d == "=":
         if min(w.values()) < 5:
             problem(where, "'=' (tridoshic) with a weight below 5")

@@ -1,235 +1,180 @@
 #include "platform/spreadsheet/Workbook.h"
 
-#include <freexl.h>
+#include "platform/FileUtils.h"
+#include "platform/spreadsheet/WorkbookDump.h"
 
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace WorkbookDump;
 
 namespace {
 
 const std::string kEmpty;
+const char* const kReaderName = "kesan-xls-reader";
+// A reader that has not finished by then is stuck on a damaged file.
+constexpr int kReaderTimeoutMs = 30000;
+// Where the reader program finds a workbook handed over as an open file.
+constexpr int kInputFd = 3;
 
-std::string FreeXLErrorText(int Rc) {
-  switch (Rc) {
-  case FREEXL_FILE_NOT_FOUND:
-    return "file not found";
-  case FREEXL_INSUFFICIENT_MEMORY:
-    return "not enough memory";
-  case FREEXL_INVALID_CFBF_HEADER:
-  case FREEXL_CFBF_INVALID_SIGNATURE:
-    return "not an Excel 97-2003 workbook";
-  case FREEXL_CFBF_READ_ERROR:
-  case FREEXL_CFBF_SEEK_ERROR:
-    return "the file is truncated or unreadable";
-  case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-    return "the file holds no workbook";
-  case FREEXL_UNSUPPORTED_CHARSET:
-  case FREEXL_INVALID_CHARACTER:
-    return "unsupported text encoding";
-  default:
-    return "damaged workbook (FreeXL error " + std::to_string(Rc) + ")";
-  }
-}
+struct TReaderSettings {
+  fs::path Program; // empty: looked up
+  int TimeoutMs = kReaderTimeoutMs;
+};
 
-bool WriteAll(int Fd, const void* Data, std::size_t Size) {
-  const char* P = static_cast<const char*>(Data);
-  while (Size > 0) {
-    const ssize_t N = ::write(Fd, P, Size);
-    if (N < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    P += N;
-    Size -= static_cast<std::size_t>(N);
-  }
-  return true;
+TReaderSettings& ReaderSettings() {
+  static TReaderSettings Settings;
+  return Settings;
 }
 
 // FreeXL reads only from a named file. The bytes go to an anonymous in-memory file that
-// nobody else can see; where that is not available, to a file in a private folder that is
-// removed as soon as the workbook has been read.
+// nobody else can see (the reader gets it as an open file); where that is not available, to
+// a file in a private folder that is removed as soon as the workbook has been read.
 class TPrivateFile {
 public:
   TPrivateFile(const void* Data, std::size_t Size) {
 #ifdef MFD_CLOEXEC
-    FFd = ::memfd_create("kesan-workbook", MFD_CLOEXEC);
-    if (FFd >= 0) {
-      if (WriteAll(FFd, Data, Size)) {
-        FPath = "/proc/self/fd/" + std::to_string(FFd);
-        if (::access(FPath.c_str(), R_OK) == 0)
-          return;
+    FFd.Reset(::memfd_create("kesan-workbook", MFD_CLOEXEC));
+    if (FFd.Valid()) {
+      // The reader opens it again through /proc; without /proc the fallback below serves.
+      if (WriteAll(FFd.Get(), Data, Size) == Size &&
+          ::access(("/proc/self/fd/" + std::to_string(FFd.Get())).c_str(), R_OK) == 0) {
+        FInMemory = true;
+        return;
       }
-      ::close(FFd);
-      FFd = -1;
-      FPath.clear();
+      FFd.Reset();
     }
 #endif
     std::error_code Ec;
-    std::string Dir = (std::filesystem::temp_directory_path(Ec) / "kesan-xls-XXXXXX").string();
+    std::string Dir = (fs::temp_directory_path(Ec) / "kesan-xls-XXXXXX").string();
     if (Ec || !::mkdtemp(Dir.data()))
       return;
     FDir = Dir;
     std::string File = Dir + "/workbook.xls";
-    FFd = ::open(File.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (FFd >= 0 && WriteAll(FFd, Data, Size))
+    FFd.Reset(::open(File.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (FFd.Valid() && WriteAll(FFd.Get(), Data, Size) == Size)
       FPath = File;
   }
   ~TPrivateFile() {
-    if (FFd >= 0)
-      ::close(FFd);
+    FFd.Reset();
     if (!FDir.empty()) {
       std::error_code Ec;
-      std::filesystem::remove_all(FDir, Ec);
+      fs::remove_all(FDir, Ec);
     }
   }
   TPrivateFile(const TPrivateFile&) = delete;
   TPrivateFile& operator=(const TPrivateFile&) = delete;
 
-  // Empty when the file could not be made.
+  // An in-memory file, handed to the reader as an open file.
+  bool InMemory() const {
+    return FInMemory;
+  }
+  int Fd() const {
+    return FFd.Get();
+  }
+  // The file in the private folder; empty when there is none.
   const std::string& Path() const {
     return FPath;
   }
 
 private:
-  int FFd = -1;
+  TFileHandle FFd;
+  bool FInMemory = false;
   std::string FPath;
   std::string FDir;
 };
 
-class TFreeXLHandle {
+// A copy of Fd numbered above the descriptors the reader is given (0, 1, 2 and kInputFd),
+// so that moving them into place never overwrites one another.
+TFileHandle HighCopy(int Fd) {
+  return TFileHandle(::fcntl(Fd, F_DUPFD_CLOEXEC, 10));
+}
+
+class TSpawnSetup {
 public:
-  ~TFreeXLHandle() {
-    if (H)
-      freexl_close(H);
+  TSpawnSetup() {
+    ::posix_spawn_file_actions_init(&Actions);
+    ::posix_spawnattr_init(&Attr);
   }
-  const void* H = nullptr;
+  ~TSpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&Actions);
+    ::posix_spawnattr_destroy(&Attr);
+  }
+  TSpawnSetup(const TSpawnSetup&) = delete;
+  TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+  posix_spawn_file_actions_t Actions;
+  posix_spawnattr_t Attr;
 };
 
-// The reader's results travel from the child process in a small binary form:
-//   u32 kDumpMagic, i32 FreeXL result; when that is FREEXL_OK: u32 sheet count, then per
-//   sheet its name and its cells (u32 row, u32 column, text), ended by the row kEndOfSheet;
-//   finally u32 kDumpEnd. Texts are u32 length + bytes. Rows and columns are 0-based.
-constexpr std::uint32_t kDumpMagic = 0x314C584B; // "KXL1"
-constexpr std::uint32_t kDumpEnd = 0x21444E45;   // "END!"
-constexpr std::uint32_t kEndOfSheet = 0xFFFFFFFF;
-// BIFF8 holds at most 65536 rows and 256 columns; anything far beyond is not a real sheet.
-constexpr std::uint32_t kMaxRows = 1u << 20;
-constexpr std::uint32_t kMaxColumns = 1u << 14;
-constexpr std::size_t kMaxDumpBytes = std::size_t(512) << 20;
-// A reader that has not finished by then is stuck on a damaged file.
-constexpr int kReaderTimeoutMs = 30000;
-
-void PutU32(std::string& Out, std::uint32_t V) {
-  char B[4];
-  std::memcpy(B, &V, 4);
-  Out.append(B, 4);
-}
-
-void PutText(std::string& Out, const std::string& Text) {
-  PutU32(Out, static_cast<std::uint32_t>(Text.size()));
-  Out += Text;
-}
-
-std::string CellValueText(const FreeXL_CellValue& V) {
-  switch (V.type) {
-  case FREEXL_CELL_INT:
-    return std::to_string(V.value.int_value);
-  case FREEXL_CELL_DOUBLE:
-    return CellNumberText(V.value.double_value);
-  case FREEXL_CELL_TEXT:
-  case FREEXL_CELL_SST_TEXT:
-  case FREEXL_CELL_DATE:
-  case FREEXL_CELL_DATETIME:
-  case FREEXL_CELL_TIME:
-    return V.value.text_value ? std::string(V.value.text_value) : std::string();
-  default:
-    return {};
-  }
-}
-
-// Runs in the child process: reads the workbook with FreeXL into the binary form.
-std::string DumpWorkbook(const char* Path) {
-  std::string Out;
-  PutU32(Out, kDumpMagic);
-  TFreeXLHandle Book;
-  int Rc = freexl_open(Path, &Book.H);
-  unsigned int Count = 0;
-  if (Rc == FREEXL_OK)
-    Rc = freexl_get_info(Book.H, FREEXL_BIFF_SHEET_COUNT, &Count);
-  PutU32(Out, static_cast<std::uint32_t>(Rc));
-  if (Rc != FREEXL_OK)
-    return Out;
-  PutU32(Out, Count);
-  for (unsigned int S = 0; S < Count && S <= 0xFFFF; ++S) {
-    const auto Index = static_cast<unsigned short>(S);
-    const char* Name = nullptr;
-    if (freexl_get_worksheet_name(Book.H, Index, &Name) != FREEXL_OK || !Name)
-      Name = "";
-    PutText(Out, Name);
-    unsigned int Rows = 0;
-    unsigned short Cols = 0;
-    if (freexl_select_active_worksheet(Book.H, Index) == FREEXL_OK &&
-        freexl_worksheet_dimensions(Book.H, &Rows, &Cols) == FREEXL_OK) {
-      for (unsigned int R = 0; R < Rows && R < kMaxRows; ++R)
-        for (unsigned short C = 0; C < Cols; ++C) {
-          FreeXL_CellValue V{};
-          if (freexl_get_cell_value(Book.H, R, C, &V) != FREEXL_OK)
-            continue;
-          const std::string Text = CellValueText(V);
-          if (Text.empty())
-            continue;
-          PutU32(Out, R);
-          PutU32(Out, C);
-          PutText(Out, Text);
-          if (Out.size() > kMaxDumpBytes)
-            return Out; // the parent rejects a dump without its end mark
-        }
-    }
-    PutU32(Out, kEndOfSheet);
-  }
-  PutU32(Out, kDumpEnd);
-  return Out;
-}
-
 // FreeXL trusts the file it reads, and a damaged one can crash it. It therefore runs in a
-// child process: whatever the file does to the reader, this process only sees a dump that
-// is complete and well formed, or an error.
-bool ReadInChildProcess(const std::string& Path, std::string& Dump, std::string& Error) {
+// program of its own, started afresh (no copy of this process, whose other threads may hold
+// locks the reader would need): whatever the file does to the reader, this process only sees
+// a dump that is complete and well formed, or an error. InputFd (or -1) is handed to the
+// reader as descriptor kInputFd.
+bool ReadInReaderProcess(const std::string& Path, int InputFd, std::string& Dump,
+                         std::string& Error) {
   Dump.clear();
+  const fs::path Program = WorkbookReaderPath();
+  if (Program.empty()) {
+    Error =
+        std::string("the workbook reader ") + kReaderName + " is missing from the program folder";
+    return false;
+  }
+  auto StartFailed = [&](int Code) {
+    Error = std::string("cannot start the workbook reader: ") + std::strerror(Code);
+    return false;
+  };
   int Pipe[2];
-  if (::pipe2(Pipe, O_CLOEXEC) != 0) {
-    Error = std::string("cannot start the workbook reader: ") + std::strerror(errno);
-    return false;
-  }
-  const pid_t Child = ::fork();
-  if (Child < 0) {
-    Error = std::string("cannot start the workbook reader: ") + std::strerror(errno);
-    ::close(Pipe[0]);
-    ::close(Pipe[1]);
-    return false;
-  }
-  if (Child == 0) {
-    ::close(Pipe[0]);
-    const rlimit Cpu{20, 20}; // seconds; a reader spinning on a damaged file is stopped
-    ::setrlimit(RLIMIT_CPU, &Cpu);
-    const std::string Out = DumpWorkbook(Path.c_str());
-    ::_exit(WriteAll(Pipe[1], Out.data(), Out.size()) ? 0 : 1);
-  }
-  ::close(Pipe[1]);
+  if (::pipe2(Pipe, O_CLOEXEC) != 0)
+    return StartFailed(errno);
+  TFileHandle ReadEnd(Pipe[0]), WriteEnd(Pipe[1]);
+  WriteEnd = HighCopy(WriteEnd.Get());
+  TFileHandle Input;
+  if (InputFd >= 0)
+    Input = HighCopy(InputFd);
+  if (!WriteEnd.Valid() || (InputFd >= 0 && !Input.Valid()))
+    return StartFailed(errno);
+
+  TSpawnSetup Setup;
+  ::posix_spawn_file_actions_addopen(&Setup.Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&Setup.Actions, WriteEnd.Get(), STDOUT_FILENO);
+  if (Input.Valid())
+    ::posix_spawn_file_actions_adddup2(&Setup.Actions, Input.Get(), kInputFd);
+  // Nothing else of this process reaches the reader.
+  ::posix_spawn_file_actions_addclosefrom_np(&Setup.Actions, Input.Valid() ? kInputFd + 1 : 3);
+  sigset_t Mask, Defaults;
+  sigemptyset(&Mask);
+  sigemptyset(&Defaults);
+  for (int Sig : {SIGPIPE, SIGXCPU, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+    sigaddset(&Defaults, Sig);
+  ::posix_spawnattr_setsigmask(&Setup.Attr, &Mask);
+  ::posix_spawnattr_setsigdefault(&Setup.Attr, &Defaults);
+  ::posix_spawnattr_setflags(&Setup.Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string ProgramText = Program.string(), Argument = Path;
+  char* Argv[] = {ProgramText.data(), Argument.data(), nullptr};
+  pid_t Child = -1;
+  const int Rc =
+      ::posix_spawn(&Child, ProgramText.c_str(), &Setup.Actions, &Setup.Attr, Argv, environ);
+  WriteEnd.Reset();
+  Input.Reset();
+  if (Rc != 0)
+    return StartFailed(Rc);
+
   bool TimedOut = false, TooBig = false;
   const auto Deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kReaderTimeoutMs);
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(ReaderSettings().TimeoutMs);
   char Buf[65536];
   for (;;) {
     const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -239,7 +184,7 @@ bool ReadInChildProcess(const std::string& Path, std::string& Dump, std::string&
       TimedOut = true;
       break;
     }
-    pollfd P{Pipe[0], POLLIN, 0};
+    pollfd P{ReadEnd.Get(), POLLIN, 0};
     const int N = ::poll(&P, 1, static_cast<int>(Left));
     if (N < 0 && errno == EINTR)
       continue;
@@ -247,7 +192,7 @@ bool ReadInChildProcess(const std::string& Path, std::string& Dump, std::string&
       TimedOut = N == 0;
       break;
     }
-    const ssize_t Got = ::read(Pipe[0], Buf, sizeof Buf);
+    const ssize_t Got = ::read(ReadEnd.Get(), Buf, sizeof Buf);
     if (Got < 0 && errno == EINTR)
       continue;
     if (Got <= 0)
@@ -258,7 +203,7 @@ bool ReadInChildProcess(const std::string& Path, std::string& Dump, std::string&
     }
     Dump.append(Buf, static_cast<std::size_t>(Got));
   }
-  ::close(Pipe[0]);
+  ReadEnd.Reset();
   if (TimedOut || TooBig)
     ::kill(Child, SIGKILL);
   int Status = 0;
@@ -304,13 +249,16 @@ bool TWorkbook::ParseDump(const std::string& Bytes, std::vector<TSheet>& Sheets,
                           std::string& Error) {
   Sheets.clear();
   TDumpReader In(Bytes);
-  std::uint32_t Magic = 0, Rc = 0, Count = 0;
-  if (!In.U32(Magic) || Magic != kDumpMagic || !In.U32(Rc)) {
+  std::uint32_t Magic = 0, Status = 0, Count = 0;
+  if (!In.U32(Magic) || Magic != kDumpMagic || !In.U32(Status)) {
     Error = "damaged workbook (no answer from the reader)";
     return false;
   }
-  if (static_cast<int>(Rc) != FREEXL_OK) {
-    Error = FreeXLErrorText(static_cast<int>(Rc));
+  if (Status != kStatusOk) {
+    std::string Why;
+    if (!In.Text(Why) || Why.empty() || Why.size() > kMaxErrorBytes)
+      Why = "damaged workbook (the reader gave no reason)";
+    Error = Why;
     return false;
   }
   if (!In.U32(Count) || Count > 0xFFFF) {
@@ -356,16 +304,6 @@ bool TWorkbook::ParseDump(const std::string& Bytes, std::vector<TSheet>& Sheets,
   return true;
 }
 
-std::string CellNumberText(double Value) {
-  if (std::isfinite(Value) && Value == std::trunc(Value) && std::fabs(Value) < 1e15) {
-    const long long I = static_cast<long long>(Value);
-    return std::to_string(I);
-  }
-  char Buf[64];
-  const auto R = std::to_chars(Buf, Buf + sizeof Buf, Value);
-  return std::string(Buf, R.ptr);
-}
-
 bool CellTextToInt(const std::string& Text, int& Value) {
   std::size_t B = 0, E = Text.size();
   while (B < E && Text[B] == ' ')
@@ -391,7 +329,7 @@ bool TWorkbook::LoadFromFile(const std::filesystem::path& Path, std::string& Err
   Clear();
   Error.clear();
   std::string Bytes;
-  if (!ReadInChildProcess(Path.string(), Bytes, Error))
+  if (!ReadInReaderProcess(Path.string(), -1, Bytes, Error))
     return false;
   std::vector<TSheet> Sheets;
   if (!ParseDump(Bytes, Sheets, Error))
@@ -407,11 +345,47 @@ bool TWorkbook::LoadFromBytes(const void* Data, std::size_t Size, std::string& E
     return false;
   }
   TPrivateFile File(Data, Size);
-  if (File.Path().empty()) {
+  if (!File.InMemory() && File.Path().empty()) {
     Error = std::string("cannot make a temporary file: ") + std::strerror(errno);
     return false;
   }
-  return LoadFromFile(File.Path(), Error);
+  Error.clear();
+  std::string Dump;
+  const bool Read =
+      File.InMemory()
+          ? ReadInReaderProcess("/proc/self/fd/" + std::to_string(kInputFd), File.Fd(), Dump, Error)
+          : ReadInReaderProcess(File.Path(), -1, Dump, Error);
+  if (!Read)
+    return false;
+  std::vector<TSheet> Sheets;
+  if (!ParseDump(Dump, Sheets, Error))
+    return false;
+  FSheets = std::move(Sheets);
+  return true;
+}
+
+fs::path WorkbookReaderPath() {
+  const auto& Settings = ReaderSettings();
+  if (!Settings.Program.empty())
+    return Settings.Program;
+  std::error_code Ec;
+  const fs::path Exe = fs::read_symlink("/proc/self/exe", Ec);
+  if (!Ec) {
+    const fs::path Beside = Exe.parent_path() / kReaderName;
+    if (::access(Beside.c_str(), X_OK) == 0)
+      return Beside;
+  }
+#ifdef KESAN_XLS_READER_BUILD_PATH
+  // Programs of the build tree that do not lie in the program folder (the tests).
+  if (::access(KESAN_XLS_READER_BUILD_PATH, X_OK) == 0)
+    return KESAN_XLS_READER_BUILD_PATH;
+#endif
+  return {};
+}
+
+void SetWorkbookReaderForTesting(const fs::path& Program, int TimeoutMs) {
+  ReaderSettings().Program = Program;
+  ReaderSettings().TimeoutMs = TimeoutMs > 0 ? TimeoutMs : kReaderTimeoutMs;
 }
 
 std::string TWorkbook::SheetName(int Sheet) const {

@@ -2,8 +2,9 @@
 // A read-only spreadsheet workbook (Excel 97-2003, BIFF8), read with FreeXL. Sheets are
 // addressed by position (1-based), columns by number (1 = A) and cells give their value as
 // text. The whole workbook is read into memory when it is opened, so later reads are cheap
-// and never touch a file. The reading itself runs in a short-lived child process, so that a
-// damaged file can only make the opening fail.
+// and never touch a file. The reading itself runs in a small reader program of its own
+// (kesan-xls-reader, in the program folder), so that a damaged file can only make the
+// opening fail.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +74,14 @@ private:
   std::vector<TSheet> FSheets;
   int FActive = 1;
 };
+
+// The reader program: the one next to the running program, else the one of the build tree
+// (for programs of the build tree outside the program folder, such as the tests); empty
+// when there is none.
+std::filesystem::path WorkbookReaderPath();
+// Tests: another reader program and time limit (ms); an empty path restores the lookup and
+// the normal limit.
+void SetWorkbookReaderForTesting(const std::filesystem::path& Program, int TimeoutMs);
 
 // Reads a cell text as an integer: optional blanks around an optional "-" and digits.
 bool CellTextToInt(const std::string& Text, int& Value);
