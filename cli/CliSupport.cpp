@@ -3,10 +3,9 @@
 #include "Commands.h"
 #include "results/ExaminationAnalysis.h"
 
-#include <filesystem>
-
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 bool TOptions::Parse(const std::vector<std::string>& Args,
                      const std::vector<std::string>& WithValue,
@@ -55,17 +54,31 @@ std::string NowDateText() {
   return Buf;
 }
 
-bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R) {
+int CliError(const std::string& Command, const std::string& Message) {
+  std::cerr << "kesan-ritm-cli: " << Command << ": " << Message << '\n';
+  return 1;
+}
+
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R,
+                    TExamScope Scope) {
   std::error_code Ec;
   if (!std::filesystem::is_directory(Dir, Ec)) {
     CliError(Cmd, "examination folder not found: " + Dir);
     return false;
   }
   TCliMessages Messages;
-  R = AnalyseExamination(Dir, Messages);
+  R = Scope == TExamScope::SignalsOnly ? AnalyseSignals(Dir) : AnalyseExamination(Dir, Messages);
   if (!R.HasRR) {
     CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
     return false;
   }
-  return true;
+  if (Scope == TExamScope::SignalsOnly)
+    return true;
+  // Results computed without the records (a 0, 0, 0 profile, an empty card) are not
+  // results: every command that reads them stops here.
+  if (!R.HasPatient)
+    CliError(Cmd, "participant not found: " + R.PatientID);
+  else if (!R.HasSeance)
+    CliError(Cmd, "examination not found: " + R.ExamID);
+  return R.HasPatient && R.HasSeance && Messages.Count == 0;
 }

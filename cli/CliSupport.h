@@ -40,9 +40,15 @@ struct TOptions {
 };
 
 struct TExaminationResult;
-// Analyses the examination folder Dir for command Cmd; false, after one error line, when the
-// folder or its RR.bfd cannot be read.
-bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R);
+enum class TExamScope {
+  SignalsOnly, // the signal files and their analysis
+  WithRecords, // also the participant's card, the examination record and the profile
+};
+// Analyses the examination folder Dir for command Cmd; false when the folder or its RR.bfd
+// cannot be read, and with WithRecords also when its participant or examination record is
+// not found or the analysis reported anything. Every reason is a line on stderr.
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R,
+                    TExamScope Scope = TExamScope::WithRecords);
 
 // "dd-mm-yyyy hh:nn" of the current local time.
 std::string NowDateText();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -82,6 +84,30 @@ AccumulateFast(const float* __restrict Angle, float* __restrict Re, float* __res
   }
 }
 
+// The same sums bin after bin (four bins at a time, one per lane), each bin's samples in
+// the order j = 0 .. N - 1: the plain arrangement, with exactly the arithmetic of
+// AccumulateFast, that the interchanged and parallel one must match bit for bit.
+__attribute__((target_clones("avx2", "default"))) void
+AccumulatePlain(const float* __restrict Angle, float* __restrict Re, float* __restrict Im, int M4,
+                const float* __restrict Data, int N) {
+  for (int k = 0; k < M4; k += 4) {
+    TV4f A, Rf = {0, 0, 0, 0}, If = {0, 0, 0, 0};
+    std::memcpy(&A, Angle + k, sizeof A);
+    for (int j = 0; j < N; ++j) {
+      const float J = static_cast<float>(j);
+      const TV4f Jv = {J, J, J, J};
+      const double Sample = Data[j];
+      const TV4f T = Jv * A;
+      TV4d S, C;
+      SinCos4(__builtin_convertvector(T, TV4d), S, C);
+      Rf = __builtin_convertvector(__builtin_convertvector(Rf, TV4d) + C * Sample, TV4f);
+      If = __builtin_convertvector(__builtin_convertvector(If, TV4d) - S * Sample, TV4f);
+    }
+    std::memcpy(Re + k, &Rf, sizeof Rf);
+    std::memcpy(Im + k, &If, sizeof If);
+  }
+}
+
 // The same with the library's sine and cosine, for arguments beyond the fast reduction.
 void AccumulateLibm(const float* Angle, float* Re, float* Im, int M, const float* Data, int N) {
   for (int k = 0; k < M; ++k) {
@@ -97,9 +123,34 @@ void AccumulateLibm(const float* Angle, float* Re, float* Im, int M, const float
   }
 }
 
+// Below this many sine-cosine pairs a second thread costs more than it saves (starting one
+// takes tens of microseconds; a pair takes a few nanoseconds).
+constexpr long long ParallelWork = 1 << 20;
+
+// Runs Part(First, Count) over the bins [0, M): on two threads for large transforms, the
+// split on a whole cache line of both arrays so the threads never write the same line.
+template <class TPart> void OverBins(int M, long long Work, TPart Part) {
+  constexpr int Line = 16; // floats per 64-byte line
+  const int Split = M / 2 / Line * Line;
+  if (Work < ParallelWork || Split == 0 || std::thread::hardware_concurrency() < 2) {
+    Part(0, M);
+    return;
+  }
+  std::thread Upper;
+  try {
+    Upper = std::thread(Part, Split, M - Split);
+  } catch (const std::system_error&) { // no thread to be had: all of it here
+    Part(0, M);
+    return;
+  }
+  Part(0, Split);
+  Upper.join();
+}
+
 } // namespace
 
-int FourierSpectrum(float* Data, float* Spectrum, int N, bool Amplitude, int Window) {
+int FourierSpectrum(float* Data, float* Spectrum, int N, bool Amplitude, int Window,
+                    TFourierEvaluation How) {
   if (N < 2 || !Data || !Spectrum)
     return 0;
   constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
@@ -124,10 +175,17 @@ int FourierSpectrum(float* Data, float* Spectrum, int N, bool Amplitude, int Win
     Angle[k] = static_cast<float>(static_cast<double>(k) * Step);
   // The largest argument is (N - 1) * Angle[M - 1], rounded to float.
   const float MaxArg = static_cast<float>(N - 1) * Angle[M - 1];
-  if (MaxArg < FastArgLimit)
-    AccumulateFast(Angle.data(), Re.data(), Im.data(), M4, Data, N);
+  const long long Work = static_cast<long long>(M4) * N;
+  if (MaxArg >= FastArgLimit)
+    OverBins(M, Work, [&](int First, int Count) {
+      AccumulateLibm(Angle.data() + First, Re.data() + First, Im.data() + First, Count, Data, N);
+    });
+  else if (How == TFourierEvaluation::Plain)
+    AccumulatePlain(Angle.data(), Re.data(), Im.data(), M4, Data, N);
   else
-    AccumulateLibm(Angle.data(), Re.data(), Im.data(), M, Data, N);
+    OverBins(M4, Work, [&](int First, int Count) {
+      AccumulateFast(Angle.data() + First, Re.data() + First, Im.data() + First, Count, Data, N);
+    });
 
   for (int k = 0; k < M; ++k) {
     const double Sq = static_cast<double>(Re[k]) * Re[k] + static_cast<double>(Im[k]) * Im[k];
@@ -137,9 +195,10 @@ int FourierSpectrum(float* Data, float* Spectrum, int N, bool Amplitude, int Win
   return M;
 }
 
-std::vector<float> FourierSpectrum(std::vector<float>& Data, bool Amplitude, int Window) {
+std::vector<float> FourierSpectrum(std::vector<float>& Data, bool Amplitude, int Window,
+                                   TFourierEvaluation How) {
   const int N = static_cast<int>(Data.size());
   std::vector<float> Spectrum(N >= 2 ? N / 2 : 0);
-  FourierSpectrum(Data.data(), Spectrum.data(), N, Amplitude, Window);
+  FourierSpectrum(Data.data(), Spectrum.data(), N, Amplitude, Window, How);
   return Spectrum;
 }
