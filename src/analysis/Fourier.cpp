@@ -61,7 +61,8 @@ __attribute__((always_inline)) inline void SinCos4(const TV4d& T, TV4d& Sin, TV4
 // The loops are swapped (samples outside, bins inside, four bins at a time) so that the
 // independent bins fill the vector lanes; each bin still sums its samples in the order
 // j = 0 .. N - 1. The arrays hold M4 entries, a multiple of 4.
-__attribute__((target_clones("avx2", "default"))) void
+// x86-64-v4 (AVX-512) has twice the vector registers: the kernel no longer spills.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
 AccumulateFast(const float* __restrict Angle, float* __restrict Re, float* __restrict Im, int M4,
                const float* __restrict Data, int N) {
   for (int j = 0; j < N; ++j) {
@@ -86,7 +87,8 @@ AccumulateFast(const float* __restrict Angle, float* __restrict Re, float* __res
 
 // The same sums bin after bin (four bins at a time, one per lane), each bin's samples in
 // the order j = 0 .. N - 1: the plain arrangement, with exactly the arithmetic of
-// AccumulateFast, that the interchanged and parallel one must match bit for bit.
+// AccumulateFast, that the interchanged and parallel one must match bit for bit. It keeps
+// to the AVX2 instructions, so the check also covers the wider instruction set.
 __attribute__((target_clones("avx2", "default"))) void
 AccumulatePlain(const float* __restrict Angle, float* __restrict Re, float* __restrict Im, int M4,
                 const float* __restrict Data, int N) {
