@@ -1,6 +1,7 @@
 #include "CliSupport.h"
 
 #include "Commands.h"
+#include "acquisition/SignalFiles.h"
 #include "results/ExaminationAnalysis.h"
 
 #include <algorithm>
@@ -59,21 +60,36 @@ int CliError(const std::string& Command, const std::string& Message) {
   return 1;
 }
 
-bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R,
-                    TExamScope Scope) {
+namespace {
+
+bool IsExamFolder(const char* Cmd, const std::string& Dir) {
   std::error_code Ec;
-  if (!std::filesystem::is_directory(Dir, Ec)) {
-    CliError(Cmd, "examination folder not found: " + Dir);
-    return false;
-  }
-  TCliMessages Messages;
-  R = Scope == TExamScope::SignalsOnly ? AnalyseSignals(Dir) : AnalyseExamination(Dir, Messages);
-  if (!R.HasRR) {
-    CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
-    return false;
-  }
-  if (Scope == TExamScope::SignalsOnly)
+  if (std::filesystem::is_directory(Dir, Ec))
     return true;
+  CliError(Cmd, "examination folder not found: " + Dir);
+  return false;
+}
+
+bool CannotRead(const char* Cmd, const std::string& Dir) {
+  CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
+  return false;
+}
+
+} // namespace
+
+bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) {
+  if (!IsExamFolder(Cmd, Dir))
+    return false;
+  return LoadRRMarkers(std::filesystem::path(Dir) / "RR.bfd", Markers) || CannotRead(Cmd, Dir);
+}
+
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R) {
+  if (!IsExamFolder(Cmd, Dir))
+    return false;
+  TCliMessages Messages;
+  R = AnalyseExamination(Dir, Messages);
+  if (!R.HasRR)
+    return CannotRead(Cmd, Dir);
   // Results computed without the records (a 0, 0, 0 profile, an empty card) are not
   // results: every command that reads them stops here.
   if (!R.HasPatient)

@@ -103,21 +103,22 @@ int CmdAnalyze(const TArgs& Args) {
     return CliError(Cmd, O.Error);
   if (O.Positional.size() != 1)
     return CliError(Cmd, "usage: kesan-ritm-cli analyze EXAM_DIR [--json]");
-  TExaminationResult R;
-  // The index record comes from the signal files alone.
-  if (!AnalyseExamDir(Cmd, O.Positional[0], R, TExamScope::SignalsOnly))
+  // The index record comes from the beat markers alone.
+  TRRList Markers;
+  if (!LoadExamMarkers(Cmd, O.Positional[0], Markers))
     return 1;
+  const THRVResult HRV = CalcHRVIndices(Markers);
   std::string Out;
   if (O.Flag("json")) {
-    Out = IndexRecordJson(R.HRV.Record());
+    Out = IndexRecordJson(HRV.Record());
     Out += '\n';
   } else {
     // One write of the whole record: an hour holds thousands of lines.
     std::size_t Size = 0;
-    for (const auto& Line : R.HRV.Record().Lines)
+    for (const auto& Line : HRV.Record().Lines)
       Size += Line.size() + 1;
     Out.reserve(Size);
-    for (const auto& Line : R.HRV.Record().Lines) {
+    for (const auto& Line : HRV.Record().Lines) {
       Out += Line;
       Out += '\n';
     }
