@@ -114,6 +114,7 @@ AccumulateFast8(const float* __restrict Angle, float* __restrict Re, float* __re
   }
 }
 
+// Whether the processor has every AVX-512 part that x86-64-v4 code may use.
 bool HasAvx512() {
   static const bool Has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                           __builtin_cpu_supports("avx512vl") &&
@@ -124,7 +125,7 @@ bool HasAvx512() {
 // The same sums bin after bin (four bins at a time, one per lane), each bin's samples in
 // the order j = 0 .. N - 1: the plain arrangement, with exactly the arithmetic of
 // AccumulateFast, that the interchanged and parallel one must match bit for bit. It keeps
-// to the AVX2 instructions, so the check also covers the wider instruction set.
+// to four lanes and AVX2, so that check also covers the eight-lane AVX-512 evaluation.
 __attribute__((target_clones("avx2", "default"))) void
 AccumulatePlain(const float* __restrict Angle, float* __restrict Re, float* __restrict Im, int M4,
                 const float* __restrict Data, int N) {
