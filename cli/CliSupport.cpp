@@ -1,12 +1,12 @@
 #include "CliSupport.h"
 
 #include "Commands.h"
+#include "acquisition/SignalFiles.h"
 #include "results/ExaminationAnalysis.h"
-
-#include <filesystem>
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 bool TOptions::Parse(const std::vector<std::string>& Args,
                      const std::vector<std::string>& WithValue,
@@ -55,17 +55,46 @@ std::string NowDateText() {
   return Buf;
 }
 
-bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R) {
+int CliError(const std::string& Command, const std::string& Message) {
+  std::cerr << "kesan-ritm-cli: " << Command << ": " << Message << '\n';
+  return 1;
+}
+
+namespace {
+
+bool IsExamFolder(const char* Cmd, const std::string& Dir) {
   std::error_code Ec;
-  if (!std::filesystem::is_directory(Dir, Ec)) {
-    CliError(Cmd, "examination folder not found: " + Dir);
+  if (std::filesystem::is_directory(Dir, Ec))
+    return true;
+  CliError(Cmd, "examination folder not found: " + Dir);
+  return false;
+}
+
+bool CannotRead(const char* Cmd, const std::string& Dir) {
+  CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
+  return false;
+}
+
+} // namespace
+
+bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) {
+  if (!IsExamFolder(Cmd, Dir))
     return false;
-  }
+  return LoadRRMarkers(std::filesystem::path(Dir) / "RR.bfd", Markers) || CannotRead(Cmd, Dir);
+}
+
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R) {
+  if (!IsExamFolder(Cmd, Dir))
+    return false;
   TCliMessages Messages;
   R = AnalyseExamination(Dir, Messages);
-  if (!R.HasRR) {
-    CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
-    return false;
-  }
-  return true;
+  if (!R.HasRR)
+    return CannotRead(Cmd, Dir);
+  // Results computed without the records (a 0, 0, 0 profile, an empty card) are not
+  // results: every command that reads them stops here.
+  if (!R.HasPatient)
+    CliError(Cmd, "participant not found: " + R.PatientID);
+  else if (!R.HasSeance)
+    CliError(Cmd, "examination not found: " + R.ExamID);
+  return R.HasPatient && R.HasSeance && Messages.Count == 0;
 }

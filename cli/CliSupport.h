@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the command-line commands.
+#include "analysis/RRData.h"
 #include "shell/Messages.h"
 
 #include <iostream>
@@ -40,9 +41,13 @@ struct TOptions {
 };
 
 struct TExaminationResult;
-// Analyses the examination folder Dir for command Cmd; false, after one error line, when the
-// folder or its RR.bfd cannot be read.
+// Analyses the examination folder Dir for command Cmd; false when the folder or its RR.bfd
+// cannot be read, its participant or examination record is not found, or the analysis
+// reported anything. Every reason is a line on stderr.
 bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R);
+// Only the beat markers of Dir's RR.bfd, for commands that need no records; false, after an
+// error line, when the folder or the file cannot be read.
+bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers);
 
 // "dd-mm-yyyy hh:nn" of the current local time.
 std::string NowDateText();

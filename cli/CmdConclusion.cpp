@@ -5,7 +5,6 @@
 
 #include "platform/FileUtils.h"
 #include "platform/QtText.h"
-#include "platform/charts/ChartRender.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/ExaminationAnalysis.h"
@@ -60,9 +59,9 @@ int CmdConclusion(const TArgs& Args) {
   const auto App = EnsureGuiApplication();
   TResultCharts Charts;
   FillResultCharts(Charts, R, nullptr);
-  const TConclusionInput Input = ConclusionInputOf(R, ToQString(ParticipantName(R.PatientID)),
-                                                   ChartToImage(Charts.RRDoc, kDocChartSize),
-                                                   ChartToImage(Charts.SpectrumDoc, kDocChartSize));
+  const TConclusionInput Input =
+      ConclusionInputOf(R, ToQString(ParticipantName(R.PatientID)), ConclusionRRPicture(Charts),
+                        ConclusionSpectrumPicture(Charts));
   QTextDocument Doc;
   if (!FillConclusion(Doc, Input))
     return CliError(Cmd,

@@ -13,6 +13,10 @@ struct TCommand {
   int (*Run)(const TArgs& Args);
 };
 
+// The companion program that runs the commands which draw (it links the toolkit), in the
+// folder of kesan-ritm-cli.
+inline constexpr const char* DrawingProgramName = "kesan-ritm-cli-draw";
+
 // Prints "kesan-ritm-cli: <command>: <message>" on stderr and returns the exit code 1.
 int CliError(const std::string& Command, const std::string& Message);
 

@@ -1,10 +1,44 @@
 // kesan-ritm-cli: the command-line front end of Кесан-Ритм.
+//
+// This program links no Qt: loading the toolkit's libraries costs more than analysing an
+// hour of beats, so the commands that draw (charts, conclusion) run in the companion
+// program kesan-ritm-cli-draw beside this one, which the process becomes by exec.
 #include "Commands.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
+
+// Replaces this process by the drawing companion, running Command with Args; returns only
+// when that fails.
+int RunInDrawingProgram(const char* Command, const TArgs& Args) {
+  std::error_code Ec;
+  const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
+  if (Ec)
+    return CliError(Command, "cannot find the program's own folder: " + Ec.message());
+  const std::string Program = (Self.parent_path() / DrawingProgramName).string();
+  std::vector<std::string> Texts{Program, Command};
+  Texts.insert(Texts.end(), Args.begin(), Args.end());
+  std::vector<char*> Argv;
+  for (auto& T : Texts)
+    Argv.push_back(T.data());
+  Argv.push_back(nullptr);
+  std::cout.flush();
+  ::execv(Program.c_str(), Argv.data());
+  return CliError(Command, "cannot start " + Program + ": " + std::strerror(errno));
+}
+
+int CmdChartsElsewhere(const TArgs& Args) {
+  return RunInDrawingProgram("charts", Args);
+}
+
+int CmdConclusionElsewhere(const TArgs& Args) {
+  return RunInDrawingProgram("conclusion", Args);
+}
 
 const TCommand kCommands[] = {
     {"list", "DB_DIR", "every participant and, under it, every examination", CmdList},
@@ -25,11 +59,12 @@ const TCommand kCommands[] = {
      "the ideal, optimal and not-recommended lists of a page, with ratings (* in the filter)",
      CmdRecommend},
     {"conclusion", "EXAM_DIR --out FILE.rtf|FILE.pdf",
-     "the filled conclusion of an examination as RTF or PDF", CmdConclusion},
+     "the filled conclusion of an examination as RTF or PDF", CmdConclusionElsewhere},
     {"export-ecg", "EXAM_DIR OUT.txt", "the ECG samples of an examination as text", CmdExportEcg},
     {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
     {"charts", "EXAM_DIR --out DIR",
-     "every result chart, the meridian diagram and the atlas picture as PNG and SVG", CmdCharts},
+     "every result chart, the meridian diagram and the atlas picture as PNG and SVG",
+     CmdChartsElsewhere},
 };
 
 void PrintHelp(std::ostream& Out) {
@@ -42,11 +77,6 @@ void PrintHelp(std::ostream& Out) {
 }
 
 } // namespace
-
-int CliError(const std::string& Command, const std::string& Message) {
-  std::cerr << "kesan-ritm-cli: " << Command << ": " << Message << '\n';
-  return 1;
-}
 
 int main(int argc, char** argv) {
   if (argc < 2) {

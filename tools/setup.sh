@@ -14,6 +14,10 @@ PACKAGES=(
   xvfb xauth
   clang libclang-rt-14-dev
 )
+# With --bench also what the comparison scripts in bench/ run: the timer and the numpy peer.
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(hyperfine python3-numpy)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -45,10 +45,19 @@ void BM_CalcHRVIndices(benchmark::State& State) {
   State.counters["intervals"] = N;
 }
 // 4500 beats at ~800 ms is one hour; 6000 is a fast hour (~100 per minute).
-BENCHMARK(BM_CalcHRVIndices)->Arg(1000)->Arg(4500)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcHRVIndices)
+    ->Arg(1000)
+    ->Arg(4500)
+    ->Arg(6000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
+// Range 1: 0 the fast evaluation (vector lanes, two threads when large), 1 the plain one
+// (one thread, bin after bin; the same floats).
 void BM_FourierSpectrum(benchmark::State& State) {
   const int N = static_cast<int>(State.range(0));
+  const TFourierEvaluation How =
+      State.range(1) == 0 ? TFourierEvaluation::Fast : TFourierEvaluation::Plain;
   std::mt19937 Rng(11);
   std::normal_distribution<float> Noise(0.0f, 50.0f);
   std::vector<float> Samples(N);
@@ -56,12 +65,17 @@ void BM_FourierSpectrum(benchmark::State& State) {
     V = Noise(Rng);
   for (auto _ : State) {
     std::vector<float> Data = Samples;
-    benchmark::DoNotOptimize(FourierSpectrum(Data, false, 1));
+    benchmark::DoNotOptimize(FourierSpectrum(Data, false, 1, How));
   }
   State.counters["sincos/s"] =
       benchmark::Counter(double(N) * (N / 2), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_FourierSpectrum)->Arg(4500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourierSpectrum)
+    ->ArgNames({"N", "plain"})
+    ->Args({4500, 0})
+    ->Args({4500, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // For comparison: the same sums bin by bin with the library's sine and cosine.
 void BM_DirectSumLibm(benchmark::State& State) {

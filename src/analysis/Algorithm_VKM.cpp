@@ -128,22 +128,11 @@ void THRVResult::Add(std::string Key, std::string_view ValueText) {
   FRecord.Lines.push_back(std::move(Key));
 }
 
-THRVResult CalcHRVIndices(const TRRList& RRList) {
-  SetDecimalSeparator('.');
-  THRVResult R;
-  THRVIndices& I = R.Indices;
+namespace {
 
-  R.Intervals = RejectArtefacts(IncludedIntervals(RRList), MinRRInterval, MaxRRInterval);
-  const std::vector<float>& X = R.Intervals;
+// Mean, standard deviation, pulse, percentiles and their ratios, RMSSD.
+void CalcTimeDomain(const std::vector<float>& X, THRVIndices& I) {
   const int N = static_cast<int>(X.size());
-  I.N = N;
-  if (N < 3) {
-    R.Add("Error", SmallSampleError.substr(SmallSampleError.find('=') + 1));
-    return R;
-  }
-  R.Valid = true;
-
-  // Time domain.
   float Sum = 0;
   for (float V : X)
     Sum = F32(static_cast<double>(Sum) + V);
@@ -167,27 +156,38 @@ THRVResult CalcHRVIndices(const TRRList& RRList) {
   I.CV = F32(static_cast<double>(I.StdDev) / I.Mean * 100);
   I.RMaxRMin = F32(static_cast<double>(I.RMax) / I.RMin);
 
-  // Histogram: 50 ms bins from 300 ms; 1700 ms itself goes to the last bin.
-  for (float V : X) {
-    const int Bin = (static_cast<int>(std::floor(V)) - 300) / 50;
-    ++I.Histogram[std::clamp(Bin, 0, HistogramBins - 1)];
-  }
-  const int Mode = static_cast<int>(std::max_element(I.Histogram.begin(), I.Histogram.end()) -
-                                    I.Histogram.begin()); // first of equal counts
-  I.Moda = static_cast<float>(325 + 50 * Mode);
-  I.AModa = F32(static_cast<double>(I.Histogram[Mode]) / N * 100);
-  I.IN = F32(static_cast<double>(I.AModa) * 1000000 / (2.0 * I.X * I.Moda));
   float SumDiffSq = 0;
   for (int i = 0; i + 1 < N; ++i) {
     const double D = static_cast<double>(X[i]) - X[i + 1];
     SumDiffSq = F32(SumDiffSq + D * D);
   }
   I.RMSSD = F32(std::sqrt(static_cast<double>(SumDiffSq) / (N - 1)));
+}
+
+// Histogram and the variational-pulsometry indices (needs X, the variation range, first).
+void CalcHistogram(const std::vector<float>& X, THRVIndices& I) {
+  const int N = static_cast<int>(X.size());
+  constexpr int Low = static_cast<int>(MinRRInterval);
+  // MaxRRInterval itself goes to the last bin.
+  for (float V : X) {
+    const int Bin = (static_cast<int>(std::floor(V)) - Low) / HistogramBinWidth;
+    ++I.Histogram[std::clamp(Bin, 0, HistogramBins - 1)];
+  }
+  const int Mode = static_cast<int>(std::max_element(I.Histogram.begin(), I.Histogram.end()) -
+                                    I.Histogram.begin()); // first of equal counts
+  I.Moda = static_cast<float>(Low + HistogramBinWidth / 2 + HistogramBinWidth * Mode);
+  I.AModa = F32(static_cast<double>(I.Histogram[Mode]) / N * 100);
+  I.IN = F32(static_cast<double>(I.AModa) * 1000000 / (2.0 * I.X * I.Moda));
   I.PAPR = F32(static_cast<double>(I.AModa) * 1000 / I.Moda);
   I.IVR = F32(static_cast<double>(I.AModa) * 1000 / I.X);
   I.VPR = F32(1000000.0 / (static_cast<double>(I.Moda) * I.X));
+}
 
-  // Spectrum of the centred intervals, taken as samples every Mean ms (no resampling).
+// Spectrum of the centred intervals, taken as samples every Mean ms (no resampling), its
+// band powers and their ratios (needs Mean first).
+void CalcSpectrum(const std::vector<float>& X, THRVResult& R) {
+  THRVIndices& I = R.Indices;
+  const int N = static_cast<int>(X.size());
   I.FourierCount = N / 2;
   I.FourierStep = F32(1000.0 / (static_cast<double>(N) * I.Mean));
   std::vector<float> Centred(N);
@@ -214,7 +214,8 @@ THRVResult CalcHRVIndices(const TRRList& RRList) {
     }
   }
   I.TP = F32(static_cast<double>(I.HF) + I.LF + I.VLF);
-  // A zero divisor gives 0, so that every ratio is still a number for its readers.
+  // A zero divisor gives 0, so that every ratio is still a number for its readers; IC alone
+  // is marked as missing, since its 0 would claim the opposite of what an empty VLF means.
   if (I.TP != 0) {
     I.PercentHF = F32(static_cast<double>(I.HF) / I.TP * 100);
     I.PercentLF = F32(static_cast<double>(I.LF) / I.TP * 100);
@@ -227,46 +228,68 @@ THRVResult CalcHRVIndices(const TRRList& RRList) {
   }
   if (I.HF != 0)
     I.LFHF = F32(static_cast<double>(I.LF) / I.HF);
-  if (I.VLF != 0)
+  I.ICAvailable = I.VLF != 0;
+  if (I.ICAvailable)
     I.IC = F32((static_cast<double>(I.HF) + I.LF) / I.VLF);
+}
 
-  // The record, in its fixed order.
-  R.FRecord.Lines.reserve(80 + 2 * static_cast<std::size_t>(I.FourierCount));
-  R.FLineOfKey.reserve(80 + 2 * static_cast<std::size_t>(I.FourierCount));
-  R.Add("N", IntText(N));
-  R.Add("Mean", FormatIndex(I.Mean));
-  R.Add("StdDev", FormatIndex(I.StdDev));
-  R.Add("Pulse", FormatIndex(static_cast<float>(I.Pulse)));
-  R.Add("RMax", FormatIndex(I.RMax));
-  R.Add("RMin", FormatIndex(I.RMin));
-  R.Add("X", FormatIndex(I.X));
-  R.Add("CV", FormatIndex(I.CV));
-  R.Add("RMax/Rmin", FormatIndex(I.RMaxRMin));
+} // namespace
+
+void THRVResult::WriteRecord() {
+  const THRVIndices& I = Indices;
+  FRecord.Lines.reserve(80 + 2 * static_cast<std::size_t>(I.FourierCount));
+  FLineOfKey.reserve(80 + 2 * static_cast<std::size_t>(I.FourierCount));
+  Add("N", IntText(I.N));
+  Add("Mean", FormatIndex(I.Mean));
+  Add("StdDev", FormatIndex(I.StdDev));
+  Add("Pulse", FormatIndex(static_cast<float>(I.Pulse)));
+  Add("RMax", FormatIndex(I.RMax));
+  Add("RMin", FormatIndex(I.RMin));
+  Add("X", FormatIndex(I.X));
+  Add("CV", FormatIndex(I.CV));
+  Add("RMax/Rmin", FormatIndex(I.RMaxRMin));
   for (int b = 0; b < HistogramBins; ++b)
-    R.Add(NumberedKey("H", b + 1), FormatIndex(static_cast<float>(I.Histogram[b])));
-  R.Add("Moda", FormatIndex(I.Moda));
-  R.Add("AModa", FormatIndex(I.AModa));
-  R.Add("IN", FormatIndex(I.IN));
-  R.Add("RMSSD", FormatIndex(I.RMSSD));
-  R.Add("PAPR", FormatIndex(I.PAPR));
-  R.Add("IVR", FormatIndex(I.IVR));
-  R.Add("VPR", FormatIndex(I.VPR));
-  R.Add("FourierCount", IntText(I.FourierCount));
-  R.Add("FourierStep", FormatIndex(I.FourierStep));
+    Add(NumberedKey("H", b + 1), FormatIndex(static_cast<float>(I.Histogram[b])));
+  Add("Moda", FormatIndex(I.Moda));
+  Add("AModa", FormatIndex(I.AModa));
+  Add("IN", FormatIndex(I.IN));
+  Add("RMSSD", FormatIndex(I.RMSSD));
+  Add("PAPR", FormatIndex(I.PAPR));
+  Add("IVR", FormatIndex(I.IVR));
+  Add("VPR", FormatIndex(I.VPR));
+  Add("FourierCount", IntText(I.FourierCount));
+  Add("FourierStep", FormatIndex(I.FourierStep));
   for (int k = 0; k < I.FourierCount; ++k) {
-    R.Add(NumberedKey("FF", k), FormatIndex(R.Frequencies[k]));
-    R.Add(NumberedKey("FA", k), FormatIndex(R.Powers[k]));
+    Add(NumberedKey("FF", k), FormatIndex(Frequencies[k]));
+    Add(NumberedKey("FA", k), FormatIndex(Powers[k]));
   }
-  R.Add("HF", FormatIndex(I.HF));
-  R.Add("LF", FormatIndex(I.LF));
-  R.Add("VLF", FormatIndex(I.VLF));
-  R.Add("TP", FormatIndex(I.TP));
-  R.Add("%HF", FormatIndex(I.PercentHF));
-  R.Add("%LF", FormatIndex(I.PercentLF));
-  R.Add("%VLF", FormatIndex(I.PercentVLF));
-  R.Add("%HFnu", FormatIndex(I.PercentHFnu));
-  R.Add("%LFnu", FormatIndex(I.PercentLFnu));
-  R.Add("LF/HF", FormatIndex(I.LFHF));
-  R.Add("IC", FormatIndex(I.IC));
+  Add("HF", FormatIndex(I.HF));
+  Add("LF", FormatIndex(I.LF));
+  Add("VLF", FormatIndex(I.VLF));
+  Add("TP", FormatIndex(I.TP));
+  Add("%HF", FormatIndex(I.PercentHF));
+  Add("%LF", FormatIndex(I.PercentLF));
+  Add("%VLF", FormatIndex(I.PercentVLF));
+  Add("%HFnu", FormatIndex(I.PercentHFnu));
+  Add("%LFnu", FormatIndex(I.PercentLFnu));
+  Add("LF/HF", FormatIndex(I.LFHF));
+  Add("IC", I.ICAvailable ? FormatIndex(I.IC) : std::string(NotAvailableValue));
+}
+
+THRVResult CalcHRVIndices(const TRRList& RRList) {
+  SetDecimalSeparator('.');
+  THRVResult R;
+  R.Intervals = RejectArtefacts(IncludedIntervals(RRList), MinRRInterval, MaxRRInterval);
+  const int N = static_cast<int>(R.Intervals.size());
+  R.Indices.N = N;
+  if (N < 3) {
+    R.Add("Error", SmallSampleError.substr(SmallSampleError.find('=') + 1));
+    return R;
+  }
+  R.Valid = true;
+  CalcTimeDomain(R.Intervals, R.Indices);
+  CalcHistogram(R.Intervals, R.Indices);
+  CalcSpectrum(R.Intervals, R);
+  R.WriteRecord();
   return R;
 }

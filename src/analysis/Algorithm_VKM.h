@@ -22,7 +22,14 @@ inline constexpr std::string_view SmallSampleError = "Error=Маленькая �
 
 inline constexpr float MinRRInterval = 300;  // ms; shorter intervals are artefacts
 inline constexpr float MaxRRInterval = 1700; // ms; longer intervals are artefacts
-inline constexpr int HistogramBins = 28;     // 50 ms wide, from 300 ms
+inline constexpr int HistogramBinWidth = 50; // ms
+inline constexpr int HistogramBins = 28;     // HistogramBinWidth wide, from MinRRInterval
+
+// Value text of an index that the record cannot give a number for. IC = (HF + LF) / VLF has
+// no value when VLF is 0 (recordings shorter than about 25 s reach no VLF line): writing 0
+// would read as the strongest central regulation. Readers that take the value as a number
+// get 0 from it (it does not parse), those that look closer see that it is missing.
+inline constexpr std::string_view NotAvailableValue = "-";
 
 // A number of the index record: X > 1 with 1 decimal, otherwise (negatives included) with
 // 3 decimals; "." always, no blanks; halves (of the exact float value) away from zero.
@@ -67,7 +74,8 @@ struct THRVIndices {
   float PercentHF = 0, PercentLF = 0, PercentVLF = 0; // % of TP; 0 when TP is 0
   float PercentHFnu = 0, PercentLFnu = 0;             // % of TP - VLF; 0 when that is 0
   float LFHF = 0;                                     // LF / HF; 0 when HF is 0
-  float IC = 0;                                       // (HF + LF) / VLF; 0 when VLF is 0
+  float IC = 0;             // (HF + LF) / VLF; 0 and ICAvailable false when VLF is 0
+  bool ICAvailable = false; // the record then holds "IC=" NotAvailableValue
 };
 
 class THRVResult {
@@ -92,6 +100,7 @@ public:
 private:
   friend THRVResult CalcHRVIndices(const TRRList& RRList);
   void Add(std::string Key, std::string_view ValueText);
+  void WriteRecord(); // the record of Indices and the spectrum, in its fixed order
 
   TRecordText FRecord;
   std::unordered_map<std::string, std::size_t> FLineOfKey; // lower-case key -> line

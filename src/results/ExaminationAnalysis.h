@@ -17,6 +17,8 @@ struct TExaminationResult {
   std::string PatientID;       // its participant's folder
   bool HasRR = false;          // RR.bfd could be read
   bool HasECG = false;         // ECG.bfd could be read
+  bool HasPatient = false;     // the parent folder is a participant record
+  bool HasSeance = false;      // the folder is an examination record of that participant
   TRRList Markers;             // beat markers from RR.bfd (the results frame edits them)
   int RealSessionDuration = 0; // s, the last ECG sample's time truncated
 
@@ -37,11 +39,12 @@ struct TExaminationResult {
 };
 
 // Loads and analyses the examination in ExamDir. Missing signal files give an empty
-// analysis (the small-sample record); an unknown examination is reported through Messages.
+// analysis (the small-sample record); an unknown examination is reported through Messages
+// (and leaves HasSeance false, the profile 0, 0, 0).
 TExaminationResult AnalyseExamination(const std::string& ExamDir, TMessageSink& Messages);
+// Only the signal files of ExamDir and their analysis (index record, factors, meridians);
+// the participant and examination records are not read.
+TExaminationResult AnalyseSignals(const std::string& ExamDir);
 
 // Re-runs the analysis part of the chain after the markers were edited.
 void ReanalyseMarkers(TExaminationResult& Result);
-
-// The index record as JSON: numbers as numbers, every other value as a string.
-std::string IndexRecordJson(const TRecordText& Record);

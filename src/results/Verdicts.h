@@ -10,8 +10,14 @@ std::string GetLFVerdict(const TIndexRecord& Index);
 std::string GetHFVerdict(const TIndexRecord& Index);
 std::string GetVLFVerdict(const TIndexRecord& Index);
 std::string GetBalanceVerdict(const TIndexRecord& Index); // "HF" against "LF"
-std::string GetICVerdict(const TIndexRecord& Index);      // centralisation index
-std::string GetINVerdict(const TIndexRecord& Index);      // stress index
+// Centralisation index: autonomous regulation above 1, central at 1 and below; when "IC" holds
+// no number (a recording without VLF power, or no analysis) ICNotAvailableVerdict.
+std::string GetICVerdict(const TIndexRecord& Index);
+inline constexpr const char* ICNotAvailableVerdict =
+    "преобладание центральных или автономных влияний в регуляции оценить нельзя: мощность "
+    "очень низкочастотного диапазона (VLF) равна нулю, индекс не определён (запись слишком "
+    "коротка)";
+std::string GetINVerdict(const TIndexRecord& Index); // stress index
 
 // Body-mass-index class of a weight (kg) and height (cm): "22.9 (Норма)"; empty for a
 // height of 0 or less.

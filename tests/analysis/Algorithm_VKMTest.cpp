@@ -214,7 +214,7 @@ TEST(HRVIndices, FiveIntervalsByHand) {
       {"%HFnu", "100.0"},
       {"%LFnu", "0.000"},
       {"LF/HF", "0.000"},
-      {"IC", "0.000"}, // VLF = 0: written as 0
+      {"IC", "-"}, // VLF = 0: no value, never a 0 that reads as central regulation
   };
   for (const auto& [Key, Text] : Values)
     EXPECT_EQ(V(R, Key), Text) << Key;
@@ -224,7 +224,8 @@ TEST(HRVIndices, FiveIntervalsByHand) {
 
   const std::string Text = R.Text();
   EXPECT_EQ(Text.substr(0, 17), "N=5\r\nMean=880.0\r\n");
-  EXPECT_EQ(Text.substr(Text.size() - 10), "IC=0.000\r\n");
+  EXPECT_EQ(Text.substr(Text.size() - 6), "IC=-\r\n");
+  EXPECT_FALSE(R.Indices.ICAvailable);
 }
 
 TEST(HRVIndices, EqualIntervalsAndZeroDivisors) {
@@ -233,7 +234,7 @@ TEST(HRVIndices, EqualIntervalsAndZeroDivisors) {
       {"StdDev", "0.000"}, {"X", "1.000"}, // not 0
       {"AModa", "100.0"},  {"Moda", "1025.0"}, {"IN", "48780.5"},  {"RMSSD", "0.000"},
       {"TP", "0.000"},     {"%HF", "0.000"},   {"%LF", "0.000"},   {"%VLF", "0.000"},
-      {"%HFnu", "0.000"},  {"%LFnu", "0.000"}, {"LF/HF", "0.000"}, {"IC", "0.000"},
+      {"%HFnu", "0.000"},  {"%LFnu", "0.000"}, {"LF/HF", "0.000"}, {"IC", "-"},
       {"H15", "20.0"},
   };
   for (const auto& [Key, Text] : Values)
@@ -245,7 +246,7 @@ TEST(HRVIndices, EqualIntervalsAndZeroDivisors) {
   EXPECT_GT(L.Indices.LF, 0);
   const std::pair<const char*, const char*> LFOnly[] = {
       {"HF", "0.000"},    {"VLF", "0.000"},   {"%LF", "100.0"},   {"%HF", "0.000"},
-      {"%LFnu", "100.0"}, {"%HFnu", "0.000"}, {"LF/HF", "0.000"}, {"IC", "0.000"},
+      {"%LFnu", "100.0"}, {"%HFnu", "0.000"}, {"LF/HF", "0.000"}, {"IC", "-"},
   };
   for (const auto& [Key, Text] : LFOnly)
     EXPECT_EQ(V(L, Key), Text) << Key;
@@ -323,6 +324,8 @@ TEST(HRVIndices, SinusoidalModulationLandsInItsBand) {
   EXPECT_NEAR(R.Indices.PercentLFnu + R.Indices.PercentHFnu, 100, 1e-3);
   EXPECT_NEAR(R.Indices.LFHF, 4, 0.1);
   EXPECT_NEAR(R.Indices.IC, 250.0 / 450.0, 0.02);
+  EXPECT_TRUE(R.Indices.ICAvailable);
+  EXPECT_EQ(V(R, "IC"), FormatIndex(R.Indices.IC));
 
   // The bands partition the bins they cover: every bin in exactly one band or in none.
   double Sum[3] = {0, 0, 0}, Outside = 0;

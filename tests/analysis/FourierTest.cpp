@@ -159,3 +159,26 @@ TEST(FourierSpectrum, MatchesTheDirectSumBinByBin) {
     }
   }
 }
+
+TEST(FourierSpectrum, FastEvaluationIsThePlainOneBitForBit) {
+  // Sizes below and well above the two-thread threshold, with bin counts that are and are not
+  // multiples of the vector width and of the split.
+  std::mt19937 Rng(5);
+  std::normal_distribution<float> Noise(0.0f, 45.0f);
+  for (int N : {2, 9, 130, 1001, 4511, 9000}) {
+    std::vector<float> Data(N);
+    for (float& V : Data)
+      V = Noise(Rng);
+    for (bool Amplitude : {false, true})
+      for (int Window : {0, 1}) {
+        std::vector<float> A = Data, B = Data;
+        const std::vector<float> Fast =
+            FourierSpectrum(A, Amplitude, Window, TFourierEvaluation::Fast);
+        const std::vector<float> Plain =
+            FourierSpectrum(B, Amplitude, Window, TFourierEvaluation::Plain);
+        ASSERT_EQ(Fast.size(), Plain.size());
+        EXPECT_EQ(std::memcmp(Fast.data(), Plain.data(), Fast.size() * sizeof(float)), 0)
+            << "N " << N << (Amplitude ? " amplitude" : " power") << " window " << Window;
+      }
+  }
+}

@@ -458,3 +458,45 @@ TEST(ChartWidget, CursorLineFollowsTheMouseAndEventsReachTheWindow) {
   QApplication::sendEvent(&W, &Press);
   EXPECT_EQ(Downs, 1);
 }
+
+TEST(ChartAxis, TicksOfHugeEqualBoundsEndAtOnce) {
+  // Above 2^53 adding 1 to a double leaves it unchanged: the count must not depend on that.
+  for (double Bound : {9.1e15, 1e16, std::ldexp(1.0, 60)}) {
+    TChart C;
+    C.LeftAxis.SetMinMax(Bound, Bound);
+    C.UpdateLayout(QSize(400, 300));
+    const std::vector<double> Ticks = C.LeftAxis.TickValues(1);
+    ASSERT_EQ(Ticks.size(), 1u) << Bound;
+    EXPECT_EQ(Ticks[0], Bound);
+  }
+  // A whole chart of such a series paints (its range and ticks found automatically).
+  TChart C;
+  auto& S = C.AddSeries<TPointSeries>();
+  S.Add(1, 1e16);
+  S.Add(2, 1e16);
+  EXPECT_FALSE(Render(C, QSize(300, 200)).isNull());
+}
+
+TEST(ChartSeries, BarWidthFollowsTheSpacingAfterEveryChange) {
+  TChart C;
+  Bare(C, 0, 10, 0, 1);
+  auto& B = C.AddSeries<TBarSeries>();
+  B.BarWidthPercent = 100;
+  double L = 0, R = 0;
+  B.Add(4, 1);
+  B.BarSpan(0, L, R);
+  EXPECT_DOUBLE_EQ(R - L, 1); // one point: spacing 1
+  B.Add(6, 1);
+  B.BarSpan(0, L, R);
+  EXPECT_DOUBLE_EQ(R - L, 2);
+  B.Add(5.5, 1); // out of order: the smallest gap is 0.5
+  B.BarSpan(0, L, R);
+  EXPECT_DOUBLE_EQ(R - L, 0.5);
+  B.SetData({1, 3, 9}, {1, 1, 1});
+  B.BarSpan(2, L, R);
+  EXPECT_DOUBLE_EQ(R - L, 2);
+  B.Clear();
+  B.Add(7, 1);
+  B.BarSpan(0, L, R);
+  EXPECT_DOUBLE_EQ(R - L, 1);
+}

@@ -95,6 +95,17 @@ TEST_F(Profile, BodyRules) {
       {{"170", "", "", "", "", "55"}, "W", 10, 0, 0},
       {{"170", "", "43", "", "", ""}, "", 0, 0, 10},
       {{"", "170", "43", "44", "70", "60"}, "M", 10, 0, 0}, // only the pupils rule applies
+      // Arm span longer than the height → V, shorter → K.
+      {{"170", "175", "", "", "", ""}, "M", 10, 0, 0},
+      {{"175", "170", "", "", "", ""}, "M", 0, 0, 10},
+      // Shoulders against the exact quarter of the height, for men and for no sex chosen:
+      // 176 / 4 = 44 > 43 → V; 181 / 4 = 45.25 > 45 → V (a rounded quarter would give P).
+      {{"176", "", "43", "", "", ""}, "M", 10, 0, 0},
+      {{"181", "", "45", "", "", ""}, "", 10, 0, 0},
+      {{"180", "", "45", "", "", ""}, "", 0, 10, 0},
+      {{"179", "", "45", "", "", ""}, "M", 0, 0, 10},
+      // A woman's shoulders are not read.
+      {{"176", "", "43", "", "", ""}, "W", 0, 0, 0},
   };
   for (const auto& C : Cases) {
     const auto R = Get(C.Body, C.Sex, std::nullopt);
@@ -129,5 +140,22 @@ TEST(ProfileOrder, FactorOrderDominantAndTexts) {
   const auto T = ConstitutionPointTexts({5.5f, 0, 12.345f});
   EXPECT_EQ(T[0], "Вата (астения),\r5.50");
   EXPECT_EQ(T[2], "Капха (гиперстения),\r12.35");
-  EXPECT_EQ(LifestyleDocument("P").substr(0, 5), "{\\rtf");
+}
+
+TEST(ProfileOrder, LifestyleDocumentOfEachDominantFactor) {
+  const auto Resource = [](int Number) {
+    std::vector<std::uint8_t> Bytes;
+    LoadPackedResource(Number, Bytes);
+    return std::string(Bytes.begin(), Bytes.end());
+  };
+  const std::pair<const char*, int> Documents[] = {{"V", 3}, {"P", 4}, {"K", 5}};
+  for (const auto& [Dominant, Number] : Documents) {
+    const std::string Text = LifestyleDocument(Dominant);
+    EXPECT_EQ(Text.substr(0, 5), "{\\rtf") << Dominant;
+    EXPECT_EQ(Text, Resource(Number)) << Dominant;
+  }
+  // The three documents differ, so a mix-up of the numbers shows above.
+  EXPECT_NE(Resource(3), Resource(4));
+  EXPECT_NE(Resource(4), Resource(5));
+  EXPECT_NE(Resource(3), Resource(5));
 }

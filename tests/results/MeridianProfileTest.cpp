@@ -67,3 +67,25 @@ TEST(MeridianProfile, ZonesColoursAndText) {
   EXPECT_EQ(GetMeridiansStr(M), ";105=25;112=25");
   EXPECT_NE(std::string(MeridianNames[3]).find("\r\n"), std::string::npos);
 }
+
+TEST(MeridianProfile, EachQuarterOfEachBandFeedsItsOwnMeridian) {
+  struct TBand {
+    float Low, High;
+    std::array<int, 4> Meridians; // lowest quarter first
+  };
+  const TBand Bands[] = {
+      {0.003f, 0.04f, {0, 1, 6, 7}}, {0.04f, 0.15f, {4, 5, 10, 11}}, {0.15f, 0.4f, {2, 3, 8, 9}}};
+  for (const auto& B : Bands) {
+    const float W = (B.High - B.Low) / 4;
+    for (int q = 0; q < 4; ++q) {
+      // One line of power in the middle of quarter q, every other line empty.
+      const float Mid = B.Low + W * (q + 0.5f);
+      const TIndexRecord Index({"FF0=0.000", "FA0=0.000", "FF1=" + std::to_string(Mid), "FA1=7.5",
+                                "FF2=0.450", "FA2=0.000"});
+      const auto M = CalcMeridians(Index);
+      for (int k = 0; k < 12; ++k)
+        EXPECT_FLOAT_EQ(M[k], k == B.Meridians[q] ? 100 : 0)
+            << "line at " << Mid << " Hz, meridian " << k + 1;
+    }
+  }
+}

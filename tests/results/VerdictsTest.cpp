@@ -69,39 +69,241 @@ TEST(ConstitutionFactors, ScoreBoundariesTakeTheHigherRow) {
   EXPECT_EQ(Empty.FactorBars.size(), 3u);
 }
 
-TEST(Verdicts, BandsAndEmptyCases) {
-  EXPECT_EQ(GetHeartRateVerdict(Record({"Pulse=60"})),
-            "частота сердечного ритма в пределах условной нормы (нормакардия)");
-  EXPECT_EQ(GetHeartRateVerdict(Record({"Pulse=49.9"})),
-            "значительное урежение сердечного ритма (выраженная брадикардия)");
-  EXPECT_EQ(GetHeartRateVerdict(Record({})), "");
-  EXPECT_EQ(GetINVerdict(Record({"IN=90"})),
-            "состояние эустресса (оптимум приспособления с позиции физиологической регуляции)");
-  EXPECT_EQ(GetAdaptationVerdict(Record({"TP=0"})), "");
-  EXPECT_EQ(GetAdaptationVerdict(Record({"TP=3000"})),
-            "повышены (хороший уровень тренированности, формирование резервов адаптации).");
-  EXPECT_NE(GetAdaptationVerdict(Record({"TP=1"})).find("восстановление \"жизненных сил\", выбор"),
-            std::string::npos);
-  EXPECT_EQ(GetLFVerdict(Record({"LF=300"})), "умеренным уровнем мобилизирующего потенциала");
-  EXPECT_EQ(GetHFVerdict(Record({"HF=700"})), "высоким уровнем восстановительного потенциала");
-  EXPECT_EQ(GetVLFVerdict(Record({"VLF=1"})),
-            "низким уровнем гормональной модуляции регуляторных механизмов");
-  EXPECT_EQ(GetVLFVerdict(Record({})), "");
+TEST(ConstitutionFactors, EveryPulseAndStressRowScoresItsFactor) {
+  // Each share is 0, so a factor is its score over its divisor. The value on a boundary
+  // scores in the higher row, the float just below it in the lower one.
+  struct TScore {
+    const char* Key;
+    const char* Value;
+    int K, P, V;
+  };
+  const TScore Pulse[] = {
+      {"Pulse", "54.99", 3, 0, 0}, {"Pulse", "55", 2, 0, 0},    {"Pulse", "59.99", 2, 0, 0},
+      {"Pulse", "60", 1, 0, 0},    {"Pulse", "64.99", 1, 0, 0}, {"Pulse", "65", 0, 1, 0},
+      {"Pulse", "69.99", 0, 1, 0}, {"Pulse", "70", 0, 2, 0},    {"Pulse", "74.99", 0, 2, 0},
+      {"Pulse", "75", 0, 1, 0},    {"Pulse", "79.99", 0, 1, 0}, {"Pulse", "80", 0, 0, 1},
+      {"Pulse", "84.99", 0, 0, 1}, {"Pulse", "85", 0, 0, 2},    {"Pulse", "94.99", 0, 0, 2},
+      {"Pulse", "95", 0, 0, 3},
+  };
+  const TScore Stress[] = {
+      {"IN", "29.99", 2, 0, 0},  {"IN", "30", 1, 0, 0},    {"IN", "59.99", 1, 0, 0},
+      {"IN", "60", 0, 1, 0},     {"IN", "89.99", 0, 1, 0}, {"IN", "90", 0, 2, 0},
+      {"IN", "119.99", 0, 2, 0}, {"IN", "120", 0, 0, 1},   {"IN", "199.99", 0, 0, 1},
+      {"IN", "200", 0, 0, 2},
+  };
+  // The other value is fixed at a row of known score: IN 1000 gives V + 2, Pulse 100 V + 3.
+  for (const auto& C : Pulse) {
+    const auto F = CalcConstitutionFactors(
+        Record({std::string(C.Key) + "=" + C.Value, "IN=1000", "%HF=0", "%LF=0", "%VLF=0"}));
+    EXPECT_FLOAT_EQ(F.K, C.K / 1.5f) << C.Key << "=" << C.Value;
+    EXPECT_FLOAT_EQ(F.P, C.P / 1.4f) << C.Key << "=" << C.Value;
+    EXPECT_FLOAT_EQ(F.V, (C.V + 2) / 1.5f) << C.Key << "=" << C.Value;
+  }
+  for (const auto& C : Stress) {
+    const auto F = CalcConstitutionFactors(
+        Record({std::string(C.Key) + "=" + C.Value, "Pulse=100", "%HF=0", "%LF=0", "%VLF=0"}));
+    EXPECT_FLOAT_EQ(F.K, C.K / 1.5f) << C.Key << "=" << C.Value;
+    EXPECT_FLOAT_EQ(F.P, C.P / 1.4f) << C.Key << "=" << C.Value;
+    EXPECT_FLOAT_EQ(F.V, (C.V + 3) / 1.5f) << C.Key << "=" << C.Value;
+  }
+}
+
+namespace {
+
+struct TVerdictCase {
+  const char* Value; // the key's value text; nullptr: the key is missing
+  const char* Text;  // the whole expected verdict
+};
+
+void ExpectVerdicts(std::string (*Verdict)(const TIndexRecord&), const char* Key,
+                    std::initializer_list<TVerdictCase> Cases) {
+  for (const auto& C : Cases) {
+    const auto R = C.Value ? Record({std::string(Key) + "=" + C.Value}) : Record({});
+    EXPECT_EQ(Verdict(R), C.Text) << Key << "=" << (C.Value ? C.Value : "(missing)");
+  }
+}
+
+const char* const kBradyHigh = "значительное урежение сердечного ритма (выраженная брадикардия)";
+const char* const kBradyMild = "умеренное урежение сердечного ритма (умеренная брадикардия)";
+const char* const kNormo = "частота сердечного ритма в пределах условной нормы (нормакардия)";
+const char* const kTachyMild = "умеренное учащение сердечного ритма (умеренная тахикардия)";
+const char* const kTachyHigh = "значительное учащение сердечного ритма (выраженная тахикардия)";
+
+const char* const kAdapt[] = {
+    "истощены (выраженное астеноневротическое состояние, требуется неотложное "
+    "восстановление \"жизненных сил\", выбор оптимально режима труда и отдыха, компенсация "
+    "течения основного заболевания).",
+    "значительно снижены (астения, состояние сопровождается снижением творческого "
+    "потенциала личности и трудоспособности; время и ресурсы, необходимые для "
+    "восстановления при заболеваниях, значительно увеличиваются, характерны гипоэргические "
+    "варианты реагирования). Состояние истощения регуляторных систем (срыв адаптации) со "
+    "снижением функциональных возможностей организма в связи с нарушением механизмов "
+    "компенсации. В данном состоянии наблюдаются, как правило, различные заболевания в "
+    "стадии субкомпенсации или декомпенсации.",
+    "снижены (тенденция к астении и снижению трудоспособности).",
+    "в пределах условной нормы (оптимальный режим функционирования), состояние "
+    "удовлетворительной адаптации с достаточными резервами реагирования и компенсации).",
+    "повышены (хороший уровень тренированности, формирование резервов адаптации).",
+    "значительно повышены (состояние избыточного реагирования - гиперэргии, требующие "
+    "восстановления баланса расхода энергии). Состояние повышенного функционального "
+    "напряжения механизмов адаптации, оптимальные адаптационные возможности организма "
+    "обеспечиваются более высоким, чем в норме, напряжением регуляторных систем, что "
+    "приводит к избыточному расходу функциональных резервов организма.",
+    "избыточный (значительный дисбаланс расхода жизненных сил, состояния вегетативной "
+    "дисфункции). Состояние перенапряжения (неудовлетворительной адаптации), сопровождаемое "
+    "снижением функциональных возможностей организма с преобладанием неспецифических или "
+    "специфических изменений со стороны определённых органов.",
+};
+
+const char* const kStress[] = {
+    "состояние выраженного дисстреса с преобладанием активности стресс-лимитирующих систем",
+    "состояние компенсированного дисстреса с тенденцией к преобладанию активности "
+    "стресс-лимитирующих систем",
+    "состояние эустресса (оптимум приспособления с позиции физиологической регуляции)",
+    "состояние напряжения механизмов адаптации, с тенденцией к повышению активности "
+    "стресс-реализующих систем",
+    "состояние выраженного дисстреса с возможностью повреждающего действия на системы и "
+    "органы избыточной активности стресс-реализующих систем",
+};
+
+const char* const kCentral =
+    "процесс регуляции физиологических функций характеризуется преобладанием центральных "
+    "влияний в управлении, отражая напряжение функционирования системы и тенденции к "
+    "дублированию контроля над процессами";
+const char* const kAutonomous =
+    "процесс регуляции физиологических функций характеризуется преобладанием автономных "
+    "(сегментарных) влияний в управлении, отражая оптимальное функционирование системы";
+
+} // namespace
+
+TEST(Verdicts, HeartRateRowsAndBoundaries) {
+  ExpectVerdicts(GetHeartRateVerdict, "Pulse",
+                 {{nullptr, ""},
+                  {"0", ""},
+                  {"0.001", kBradyHigh},
+                  {"49.99", kBradyHigh},
+                  {"50", kBradyMild},
+                  {"59.99", kBradyMild},
+                  {"60", kNormo},
+                  {"79.99", kNormo},
+                  {"80", kTachyMild},
+                  {"89.99", kTachyMild},
+                  {"90", kTachyHigh},
+                  {"250", kTachyHigh}});
+}
+
+TEST(Verdicts, AdaptationRowsAndBoundaries) {
+  ExpectVerdicts(GetAdaptationVerdict, "TP",
+                 {{nullptr, ""},
+                  {"0", ""},
+                  {"1", kAdapt[0]},
+                  {"299.9", kAdapt[0]},
+                  {"300", kAdapt[1]},
+                  {"699.9", kAdapt[1]},
+                  {"700", kAdapt[2]},
+                  {"1499.9", kAdapt[2]},
+                  {"1500", kAdapt[3]},
+                  {"2999.9", kAdapt[3]},
+                  {"3000", kAdapt[4]},
+                  {"3999.9", kAdapt[4]},
+                  {"4000", kAdapt[5]},
+                  {"5999.9", kAdapt[5]},
+                  {"6000", kAdapt[6]},
+                  {"100000", kAdapt[6]}});
+}
+
+TEST(Verdicts, StressIndexRowsAndBoundaries) {
+  ExpectVerdicts(GetINVerdict, "IN",
+                 {{nullptr, ""},
+                  {"0", ""},
+                  {"29.99", kStress[0]},
+                  {"30", kStress[1]},
+                  {"59.99", kStress[1]},
+                  {"60", kStress[2]},
+                  {"90", kStress[2]}, // scores P + 2 in the factors, but is eustress here
+                  {"119.99", kStress[2]},
+                  {"120", kStress[3]},
+                  {"199.99", kStress[3]},
+                  {"200", kStress[4]}});
+}
+
+TEST(Verdicts, BandPowerLevels) {
+  struct TBandKey {
+    std::string (*Verdict)(const TIndexRecord&);
+    const char* Key;
+    const char* Tail;
+  };
+  const TBandKey Bands[] = {
+      {GetLFVerdict, "LF", "мобилизирующего потенциала"},
+      {GetHFVerdict, "HF", "восстановительного потенциала"},
+      {GetVLFVerdict, "VLF", "гормональной модуляции регуляторных механизмов"},
+  };
+  for (const auto& B : Bands) {
+    const std::string Low = std::string("низким уровнем ") + B.Tail;
+    const std::string Mid = std::string("умеренным уровнем ") + B.Tail;
+    const std::string High = std::string("высоким уровнем ") + B.Tail;
+    ExpectVerdicts(B.Verdict, B.Key,
+                   {{nullptr, ""},
+                    {"0", ""},
+                    {"1", Low.c_str()},
+                    {"299.9", Low.c_str()},
+                    {"300", Mid.c_str()},
+                    {"699.9", Mid.c_str()},
+                    {"700", High.c_str()}});
+  }
+}
+
+TEST(Verdicts, BalanceAndCentralisation) {
   EXPECT_EQ(GetBalanceVerdict(Record({"HF=5", "LF=5"})),
             "преобладанием процесса истощения энергетического потенциала");
   EXPECT_EQ(GetBalanceVerdict(Record({"HF=6", "LF=5"})),
             "преобладанием процесса восстановления энергетического потенциала");
-  EXPECT_EQ(GetICVerdict(Record({"IC=1"})).substr(0, 10), GetICVerdict(Record({})).substr(0, 10));
-  EXPECT_NE(GetICVerdict(Record({"IC=1"})).find("центральных"), std::string::npos);
-  EXPECT_NE(GetICVerdict(Record({"IC=1.01"})).find("автономных"), std::string::npos);
+  EXPECT_EQ(GetBalanceVerdict(Record({})),
+            "преобладанием процесса истощения энергетического потенциала");
+  // Above 1 autonomous, 1 and below central; without a number (VLF was 0, or a record of
+  // too few intervals) the index is unknown and the verdict says so.
+  ExpectVerdicts(GetICVerdict, "IC",
+                 {{"1.001", kAutonomous},
+                  {"250.0", kAutonomous},
+                  {"1", kCentral},
+                  {"1.000", kCentral},
+                  {"0.500", kCentral},
+                  {"0", kCentral},
+                  {"-", ICNotAvailableVerdict},
+                  {"", ICNotAvailableVerdict},
+                  {nullptr, ICNotAvailableVerdict}});
+  EXPECT_NE(std::string(ICNotAvailableVerdict).find("оценить нельзя"), std::string::npos);
 }
 
 TEST(Verdicts, BodyMassDurationAndSeconds) {
-  EXPECT_EQ(GetBMIText(70, 175), "22.9 (Норма)");
-  EXPECT_EQ(GetBMIText(100, 200), "25.0 (Избыточная масса тела (предожирение))");
-  EXPECT_EQ(GetBMIText(70, 0), "");
-  EXPECT_EQ(GetBMIText(40, 170), "13.8 (Выраженный дефицит массы)");
-  EXPECT_EQ(GetBMIText(160, 160), "62.5 (Ожирение третьей степени (морбидное))");
+  // Height 200 cm makes the index a quarter of the weight, so every bound is reached
+  // exactly (16.5 = 66 kg, ...) and the kilogram below it lands in the lower row.
+  struct TBmi {
+    int Weight, Height;
+    const char* Text;
+  };
+  const TBmi Bmi[] = {
+      {70, 175, "22.9 (Норма)"},
+      {65, 200, "16.3 (Выраженный дефицит массы)"}, // 16.25 rounds away from zero
+      {66, 200, "16.5 (Недостаточная (дефицит) масса тела)"},
+      {73, 200, "18.3 (Недостаточная (дефицит) масса тела)"},
+      {74, 200, "18.5 (Норма)"},
+      {99, 200, "24.8 (Норма)"},
+      {100, 200, "25.0 (Избыточная масса тела (предожирение))"},
+      {119, 200, "29.8 (Избыточная масса тела (предожирение))"},
+      {120, 200, "30.0 (Ожирение первой степени)"},
+      {139, 200, "34.8 (Ожирение первой степени)"},
+      {140, 200, "35.0 (Ожирение второй степени)"},
+      {159, 200, "39.8 (Ожирение второй степени)"},
+      {160, 200, "40.0 (Ожирение третьей степени (морбидное))"},
+      {40, 170, "13.8 (Выраженный дефицит массы)"},
+      {160, 160, "62.5 (Ожирение третьей степени (морбидное))"},
+      {0, 170, "0.0 (Выраженный дефицит массы)"},
+      {70, 0, ""},
+      {70, -170, ""},
+  };
+  for (const auto& C : Bmi)
+    EXPECT_EQ(GetBMIText(C.Weight, C.Height), C.Text) << C.Weight << " kg, " << C.Height << " cm";
 
   const std::pair<int, const char*> Durations[] = {
       {305, "5 мин. 05 сек. (305 сек.)"}, {300, "5 мин.  (300 сек.)"},

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -42,7 +43,7 @@ bool Finite(double V) {
 }
 
 // Steps for time axes, in days.
-constexpr double kMs = 1.0 / 86400000.0;
+constexpr double kMs = 1.0 / (SecondsPerDay * 1000); // one millisecond in days
 constexpr double kTimeSteps[] = {
     1 * kMs,        2 * kMs,       5 * kMs,       10 * kMs,      20 * kMs,      50 * kMs,
     100 * kMs,      200 * kMs,     500 * kMs,     1000 * kMs,    2000 * kMs,    5000 * kMs,
@@ -162,10 +163,13 @@ std::vector<double> TChartAxis::TickValues(double Step) const {
   const double Eps = Step * 1e-6;
   const double First = std::ceil((Lo - Eps) / Step);
   const double Last = std::floor((Hi + Eps) / Step);
-  if (Last - First > 2000)
+  if (!(Last - First <= 2000)) // also NaN, when the quotients overflow
     return Out;
-  for (double k = First; k <= Last; ++k) {
-    double V = k * Step;
+  // Counted with an integer: beyond 2^53 adding 1 to a double no longer changes it.
+  const long long Count = static_cast<long long>(Last - First) + 1;
+  Out.reserve(static_cast<std::size_t>(std::max(Count, 0LL)));
+  for (long long i = 0; i < Count; ++i) {
+    double V = (First + static_cast<double>(i)) * Step;
     if (std::fabs(V) < Eps)
       V = 0;
     Out.push_back(V);
@@ -246,6 +250,7 @@ void TChartSeries::SetLabel(int i, const QString& Text) {
 
 void TChartSeries::Changed() {
   FBlocksValid = false;
+  FSpacingValid = false;
   FOwner->Changed();
 }
 
@@ -722,17 +727,25 @@ int TPointSeries::Clicked(QPointF Pos) const {
 // ---------------------------------------------------------------------------------- bars
 
 double TBarSeries::BarWidth() const {
-  std::vector<double> Xs(FX);
-  std::sort(Xs.begin(), Xs.end());
-  double Spacing = 0;
-  for (std::size_t i = 1; i < Xs.size(); ++i) {
-    const double D = Xs[i] - Xs[i - 1];
-    if (D > 0 && (Spacing == 0 || D < Spacing))
-      Spacing = D;
+  // Painting asks for the width once per bar, so the spacing is kept until the points change.
+  if (!FSpacingValid) {
+    std::vector<double> Sorted;
+    const std::vector<double>* Xs = &FX;
+    if (!FAscending) {
+      Sorted = FX;
+      std::sort(Sorted.begin(), Sorted.end());
+      Xs = &Sorted;
+    }
+    double Spacing = 0;
+    for (std::size_t i = 1; i < Xs->size(); ++i) {
+      const double D = (*Xs)[i] - (*Xs)[i - 1];
+      if (D > 0 && (Spacing == 0 || D < Spacing))
+        Spacing = D;
+    }
+    FSpacing = Spacing == 0 ? 1 : Spacing;
+    FSpacingValid = true;
   }
-  if (Spacing == 0)
-    Spacing = 1;
-  return Spacing * BarWidthPercent / 100.0;
+  return FSpacing * BarWidthPercent / 100.0;
 }
 
 void TBarSeries::BarSpan(int i, double& Left, double& Right) const {
@@ -880,7 +893,7 @@ void TPieSeries::DrawMarks(QPainter& P) const {
     if (!(Y(i) > 0))
       continue;
     const double Span = Y(i) / T * 360.0;
-    const double Mid = (Angle + Span / 2) * M_PI / 180.0;
+    const double Mid = (Angle + Span / 2) * std::numbers::pi / 180.0;
     Angle += Span;
     const QString Text = MarkText(i);
     if (Text.isEmpty())
@@ -905,7 +918,7 @@ int TPieSeries::Clicked(QPointF Pos) const {
   const QPointF D = Pos - R.center();
   if (std::hypot(D.x(), D.y()) > R.width() / 2)
     return -1;
-  double A = std::atan2(-D.y(), D.x()) * 180.0 / M_PI - StartAngle;
+  double A = std::atan2(-D.y(), D.x()) * 180.0 / std::numbers::pi - StartAngle;
   A = std::fmod(A + 720.0, 360.0);
   double Start = 0;
   for (int i = 0; i < Count(); ++i) {

@@ -226,6 +226,9 @@ protected:
   static constexpr int kBlock = 64;
   mutable std::vector<double> FBlockMin, FBlockMax;
   mutable bool FBlocksValid = false;
+  // Smallest positive x spacing of the points (1 when there is none), kept while they stay.
+  mutable double FSpacing = 1;
+  mutable bool FSpacingValid = false;
 };
 
 // A polyline through the points; long series are thinned to the minimum and maximum of each

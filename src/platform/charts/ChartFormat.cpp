@@ -72,8 +72,9 @@ QString FormatTimePattern(double Days, const QString& Pattern) {
   if (!std::isfinite(Days))
     return QString();
   const bool Negative = Days < 0;
-  const long long TotalMs = std::llround(std::fabs(Days) * 86400000.0);
-  const long long DayMs = TotalMs % 86400000LL;
+  constexpr long long MsPerDay = static_cast<long long>(SecondsPerDay) * 1000;
+  const long long TotalMs = std::llround(std::fabs(Days) * static_cast<double>(MsPerDay));
+  const long long DayMs = TotalMs % MsPerDay;
   const int H = int(DayMs / 3600000), N = int(DayMs / 60000 % 60), S = int(DayMs / 1000 % 60),
             Z = int(DayMs % 1000);
   QString Out;

@@ -16,7 +16,13 @@ QString FormatNumberPattern(double Value, const QString& Pattern,
                             QChar DecimalSep = ChartDecimalSeparator,
                             QChar ThousandSep = ChartThousandSeparator);
 
-// A time given in days (s / 86400) after a pattern of hh, nn, ss and zzz (hours, minutes,
+// Time axes count in days, as the program's date-time values do.
+inline constexpr double SecondsPerDay = 86400;
+inline constexpr double SecondsToDays(double Seconds) {
+  return Seconds / SecondsPerDay;
+}
+
+// A time given in days (SecondsToDays) after a pattern of hh, nn, ss and zzz (hours, minutes,
 // seconds, milliseconds, with leading zeros; h, n, s, z without), other characters copied.
 // The time is that of the day: it is rounded to whole ms and wraps after 24 hours; a
 // negative time is written with a leading "-".

@@ -1,6 +1,7 @@
 #include "results/gui/MeridianDiagram.h"
 
 #include "platform/QtText.h"
+#include "store/NumberFormat.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,8 +13,8 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -35,16 +36,6 @@ QString MeridianName(int i) {
 
 QSizeF TextSize(const QFont& F, const QString& S) {
   return QFontMetricsF(F).size(0, S);
-}
-
-// Format(": %3.1f", V) with "." whatever the locale.
-QString ValueText(float V) {
-  char Buf[64];
-  const auto R = std::to_chars(Buf, Buf + sizeof Buf, double(V), std::chars_format::fixed, 1);
-  std::string S(Buf, R.ptr);
-  if (S.size() < 3)
-    S.insert(0, 3 - S.size(), ' ');
-  return QString::fromStdString(": " + S);
 }
 
 struct TFonts {
@@ -101,7 +92,7 @@ TMeridianLayout Layout(int CW, int CH, TFonts& F) {
 
 // A point at distance Radius from the centre, Degrees clockwise from straight up.
 QPointF Polar(const TMeridianLayout& L, double Degrees, double Radius) {
-  const double A = Degrees * M_PI / 180;
+  const double A = Degrees * std::numbers::pi / 180;
   return {L.Cx + Radius * std::sin(A), L.Cy - Radius * std::cos(A)};
 }
 
@@ -145,6 +136,10 @@ QFont MeridianFont(double PixelSize, bool Bold) {
 TMeridianLayout MeridianLayout(int CW, int CH) {
   TFonts F;
   return Layout(CW, CH, F);
+}
+
+QString MeridianValueText(float V) {
+  return QString::fromStdString(": " + FormatFixed(V, 1, 3));
 }
 
 double MeridianRadius(double R, float V) {
@@ -229,7 +224,7 @@ void DrawMeridians(QPainter& P, int CW, int CH, const TMeridians& Meridians) {
       P.setFont(F.Regular);
       P.setPen(Black);
       P.drawText(QRectF(X + M + 12, Row.Top, L.W, Row.Height), Qt::AlignLeft | Qt::AlignTop,
-                 MeridianName(i) + ValueText(Meridians[i]));
+                 MeridianName(i) + MeridianValueText(Meridians[i]));
     }
   }
 

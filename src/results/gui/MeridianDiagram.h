@@ -34,6 +34,10 @@ struct TMeridianLayout {
 };
 TMeridianLayout MeridianLayout(int CW, int CH);
 
+// The value behind a meridian's legend name, Format(": %3.1f", V): "." whatever the locale,
+// halves away from zero like every number text of the program (12.25 -> ": 12.3").
+QString MeridianValueText(float V);
+
 // Radius of value V: round(0.2 R) for 0, R for 100 (V limited to 0..100).
 double MeridianRadius(double R, float V);
 

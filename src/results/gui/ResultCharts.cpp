@@ -2,6 +2,7 @@
 
 #include "analysis/Algorithm_VKM.h"
 #include "platform/QtText.h"
+#include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/Verdicts.h"
@@ -425,9 +426,12 @@ void SetupHistogramChart(TChart& C) {
   };
   TExtraLegend L;
   L.Left = 10;
-  L.Top = 30;
-  L.FromBottom = true; // top = chart height - 30 at every size
+  // 30-pixel squares make the legend 34 pixels high; its top stays that far (and two pixels
+  // more) above the bottom edge at every size, so the whole frame is inside the chart.
+  L.Top = 36;
+  L.FromBottom = true;
   L.SymbolWidth = 30;
+  L.SymbolHeight = 30;
   L.Entries = {{QStringLiteral("Относительная норма "), QColor(0, 255, 0)},
                {QStringLiteral("Напряжение "), QColor(255, 255, 0)},
                {QStringLiteral("Зона риска "), QColor(255, 0, 0)}};
@@ -609,7 +613,7 @@ void SetupSweepChart(TChart& C) {
   Beats.Title = QStringLiteral("R");
   Beats.Style = TPointSeries::Picture;
   Beats.Image = BeatPicture();
-  SetSweepScale(C, -800, 800, 0, 5.0 / 86400);
+  SetSweepScale(C, -800, 800, 0, SecondsToDays(5));
 }
 
 void SetSweepScale(TChart& C, double MinUV, double MaxUV, double Start, double Sweep) {
@@ -735,4 +739,22 @@ std::vector<TChartPicture> ResultChartPictures(TResultCharts& C) {
       {"factor-bars", &C.FactorBars, QSize(420, 360)},
       {"constitution", &C.Constitution, kConstitutionChartSize},
   };
+}
+
+QImage DocumentChartImage(TChart& Chart, QSize Size) {
+  Size = Size.expandedTo(QSize(1, 1));
+  QImage Image(Size * kDocPictureDensity, QImage::Format_RGB32);
+  Image.setDevicePixelRatio(kDocPictureDensity);
+  Image.fill(Chart.BackColor);
+  QPainter P(&Image); // draws in screen pixels; the image's ratio scales them
+  DrawChartScaled(Chart, P, QRectF(QPointF(0, 0), QSizeF(Size)), Size);
+  return Image;
+}
+
+QImage ConclusionRRPicture(TResultCharts& Charts) {
+  return DocumentChartImage(Charts.RRDoc, kDocChartSize);
+}
+
+QImage ConclusionSpectrumPicture(TResultCharts& Charts) {
+  return DocumentChartImage(Charts.SpectrumDoc, kDocChartSize);
 }

@@ -10,6 +10,7 @@
 #include "acquisition/SignalFiles.h"
 #include "analysis/RRData.h"
 #include "platform/charts/Chart.h"
+#include "platform/charts/ChartFormat.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ConstitutionFactors.h"
 #include "results/IndexRecord.h"
@@ -31,12 +32,20 @@ inline const QColor kPanelColor(255, 255, 244);
 inline constexpr QSize kDocChartSize(545, 225);
 // The constitution picture of the conclusion document.
 inline constexpr QSize kConstitutionChartSize(470, 400);
+// Pixels per screen pixel of the documents' chart pictures: three times the screen's
+// density (288 dpi), so that printed conclusions stay sharp.
+inline constexpr int kDocPictureDensity = 3;
+
+// A chart as a picture of a document: laid out at Size screen pixels and painted at
+// kDocPictureDensity times their density. The picture's device-independent size stays Size,
+// which is the size a document shows it at.
+QImage DocumentChartImage(TChart& Chart, QSize Size = kDocChartSize);
 
 // ------------------------------------------------------------------------------ ECG chart
 
-inline constexpr double kDayMs = 86400000.0;
-inline constexpr double kDefaultTimeInterval = 10.0 / 86400; // days: the 10 s window
-inline constexpr double kMinTimeInterval = 0.125 / 86400;    // days
+inline constexpr double kDayMs = SecondsPerDay * 1000;
+inline constexpr double kDefaultTimeInterval = SecondsToDays(10); // days: the 10 s window
+inline constexpr double kMinTimeInterval = SecondsToDays(0.125);  // days
 
 void SetupECGChart(TChart& Chart);
 // One point per sample (x in days, y in µV); the window stays where it is.
@@ -159,3 +168,7 @@ struct TChartPicture {
   QSize Size;
 };
 std::vector<TChartPicture> ResultChartPictures(TResultCharts& Charts);
+// The two pictures of the conclusion, the RR and the spectrum document twins, at the
+// documents' density.
+QImage ConclusionRRPicture(TResultCharts& Charts);
+QImage ConclusionSpectrumPicture(TResultCharts& Charts);

@@ -182,7 +182,7 @@ def record(beats):
     add('%HFnu', format_index(nu(hf)))
     add('%LFnu', format_index(nu(lf)))
     add('LF/HF', format_index(f32(lf / hf) if hf != 0 else 0.0))
-    add('IC', format_index(f32((hf + lf) / vlf) if vlf != 0 else 0.0))
+    add('IC', format_index(f32((hf + lf) / vlf)) if vlf != 0 else '-')  # no value without VLF
     return lines, powers
 
 

@@ -4,6 +4,7 @@
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
+#include "results/gui/ResultCharts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -186,6 +187,28 @@ TEST(ConclusionTest, ChartPlaceholdersBecomePicturesOfTheChartSize) {
   EXPECT_EQ(Doc.toPlainText(), QString(QChar::ObjectReplacementCharacter) +
                                    QStringLiteral(" и ещё ") + QChar::ObjectReplacementCharacter +
                                    QStringLiteral("; $CHART_SPECTRUM$"));
+}
+
+TEST(ConclusionTest, ChartPicturesHaveThriceTheDensityAtTheSameSize) {
+  TResultCharts Charts;
+  const QImage RR = ConclusionRRPicture(Charts);
+  EXPECT_EQ(RR.size(), QSize(1635, 675));
+  EXPECT_EQ(RR.devicePixelRatio(), 3);
+  EXPECT_EQ(ConclusionSpectrumPicture(Charts).deviceIndependentSize(), QSizeF(545, 225));
+
+  QTextDocument Doc;
+  MakeDocument(Doc, QStringLiteral("$CHART_RR$"));
+  ReplaceChartPlaceholder(Doc, QStringLiteral("$CHART_RR$"), RR);
+  const auto Pics = Images(Doc);
+  ASSERT_EQ(Pics.size(), 1u);
+  EXPECT_DOUBLE_EQ(Pics[0].width(), 545); // the document's size is unchanged
+  EXPECT_DOUBLE_EQ(Pics[0].height(), 225);
+  EXPECT_EQ(Doc.resource(QTextDocument::ImageResource, QUrl(Pics[0].name())).value<QImage>().size(),
+            QSize(1635, 675));
+  // A word processor gets every pixel, shown at 545 x 225 screen pixels (15 twips each).
+  const QByteArray Rtf = WriteRtf(Doc);
+  EXPECT_TRUE(Rtf.contains("\\picw1635\\pich675")) << Rtf.left(400).toStdString();
+  EXPECT_TRUE(Rtf.contains("\\picwgoal8175\\pichgoal3375"));
 }
 
 TEST(ConclusionTest, MeridianBlockListsTheZonesOutsideTheNorm) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
     L = MeridianLayout(650, 600);
   }
   QPointF Polar(double Degrees, double Radius) const {
-    const double A = Degrees * M_PI / 180;
+    const double A = Degrees * std::numbers::pi / 180;
     return {L.Cx + Radius * std::sin(A), L.Cy - Radius * std::cos(A)};
   }
   QImage Image;
@@ -193,4 +194,11 @@ TEST(MeridianDiagram, ShortWindowsShrinkTheLegendAndTinyOnesStillDraw) {
     P.end();
     EXPECT_GE(MeridianLayout(S.width(), S.height()).R, 1);
   }
+}
+
+TEST(MeridianDiagram, LegendValuesRoundLikeTheProgramsOtherNumbers) {
+  const std::pair<float, const char*> Cases[] = {
+      {12.25f, ": 12.3"}, {0.75f, ": 0.8"}, {5, ": 5.0"}, {100, ": 100.0"}, {99.94f, ": 99.9"}};
+  for (const auto& [V, Text] : Cases)
+    EXPECT_EQ(MeridianValueText(V).toStdString(), Text) << V;
 }

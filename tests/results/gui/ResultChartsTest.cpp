@@ -222,9 +222,26 @@ TEST(Histogram, ZeroCountsGiveNoBarsAndTheLegendStays) {
   EXPECT_EQ(L.Entries[2].Text, "Зона риска ");
   EXPECT_EQ(L.Entries[2].Color, QColor(Qt::red));
   EXPECT_TRUE(L.FromBottom);
-  EXPECT_EQ(L.Top, 30);
   EXPECT_EQ(L.Left, 10);
-  EXPECT_EQ(L.SymbolWidth, 30);
+
+  // On the picture, at two sizes: each symbol a 30-pixel square, the frame inside the chart.
+  for (const QSize Size : {QSize(700, 400), QSize(500, 330)}) {
+    const QImage Img = Render(C, Size);
+    int Left = Size.width(), Right = -1, Top = Size.height(), Bottom = -1;
+    for (int y = Size.height() - 45; y < Size.height(); ++y)
+      for (int x = 0; x < 200; ++x)
+        if (Img.pixelColor(x, y) == QColor(0, 255, 0)) {
+          Left = std::min(Left, x);
+          Right = std::max(Right, x);
+          Top = std::min(Top, y);
+          Bottom = std::max(Bottom, y);
+        }
+    ASSERT_GE(Right, 0) << "no lime symbol at the bottom left";
+    // The black outline takes the edge pixels: 29 to 31 pixels of fill either way.
+    EXPECT_NEAR(Right - Left + 1, 30, 1);
+    EXPECT_NEAR(Bottom - Top + 1, 30, 1);
+    EXPECT_LT(Bottom + 2, Size.height()); // the frame under it is still drawn
+  }
 }
 
 TEST(RRChart, PointsCarryLabelsAndExclusionColours) {

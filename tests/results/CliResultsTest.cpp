@@ -1,0 +1,118 @@
+// The result commands of kesan-ritm-cli, run as a user runs them: exit codes and stderr.
+#include "acquisition/SignalFiles.h"
+#include "store/Data.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+std::string ReadAll(const fs::path& P) {
+  std::ifstream In(P, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+class CliResults : public ::testing::Test {
+protected:
+  TTempDir Dir;
+  std::string Exam; // an examination record with its RR.bfd
+
+  void SetUp() override {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    Db.Patient->Add("A");
+    TSeanceData S;
+    S.Date = "01-01-2020 10:00";
+    AddSeanceRecord(Db.Patient->ID(), S, *Db.Seance);
+    Exam = S.ID;
+    WriteBeats(Exam + "RR.bfd");
+  }
+
+  // 20 beats, 800 ms apart: 15 s, too short for any VLF line.
+  static void WriteBeats(const fs::path& File) {
+    fs::create_directories(File.parent_path());
+    const int H = CreateSignalFileAt(File, "A");
+    ASSERT_NE(H, -1);
+    for (int i = 0; i < 20; ++i)
+      WriteSignalRecord(H, 0.8f * static_cast<float>(i), 0.8f);
+    CloseSignalHandle(H);
+  }
+
+  TRun Run(const std::string& Args) {
+    const fs::path Out = Dir.Path() / "out.txt", Err = Dir.Path() / "err.txt";
+    const std::string Command = std::string("'") + KESAN_APP_DIR + "/kesan-ritm-cli' " + Args +
+                                " >'" + Out.string() + "' 2>'" + Err.string() + "'";
+    const int Status = std::system(Command.c_str());
+    TRun R;
+    R.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    R.Out = ReadAll(Out);
+    R.Err = ReadAll(Err);
+    return R;
+  }
+};
+
+} // namespace
+
+TEST_F(CliResults, AnExaminationOfTheDatabaseGivesItsProfile) {
+  const TRun R = Run("profile '" + Exam + "'");
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  EXPECT_NE(R.Out.find("Profile: V="), std::string::npos);
+}
+
+TEST_F(CliResults, MissingRecordsAreReportedAndFailTheCommand) {
+  // Hidden folders are no records: an examination folder the participant does not list, and
+  // one whose participant folder the database does not list.
+  const std::string Stray = TDB::GetParentIDFromID(Exam) + ".Testblock77/";
+  WriteBeats(Stray + "RR.bfd");
+  const std::string Loose = Dir.Dir() + ".loose/Testblock01/";
+  WriteBeats(Loose + "RR.bfd");
+
+  struct TCase {
+    std::string Args;
+    const char* Said; // part of what stderr must hold
+  };
+  const TCase Cases[] = {
+      {"profile '" + Stray + "'", "Сеанс не найден"},
+      {"recommend '" + Stray + "' --page aroma", "Сеанс не найден"},
+      {"profile '" + Loose + "'", "participant not found"},
+      {"recommend '" + Loose + "' --page fito", "participant not found"},
+      {"profile '" + Dir.Dir() + "nowhere/Testblock01/'", "examination folder not found"},
+  };
+  for (const auto& C : Cases) {
+    const TRun R = Run(C.Args);
+    EXPECT_NE(R.Exit, 0) << C.Args;
+    EXPECT_NE(R.Err.find(C.Said), std::string::npos) << C.Args << "\n" << R.Err;
+    EXPECT_EQ(R.Out.find("Profile:"), std::string::npos) << C.Args; // no 0, 0, 0 profile
+  }
+}
+
+TEST_F(CliResults, AnalyseReadsOnlyTheSignalFiles) {
+  const std::string Loose = Dir.Dir() + ".loose/Testblock01/";
+  WriteBeats(Loose + "RR.bfd");
+  const TRun Plain = Run("analyze '" + Loose + "'");
+  EXPECT_EQ(Plain.Exit, 0) << Plain.Err;
+  EXPECT_EQ(Plain.Out, Run("analyze '" + Exam + "'").Out);
+  EXPECT_NE(Plain.Out.find("\nIC=-\n"), std::string::npos);
+  const TRun Json = Run("analyze '" + Loose + "' --json");
+  EXPECT_EQ(Json.Exit, 0) << Json.Err;
+  EXPECT_NE(Json.Out.find("\"N\": 19,"), std::string::npos);
+  EXPECT_NE(Json.Out.find("\"IC\": null\n}"), std::string::npos);
+  const TRun Missing = Run("analyze '" + Dir.Dir() + ".loose/'");
+  EXPECT_NE(Missing.Exit, 0);
+  EXPECT_NE(Missing.Err.find("RR.bfd"), std::string::npos);
+}
