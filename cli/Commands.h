@@ -26,3 +26,5 @@ int CmdProfile(const TArgs& Args);
 int CmdRecommend(const TArgs& Args);
 int CmdCharts(const TArgs& Args);
 int CmdConclusion(const TArgs& Args);
+int CmdMarkers(const TArgs& Args);
+int CmdExportRR(const TArgs& Args);

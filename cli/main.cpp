@@ -30,6 +30,12 @@ const TCommand kCommands[] = {
     {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
     {"charts", "EXAM_DIR --out DIR",
      "every result chart, the meridian diagram and the atlas picture as PNG and SVG", CmdCharts},
+    {"markers",
+     "EXAM_DIR [--exclude N] [--include N] [--delete N] [--insert SECONDS]\n"
+     "         [--move N SECONDS] [--revert]",
+     "lists or corrects the beat markers (kept in RRedit.txt beside RR.bfd)", CmdMarkers},
+    {"export-rr", "EXAM_DIR OUT.txt [--original]", "the RR intervals of an examination as text",
+     CmdExportRR},
 };
 
 void PrintHelp(std::ostream& Out) {
