@@ -21,11 +21,14 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -63,6 +66,19 @@ int PixelOf(const TChartAxis& Axis, double Value) {
   if (!std::isfinite(Pos))
     return Pos > 0 ? INT_MAX / 2 : INT_MIN / 2;
   return int(std::clamp(std::floor(Pos + 0.5), double(INT_MIN / 2), double(INT_MAX / 2)));
+}
+
+// Two sheets, one over the other: the copy buttons' picture (no font has to hold a glyph).
+QIcon CopyIcon() {
+  QPixmap Pic(20, 20);
+  Pic.fill(Qt::transparent);
+  QPainter P(&Pic);
+  P.setPen(QPen(QColor(40, 40, 90), 1.2));
+  P.setBrush(QColor(255, 255, 255));
+  P.drawRect(QRectF(2.5, 2.5, 10, 12));
+  P.setBrush(QColor(220, 230, 250));
+  P.drawRect(QRectF(7.5, 6.5, 10, 12));
+  return QIcon(Pic);
 }
 
 // Restores the cursor however the analysis ends.
@@ -142,7 +158,10 @@ QToolButton* TfmSignalsview::ChartButton(const char* Name, const QString& Hint,
   auto* B = new QToolButton;
   B->setObjectName(QLatin1String(Name));
   B->setToolTip(Hint);
-  B->setText(Text);
+  if (Text.isEmpty())
+    B->setIcon(CopyIcon());
+  else
+    B->setText(Text);
   B->setFixedSize(36, 36);
   B->setAutoRaise(true);
   return B;
@@ -226,7 +245,7 @@ void TfmSignalsview::BuildECGPage() {
   Chart1->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) {
     DrawECGMarkers(P, C, FEditor.MutableMarkers());
   };
-  auto* Copy7 = ChartButton("sSpeedButton7", kCopyHint, QStringLiteral("⧉"));
+  auto* Copy7 = ChartButton("sSpeedButton7", kCopyHint, QString());
   auto* Export13 = ChartButton("sSpeedButton13", kExportHint, QStringLiteral("txt"));
   connect(Copy7, &QToolButton::clicked, this, [this] { Chart1->CopyToClipboard(false); });
   connect(Export13, &QToolButton::clicked, this, [this] {
@@ -307,7 +326,7 @@ void TfmSignalsview::BuildECGPage() {
   Chart3->setMouseTracking(true);
   SetupRRChartWidget(*Chart3);
   connect(Chart3, &TChartWidget::MouseDown, this, &TfmSignalsview::Chart3MouseDown);
-  auto* Copy6 = ChartButton("sSpeedButton6", kCopyHint, QStringLiteral("⧉"));
+  auto* Copy6 = ChartButton("sSpeedButton6", kCopyHint, QString());
   auto* Export12 = ChartButton("sSpeedButton12", kExportHint, QStringLiteral("txt"));
   connect(Copy6, &QToolButton::clicked, this,
           [this] { CopyChartToClipboard(*FRRDoc, kDocChartSize); });
@@ -321,7 +340,7 @@ void TfmSignalsview::BuildECGPage() {
   Chart5 = new TChartWidget;
   Chart5->setObjectName(QStringLiteral("Chart5"));
   SetupScatterChart(Chart5->Chart());
-  auto* Copy4 = ChartButton("sSpeedButton4", kCopyHint, QStringLiteral("⧉"));
+  auto* Copy4 = ChartButton("sSpeedButton4", kCopyHint, QString());
   connect(Copy4, &QToolButton::clicked, this, [this] { Chart5->CopyToClipboard(true); });
   auto* Bottom = new QSplitter(Qt::Horizontal);
   Bottom->setObjectName(QStringLiteral("Splitter2"));
@@ -363,7 +382,7 @@ void TfmSignalsview::BuildSpectrumPage() {
   Chart4 = new TChartWidget;
   Chart4->setObjectName(QStringLiteral("Chart4"));
   SetupSpectrumChart(Chart4->Chart());
-  auto* Copy5 = ChartButton("sSpeedButton5", kCopyHint, QStringLiteral("⧉"));
+  auto* Copy5 = ChartButton("sSpeedButton5", kCopyHint, QString());
   connect(Copy5, &QToolButton::clicked, this,
           [this] { CopyChartToClipboard(*FSpectrumDoc, kDocChartSize); });
   auto* Grid =
@@ -393,7 +412,7 @@ void TfmSignalsview::BuildSpectrumPage() {
   Chart6 = new TChartWidget;
   Chart6->setObjectName(QStringLiteral("Chart6"));
   SetupBalancePieChart(Chart6->Chart());
-  auto* Copy8 = ChartButton("sSpeedButton8", kCopyHint, QStringLiteral("⧉"));
+  auto* Copy8 = ChartButton("sSpeedButton8", kCopyHint, QString());
   connect(Copy8, &QToolButton::clicked, this, [this] { Chart6->CopyToClipboard(true); });
   Right->addWidget(WithButtons(Chart6, {Copy8}));
   Right->setSizes({300, 265});
@@ -411,8 +430,8 @@ void TfmSignalsview::BuildBalancePage() {
   Chart8 = new TChartWidget(sTabSheet4);
   Chart8->setObjectName(QStringLiteral("Chart8"));
   SetupFactorBarsChart(Chart8->Chart());
-  auto* Copy3 = ChartButton("sSpeedButton3", kCopyHint, QStringLiteral("⧉"));
-  auto* Copy2 = ChartButton("sSpeedButton2", kCopyHint, QStringLiteral("⧉"));
+  auto* Copy3 = ChartButton("sSpeedButton3", kCopyHint, QString());
+  auto* Copy2 = ChartButton("sSpeedButton2", kCopyHint, QString());
   connect(Copy3, &QToolButton::clicked, this, [this] { Chart2->CopyToClipboard(true); });
   connect(Copy2, &QToolButton::clicked, this, [this] { Chart8->CopyToClipboard(true); });
   WithButtons(Chart2, {Copy3});
@@ -441,7 +460,7 @@ void TfmSignalsview::BuildHistogramPage() {
   Chart7 = new TChartWidget;
   Chart7->setObjectName(QStringLiteral("Chart7"));
   SetupHistogramChart(Chart7->Chart());
-  auto* Copy1 = ChartButton("sSpeedButton1", kCopyHint, QStringLiteral("⧉"));
+  auto* Copy1 = ChartButton("sSpeedButton1", kCopyHint, QString());
   connect(Copy1, &QToolButton::clicked, this, [this] { Chart7->CopyToClipboard(true); });
   H->addWidget(WithButtons(Chart7, {Copy1}), 1);
   auto* Right = new QWidget;
@@ -859,7 +878,8 @@ void TfmSignalsview::Chart1MouseDown(QMouseEvent* E) {
   FXM = int(E->position().x());
   FYM = int(E->position().y());
   if (E->button() == Qt::LeftButton) {
-    if (!FPMVisible) {
+    // A click that closes the menu (replayed to the chart) starts no drag.
+    if (!FPMVisible && !PopupMenu1->isVisible()) {
       FIsDown = true;
       FDragging = false;
       FMovedRR = MarkerAt(FXM);

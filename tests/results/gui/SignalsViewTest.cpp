@@ -8,6 +8,7 @@
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "results/gui/ResultCharts.h"
+#include "shell/SharedRoutines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -444,6 +445,7 @@ TEST(SignalsViewPictures, EveryPage) {
   const char* OutDir = std::getenv("KESAN_SCREENSHOT_DIR");
   if (!ExamDir || !OutDir)
     GTEST_SKIP() << "KESAN_SCREENSHOT_EXAM and KESAN_SCREENSHOT_DIR not set";
+  SetAppPathForTesting(KESAN_APP_DIR); // the conclusion template and the atlas
   TfmSignalsview Frame;
   Frame.resize(1280, 800);
   Frame.show();
@@ -455,9 +457,19 @@ TEST(SignalsViewPictures, EveryPage) {
     QApplication::processEvents();
     Frame.grab().save(QStringLiteral("%1/page%2.png").arg(OutDir).arg(++i));
   }
+  // Zoomed in around beat 3 (the RR chart's click puts it at the window's start).
   Frame.SetCurrentPage("ЭКГ");
-  for (int z = 0; z < 6; ++z)
+  for (int z = 0; z < 3; ++z)
     Frame.ZoomIn();
+  auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
+  const auto& M = Frame.Editor().Markers();
+  if (M.size() > 3 && Frame.Result().RealSessionDuration > 0)
+    Bar->setValue(
+        int((M[2].Rtime - 100) / 1000.0 / Frame.Result().RealSessionDuration * Bar->maximum()));
   QApplication::processEvents();
   Frame.grab().save(QStringLiteral("%1/ecg-zoomed.png").arg(OutDir));
+  for (int z = 0; z < 4; ++z)
+    Frame.ZoomIn();
+  QApplication::processEvents();
+  Frame.grab().save(QStringLiteral("%1/ecg-0125.png").arg(OutDir));
 }
