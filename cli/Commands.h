@@ -28,3 +28,4 @@ int CmdCharts(const TArgs& Args);
 int CmdConclusion(const TArgs& Args);
 int CmdMarkers(const TArgs& Args);
 int CmdExportRR(const TArgs& Args);
+int CmdBatch(const TArgs& Args);

@@ -36,6 +36,8 @@ const TCommand kCommands[] = {
      "lists or corrects the beat markers (kept in RRedit.txt beside RR.bfd)", CmdMarkers},
     {"export-rr", "EXAM_DIR OUT.txt [--original]", "the RR intervals of an examination as text",
      CmdExportRR},
+    {"batch", "DB_DIR --csv OUT.csv [--original]",
+     "the index record of every complete examination as one CSV table", CmdBatch},
 };
 
 void PrintHelp(std::ostream& Out) {
