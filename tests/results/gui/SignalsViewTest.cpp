@@ -7,11 +7,13 @@
 #include "acquisition/SignalFiles.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
+#include "results/gui/AtlasPage.h"
 #include "results/gui/ResultCharts.h"
 #include "shell/SharedRoutines.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
@@ -19,8 +21,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -436,6 +440,66 @@ TEST_F(SignalsView, ExportsWriteWhatTheButtonsWrite) {
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 8); // 9 intervals, one excluded
   EXPECT_TRUE(Frame.DefaultExportName(true).startsWith("ECG_"));
   EXPECT_TRUE(Frame.DefaultExportName(false).endsWith(".txt"));
+}
+
+TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
+  Open(60, EveryBeat(0.5f, 0.8f, 60));
+  // Spectrum: the value grid is hidden at first and lists the chart's points.
+  Frame.SetCurrentPage("Спектр");
+  QApplication::processEvents();
+  auto* Grid = Frame.findChild<QTableWidget*>("SpectrumGrid");
+  ASSERT_TRUE(Grid);
+  EXPECT_FALSE(Grid->isVisible());
+  Frame.findChild<QToolButton*>("sbSpectrumShowGrid")->click();
+  EXPECT_TRUE(Grid->isVisible());
+  EXPECT_EQ(Grid->rowCount(), Frame.findChild<TChartWidget*>("Chart4")->Chart().Series(0).Count());
+  EXPECT_GT(Grid->rowCount(), 0);
+  Frame.findChild<QToolButton*>("sbSpectrumShowGrid")->click();
+  EXPECT_FALSE(Grid->isVisible());
+
+  // The band table: its rows, and "Копировать таблицу" puts them on the clipboard.
+  auto* T1 = Frame.findChild<QTextEdit*>("rvSpectr");
+  EXPECT_TRUE(T1->toPlainText().contains("LFnu, %"));
+  EXPECT_TRUE(T1->toPlainText().contains(QString::fromStdString(Frame.Result().Index.Text("HF"))));
+  QApplication::clipboard()->clear();
+  Frame.findChild<QToolButton*>("sSpeedButton9")->click();
+  EXPECT_TRUE(QApplication::clipboard()->text().contains("TP, мс^2"));
+  EXPECT_FALSE(T1->textCursor().hasSelection());
+  EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains("ИН, у.е."));
+
+  // Balance: band pie left, factor bars right, re-laid out on resize.
+  Frame.SetCurrentPage("Баланс");
+  QApplication::processEvents();
+  auto* Sheet = Frame.findChild<QWidget*>("sTabSheet4");
+  const int W = Sheet->width(), H = Sheet->height();
+  EXPECT_EQ(Frame.findChild<TChartWidget*>("Chart2")->geometry(), QRect(4, 4, W / 2 - 6, H - 8));
+  EXPECT_EQ(Frame.findChild<TChartWidget*>("Chart8")->geometry(),
+            QRect(W / 2 + 2, 4, W / 2 - 6, H - 8));
+
+  // The atlas blinks only while its page is shown.
+  auto* Atlas = Frame.findChild<TAtlasPage*>("tsAtlas");
+  ASSERT_TRUE(Atlas);
+  EXPECT_FALSE(Atlas->Timer()->isActive());
+  Frame.SetCurrentPage("Атлас");
+  QApplication::processEvents();
+  EXPECT_TRUE(Atlas->Timer()->isActive());
+  Frame.SetCurrentPage("Меридианы");
+  QApplication::processEvents();
+  EXPECT_FALSE(Atlas->Timer()->isActive());
+
+  // A marker edit refills the pages: the analysis counts one interval fewer.
+  int Done = 0;
+  QObject::connect(&Frame, &TfmSignalsview::AnalysisDone, [&] { ++Done; });
+  Frame.SetCurrentPage("ЭКГ");
+  QApplication::processEvents();
+  Paint();
+  const std::string N = Frame.Result().Index.Text("N");
+  OpenMenu((M()[3].XPos + M()[4].XPos) / 2);
+  Choose("N1");
+  EXPECT_EQ(Done, 1);
+  EXPECT_EQ(std::stoi(Frame.Result().Index.Text("N")), std::stoi(N) - 1);
+  EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains(
+      QString::fromStdString(Frame.Result().Index.Text("Mean"))));
 }
 
 // Pictures of every page for a person to look at: KESAN_SCREENSHOT_EXAM names an
