@@ -241,6 +241,8 @@ void TfmSignalsview::BuildECGPage() {
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setMouseTracking(true);
   Chart1->setContextMenuPolicy(Qt::PreventContextMenu);
+  // A click on the chart takes the keyboard, so Ctrl+Z and Ctrl+Y reach the frame.
+  Chart1->setFocusPolicy(Qt::ClickFocus);
   SetupECGChart(Chart1->Chart());
   Chart1->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) {
     DrawECGMarkers(P, C, FEditor.MutableMarkers());

@@ -390,9 +390,22 @@ TEST_F(SignalsView, EditsAreSavedAndFoundAgain) {
   EXPECT_TRUE(Frame.findChild<QToolButton*>("sbRevert")->isEnabled());
   EXPECT_TRUE(Told.isEmpty());
 
+  // Recorded again into the same folder: the new recording's markers, the user told.
+  WriteExam(Dir.Path() / "P" / "E", 8, EveryBeat(0.6f, 0.9f, 8));
+  Frame.Reload();
+  Paint();
+  EXPECT_EQ(M().size(), 9u);
+  ASSERT_EQ(Told.size(), 1);
+  EXPECT_NE(Told[0].indexOf("другой записи"), -1);
+  EXPECT_FALSE(Frame.IsModified());
+
   // Back to the recording's markers, saved: the file goes away.
+  OpenMenu((M()[1].XPos + M()[2].XPos) / 2);
+  Choose("N1");
+  Save->click();
+  EXPECT_TRUE(fs::exists(MarkerEditsPath(Exam)));
   Frame.findChild<QToolButton*>("sbRevert")->click();
-  EXPECT_EQ(M().size(), 10u);
+  EXPECT_FALSE(M()[1].IsBad);
   Save->click();
   EXPECT_FALSE(fs::exists(MarkerEditsPath(Exam)));
 }
