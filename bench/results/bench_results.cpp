@@ -7,6 +7,7 @@
 #include "results/ExaminationAnalysis.h"
 #include "results/gui/SignalsView.h"
 #include "shell/Messages.h"
+#include "shell/SharedRoutines.h"
 
 #include <QApplication>
 #include <QImage>
@@ -125,6 +126,12 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication App(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
+  // The program folder of this build: the conclusion template and the atlas are part of
+  // every analysis run.
+  SetAppPathForTesting((fs::canonical("/proc/self/exe").parent_path() / ".." / ".." / "app")
+                           .lexically_normal()
+                           .string() +
+                       "/");
   char Pattern[] = "/tmp/kesan-bench-XXXXXX";
   if (!::mkdtemp(Pattern))
     return 1;

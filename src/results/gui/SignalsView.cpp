@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <system_error>
 
@@ -601,16 +602,36 @@ void TfmSignalsview::Clear() {
   rvECGConclusion->clear();
 }
 
+// The same points LoadECGPoints gives, written straight into the series' two arrays: an
+// hour of ECG is 1.8 million samples, and the intermediate point list would double the
+// memory and the time of every selection.
 void TfmSignalsview::LoadECG() {
-  TECGChartData Data;
-  if (!LoadECGPoints(FResult.ExamID + "ECG.bfd", Data))
+  TSignalFileHolder View(OpenSignalFile(FResult.ExamID + "ECG.bfd"));
+  if (!View)
     return;
   FResult.HasECG = true;
-  FResult.RealSessionDuration = Data.RealSessionDuration;
-  FSampleCount = std::max(FSampleCount, int(Data.Points.size()));
-  if (!Data.Points.empty())
-    FLastSampleTime = std::max(FLastSampleTime, Data.Points.back().X);
-  FillECGChart(Chart1->Chart(), Data);
+  std::vector<double> X, Y;
+  X.reserve(std::size_t(View->Count));
+  Y.reserve(std::size_t(View->Count));
+  float LastTime = 0; // s
+  const std::uint8_t* Rec = View->Records;
+  for (std::int32_t i = 0; i < View->Count; ++i, Rec += SignalRecordSize) {
+    const float Time = SignalFloatAt(Rec);
+    const float Amplitude = SignalFloatAt(Rec + 4);
+    if (!std::isfinite(Time) || !std::isfinite(Amplitude)) [[unlikely]]
+      continue;
+    X.push_back(Time / 86400.0);
+    Y.push_back(Amplitude);
+    LastTime = Time;
+  }
+  const double Whole = std::trunc(double(LastTime));
+  FResult.RealSessionDuration = Whole >= INT_MIN && Whole <= INT_MAX ? int(Whole) : 0;
+  FSampleCount = std::max(FSampleCount, int(X.size()));
+  if (!X.empty())
+    FLastSampleTime = std::max(FLastSampleTime, X.back());
+  auto* Series = Chart1->Chart().SeriesAs<TLineSeries>(0);
+  if (Series)
+    Series->SetData(std::move(X), std::move(Y));
 }
 
 void TfmSignalsview::SetupScroll() {
