@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -480,6 +481,22 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
   EXPECT_FALSE(T1->textCursor().hasSelection());
   EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains("ИН, у.е."));
 
+  // Copy buttons: the ECG chart as a bitmap, the others as bitmap and SVG.
+  struct TCopy {
+    const char* Button;
+    bool Svg;
+  };
+  for (const TCopy& C : {TCopy{"sSpeedButton7", false}, TCopy{"sSpeedButton6", true},
+                         TCopy{"sSpeedButton5", true}, TCopy{"sSpeedButton1", true}}) {
+    SCOPED_TRACE(C.Button);
+    QApplication::clipboard()->clear();
+    Frame.findChild<QToolButton*>(C.Button)->click();
+    const QMimeData* Data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(Data);
+    EXPECT_TRUE(Data->hasImage());
+    EXPECT_EQ(Data->hasFormat("image/svg+xml"), C.Svg);
+  }
+
   // Balance: band pie left, factor bars right, re-laid out on resize.
   Frame.SetCurrentPage("Баланс");
   QApplication::processEvents();
@@ -513,6 +530,53 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
   EXPECT_EQ(std::stoi(Frame.Result().Index.Text("N")), std::stoi(N) - 1);
   EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains(
       QString::fromStdString(Frame.Result().Index.Text("Mean"))));
+}
+
+// The command line edits the same stored corrections the frame shows and saves.
+TEST_F(SignalsView, CommandLineAgreesWithTheFrame) {
+  const fs::path Cli = fs::path(KESAN_APP_DIR) / "kesan-ritm-cli";
+  if (!fs::exists(Cli))
+    GTEST_SKIP() << "kesan-ritm-cli is not built";
+  WriteExam(Dir.Path() / "P" / "E", 8, EveryBeat(0.5f, 0.8f, 8));
+  const std::string Folder = Dir.Dir() + "P/E";
+  auto Run = [&](const std::string& Args) {
+    return std::system(("'" + Cli.string() + "' " + Args + " >/dev/null 2>&1").c_str());
+  };
+  ASSERT_EQ(Run("markers '" + Folder + "' --exclude 2 --delete 7 --insert 3.3 --move 1 0.45"), 0);
+  // Out of range or past a neighbour: refused, nothing stored.
+  EXPECT_NE(Run("markers '" + Folder + "' --exclude 10"), 0);
+  EXPECT_NE(Run("markers '" + Folder + "' --move 2 2.2"), 0);
+
+  TMarkerEditor Expected;
+  TRRList Recorded;
+  ASSERT_TRUE(LoadRRMarkers(Folder + "/RR.bfd", Recorded));
+  Expected.Load(Recorded);
+  Expected.SetExcluded(1, true);
+  Expected.Delete(6);
+  Expected.Insert(3.3f * 1000.0f); // seconds as the command line reads them
+  Expected.Move(0, 0.45f * 1000.0f);
+
+  Open(8, EveryBeat(0.5f, 0.8f, 8)); // the same recording: the stored corrections fit
+  EXPECT_TRUE(SameMarkers(M(), Expected.Markers()));
+  EXPECT_TRUE(Told.isEmpty());
+
+  // Corrected in the frame and saved: the command line's export is the button's.
+  OpenMenu((M()[4].XPos + M()[5].XPos) / 2);
+  Choose("N1");
+  Frame.findChild<QToolButton*>("sbSave")->click();
+  const fs::path FromCli = Dir.Path() / "cli.txt", FromFrame = Dir.Path() / "frame.txt";
+  ASSERT_EQ(Run("export-rr '" + Folder + "' '" + FromCli.string() + "'"), 0);
+  ASSERT_TRUE(Frame.ExportRRIntervals(QString::fromStdString(FromFrame.string())));
+  auto Read = [](const fs::path& P) {
+    std::ifstream In(P, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(Read(FromCli), Read(FromFrame));
+  EXPECT_FALSE(Read(FromCli).empty());
+
+  // --revert goes back to the recording and the corrections file goes away.
+  ASSERT_EQ(Run("markers '" + Folder + "' --revert"), 0);
+  EXPECT_FALSE(fs::exists(MarkerEditsPath(Folder + "/")));
 }
 
 // Pictures of every page for a person to look at: KESAN_SCREENSHOT_EXAM names an
