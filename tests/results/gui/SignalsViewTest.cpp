@@ -532,6 +532,71 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
       QString::fromStdString(Frame.Result().Index.Text("Mean"))));
 }
 
+// Damaged, foreign or odd signal files: the frame shows what there is and keeps working
+// (painting, the menu, an edit).
+TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
+  Frame.Tell = [this](const QString& Text) { Told << Text; };
+  Frame.resize(900, 600);
+  Frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+  Chart1 = Frame.findChild<TChartWidget*>("Chart1");
+  Menu = Frame.findChild<QMenu*>("PopupMenu1");
+  const std::string Header = SignalFileHeader("X");
+  auto Records = [](std::initializer_list<std::pair<float, float>> R) {
+    std::string B;
+    for (auto [A, C] : R) {
+      B.append(reinterpret_cast<const char*>(&A), 4);
+      B.append(reinterpret_cast<const char*>(&C), 4);
+    }
+    return B;
+  };
+  struct TCase {
+    const char* Name;
+    std::string ECG, RR; // file contents; "-" for no file
+    std::size_t Markers;
+  };
+  const std::string Ecg4s = [&] {
+    std::string B = Header;
+    for (int i = 0; i < 4 * 512; ++i)
+      B += Records({{i / 512.0f, float(100 * std::sin(i / 20.0))}});
+    return B;
+  }();
+  const std::vector<TCase> Cases = {
+      {"no files", "-", "-", 0},
+      {"empty files", "", "", 0},
+      {"foreign bytes", "PK\x03\x04 not a signal file", "<html></html>", 0},
+      {"truncated record", Ecg4s, Header + Records({{1, 1}, {2, 1}}) + "abc", 2},
+      {"one marker", Ecg4s, Header + Records({{1.5f, 1}}), 1},
+      {"out of order", Ecg4s, Header + Records({{2, 1}, {1, 1}, {3, 1}}), 3},
+      {"equal times", Ecg4s, Header + Records({{1, 1}, {1, 0}, {2, 1}}), 3},
+      {"beyond the ECG", Ecg4s, Header + Records({{1, 1}, {3.5f, 1}, {6, 1}}), 3},
+      {"not a number", Ecg4s, Header + Records({{1, 1}, {NAN, 1}, {2, 1}}), 2},
+  };
+  int n = 0;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const fs::path Folder = Dir.Path() / "P" / ("E" + std::to_string(++n));
+    fs::create_directories(Folder);
+    if (C.ECG != "-")
+      WriteBytes(Folder / "ECG.bfd", C.ECG);
+    if (C.RR != "-")
+      WriteBytes(Folder / "RR.bfd", C.RR);
+    Frame.SetSessionID(Folder.string() + "/");
+    Paint();
+    EXPECT_EQ(M().size(), C.Markers);
+    EXPECT_EQ(Frame.HasResults(), C.RR != "-" && !C.RR.empty()); // RR.bfd could be read
+    // The menu opens anywhere and an inserted marker is analysed.
+    const int X = Chart1->Chart().PlotRect().center().x();
+    OpenMenu(X);
+    Choose("N3");
+    EXPECT_EQ(M().size(), C.Markers + 1);
+    Frame.Undo();
+    EXPECT_EQ(M().size(), C.Markers);
+    Frame.DiscardChanges();
+  }
+  EXPECT_TRUE(Told.isEmpty());
+}
+
 // The command line edits the same stored corrections the frame shows and saves.
 TEST_F(SignalsView, CommandLineAgreesWithTheFrame) {
   const fs::path Cli = fs::path(KESAN_APP_DIR) / "kesan-ritm-cli";
