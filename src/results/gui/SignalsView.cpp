@@ -543,6 +543,8 @@ void TfmSignalsview::Load(const std::string& ID) {
   FLastSampleTime = 0;
   FSampleCount = 0;
   FResult = TExaminationResult{};
+  FFolderName.clear();
+  FFolderSurname.clear();
   if (!ID.empty()) {
     FResult.ExamID = AddTrailingBackslash(ID);
     FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);

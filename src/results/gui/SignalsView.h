@@ -89,7 +89,8 @@ public:
   void SetCurrentPage(const QString& Caption);
   QStringList PageCaptions() const;
 
-  // The analysis of the examination shown and its marker edits.
+  // The analysis of the examination shown (index record, spectral factors, meridians; the
+  // blended profile is left to the main window) and its marker edits.
   const TExaminationResult& Result() const { return FResult; }
   TMarkerEditor& Editor() { return FEditor; }
   // Runs of the analysis since creation (each load and each edit adds one).
