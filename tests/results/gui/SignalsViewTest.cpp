@@ -678,4 +678,19 @@ TEST(SignalsViewPictures, EveryPage) {
     Frame.ZoomIn();
   QApplication::processEvents();
   Frame.grab().save(QStringLiteral("%1/ecg-0125.png").arg(OutDir));
+
+  // During an edit: the context menu over marker 3 (the menu is a window of its own).
+  for (int z = 0; z < 4; ++z)
+    Frame.ZoomOut();
+  auto* Chart1 = Frame.findChild<TChartWidget*>("Chart1");
+  Chart1->repaint();
+  if (M.size() > 3) {
+    const QPoint At(M[2].XPos, Chart1->Chart().PlotRect().center().y());
+    QTest::mouseMove(Chart1, At);
+    QTest::mousePress(Chart1, Qt::RightButton, {}, At);
+    auto* Menu = Frame.findChild<QMenu*>("PopupMenu1");
+    QApplication::processEvents();
+    Menu->grab().save(QStringLiteral("%1/ecg-menu.png").arg(OutDir));
+    Menu->hide();
+  }
 }
