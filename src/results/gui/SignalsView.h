@@ -95,6 +95,10 @@ public:
   TMarkerEditor& Editor() { return FEditor; }
   // Runs of the analysis since creation (each load and each edit adds one).
   int AnalysisRuns() const { return FAnalysisRuns; }
+  // The document versions of the RR and spectrum charts (545 x 225), refilled by every
+  // analysis run, for pictures in other documents.
+  TChart& RRDocChart() { return *FRRDoc; }
+  TChart& SpectrumDocChart() { return *FSpectrumDoc; }
   // Width of the visible ECG window, seconds.
   double TimeIntervalSeconds() const;
 

@@ -528,6 +528,7 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
   Choose("N1");
   EXPECT_EQ(Done, 1);
   EXPECT_EQ(std::stoi(Frame.Result().Index.Text("N")), std::stoi(N) - 1);
+  EXPECT_EQ(Frame.RRDocChart().Series(0).Count(), Frame.Editor().IntervalCount());
   EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains(
       QString::fromStdString(Frame.Result().Index.Text("Mean"))));
 }
