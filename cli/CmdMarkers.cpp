@@ -11,7 +11,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -47,14 +46,14 @@ bool LastECGMs(const std::string& ExamID, float& Ms) {
 }
 
 void PrintMarkers(const TRRList& M) {
-  std::printf("N\tRtime, ms\tRR, ms\texcluded\n");
+  std::cout << "N\tRtime, ms\tRR, ms\texcluded\n";
   for (std::size_t i = 0; i < M.size(); ++i) {
-    std::printf("%zu\t%s\t", i + 1, FloatToStrDot(M[i].Rtime).c_str());
+    std::cout << i + 1 << '\t' << FloatToStrDot(M[i].Rtime) << '\t';
     if (i + 1 < M.size())
-      std::printf("%s\t%s\n", FloatToStrDot(M[i + 1].Rtime - M[i].Rtime).c_str(),
-                  M[i].IsBad ? "1" : "0");
+      std::cout << FloatToStrDot(M[i + 1].Rtime - M[i].Rtime) << '\t' << (M[i].IsBad ? 1 : 0)
+                << '\n';
     else
-      std::printf("-\t-\n");
+      std::cout << "-\t-\n";
   }
 }
 
