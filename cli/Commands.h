@@ -30,3 +30,6 @@ int CmdProfile(const TArgs& Args);
 int CmdRecommend(const TArgs& Args);
 int CmdCharts(const TArgs& Args);
 int CmdConclusion(const TArgs& Args);
+int CmdMarkers(const TArgs& Args);
+int CmdExportRR(const TArgs& Args);
+int CmdBatch(const TArgs& Args);

@@ -65,6 +65,14 @@ const TCommand kCommands[] = {
     {"charts", "EXAM_DIR --out DIR",
      "every result chart, the meridian diagram and the atlas picture as PNG and SVG",
      CmdChartsElsewhere},
+    {"markers",
+     "EXAM_DIR [--exclude N] [--include N] [--delete N] [--insert SECONDS]\n"
+     "         [--move N SECONDS] [--revert]",
+     "lists or corrects the beat markers (kept in RRedit.txt beside RR.bfd)", CmdMarkers},
+    {"export-rr", "EXAM_DIR OUT.txt [--original]", "the RR intervals of an examination as text",
+     CmdExportRR},
+    {"batch", "DB_DIR --csv OUT.csv [--original]",
+     "the index record of every complete examination as one CSV table", CmdBatch},
 };
 
 void PrintHelp(std::ostream& Out) {

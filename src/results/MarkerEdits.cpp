@@ -1,0 +1,404 @@
+#include "results/MarkerEdits.h"
+
+#include "analysis/Algorithm_VKM.h"
+#include "platform/FileUtils.h"
+#include "results/ExaminationAnalysis.h"
+#include "shell/Messages.h"
+#include "store/DBEngine.h"
+#include "store/RecordText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+// ------------------------------------------------------------------------------- SHA-256
+// FIPS 180-4.
+
+namespace {
+
+constexpr std::array<std::uint32_t, 64> kSha256K = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::uint32_t Rotr(std::uint32_t X, int N) {
+  return (X >> N) | (X << (32 - N));
+}
+
+void Sha256Block(std::array<std::uint32_t, 8>& H, const unsigned char* Block) {
+  std::uint32_t W[64];
+  for (int i = 0; i < 16; ++i)
+    W[i] = std::uint32_t(Block[4 * i]) << 24 | std::uint32_t(Block[4 * i + 1]) << 16 |
+           std::uint32_t(Block[4 * i + 2]) << 8 | std::uint32_t(Block[4 * i + 3]);
+  for (int i = 16; i < 64; ++i) {
+    const std::uint32_t S0 = Rotr(W[i - 15], 7) ^ Rotr(W[i - 15], 18) ^ (W[i - 15] >> 3);
+    const std::uint32_t S1 = Rotr(W[i - 2], 17) ^ Rotr(W[i - 2], 19) ^ (W[i - 2] >> 10);
+    W[i] = W[i - 16] + S0 + W[i - 7] + S1;
+  }
+  std::uint32_t A = H[0], B = H[1], C = H[2], D = H[3], E = H[4], F = H[5], G = H[6], Hh = H[7];
+  for (int i = 0; i < 64; ++i) {
+    const std::uint32_t S1 = Rotr(E, 6) ^ Rotr(E, 11) ^ Rotr(E, 25);
+    const std::uint32_t Ch = (E & F) ^ (~E & G);
+    const std::uint32_t T1 = Hh + S1 + Ch + kSha256K[std::size_t(i)] + W[i];
+    const std::uint32_t S0 = Rotr(A, 2) ^ Rotr(A, 13) ^ Rotr(A, 22);
+    const std::uint32_t Maj = (A & B) ^ (A & C) ^ (B & C);
+    const std::uint32_t T2 = S0 + Maj;
+    Hh = G;
+    G = F;
+    F = E;
+    E = D + T1;
+    D = C;
+    C = B;
+    B = A;
+    A = T1 + T2;
+  }
+  H[0] += A;
+  H[1] += B;
+  H[2] += C;
+  H[3] += D;
+  H[4] += E;
+  H[5] += F;
+  H[6] += G;
+  H[7] += Hh;
+}
+
+} // namespace
+
+std::string Sha256Hex(std::string_view Bytes) {
+  std::array<std::uint32_t, 8> H = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+  std::size_t N = Bytes.size();
+  while (N >= 64) {
+    Sha256Block(H, P);
+    P += 64;
+    N -= 64;
+  }
+  unsigned char Tail[128] = {};
+  std::memcpy(Tail, P, N);
+  Tail[N] = 0x80;
+  const std::size_t TailSize = N + 9 <= 64 ? 64 : 128;
+  const std::uint64_t Bits = std::uint64_t(Bytes.size()) * 8;
+  for (int i = 0; i < 8; ++i)
+    Tail[TailSize - 1 - std::size_t(i)] = static_cast<unsigned char>(Bits >> (8 * i));
+  Sha256Block(H, Tail);
+  if (TailSize == 128)
+    Sha256Block(H, Tail + 64);
+  static const char* Hex = "0123456789abcdef";
+  std::string Out;
+  Out.reserve(64);
+  for (std::uint32_t Word : H)
+    for (int Shift = 28; Shift >= 0; Shift -= 4)
+      Out += Hex[(Word >> Shift) & 0xF];
+  return Out;
+}
+
+// --------------------------------------------------------------------------- the editor
+
+bool SameMarkers(const TRRList& A, const TRRList& B) {
+  if (A.size() != B.size())
+    return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (std::memcmp(&A[i].Rtime, &B[i].Rtime, sizeof(float)) != 0 || A[i].IsBad != B[i].IsBad)
+      return false;
+  return true;
+}
+
+void TMarkerEditor::Load(TRRList Recorded, TRRList Shown) {
+  FRecorded = std::move(Recorded);
+  FMarkers = std::move(Shown);
+  FSaved = FMarkers;
+  FUndo.clear();
+  FRedo.clear();
+}
+
+void TMarkerEditor::Push(std::vector<TRRList>& Stack, const TRRList& List) {
+  if (Stack.size() >= kMaxUndo)
+    Stack.erase(Stack.begin());
+  Stack.push_back(List);
+}
+
+void TMarkerEditor::BeginChange() {
+  Push(FUndo, FMarkers);
+  FRedo.clear();
+}
+
+bool TMarkerEditor::Move(int Index, float Rtime) {
+  if (Index < 0 || Index >= Count() || !std::isfinite(Rtime))
+    return false;
+  const auto i = std::size_t(Index);
+  if (Index > 0 && !(Rtime > FMarkers[i - 1].Rtime))
+    return false;
+  if (Index + 1 < Count() && !(Rtime < FMarkers[i + 1].Rtime))
+    return false;
+  if (FMarkers[i].Rtime == Rtime)
+    return false;
+  BeginChange();
+  FMarkers[i].Rtime = Rtime;
+  return true;
+}
+
+int TMarkerEditor::Insert(float Rtime) {
+  if (!std::isfinite(Rtime))
+    return -1;
+  std::size_t At = 0;
+  while (At < FMarkers.size() && FMarkers[At].Rtime < Rtime)
+    ++At;
+  BeginChange();
+  TRRData M;
+  M.Rtime = Rtime;
+  FMarkers.insert(FMarkers.begin() + std::ptrdiff_t(At), M);
+  return int(At);
+}
+
+bool TMarkerEditor::Delete(int Index) {
+  if (Index < 0 || Index >= Count())
+    return false;
+  BeginChange();
+  FMarkers.erase(FMarkers.begin() + Index);
+  return true;
+}
+
+bool TMarkerEditor::SetExcluded(int Interval, bool Excluded) {
+  if (Interval < 0 || Interval >= IntervalCount() ||
+      FMarkers[std::size_t(Interval)].IsBad == Excluded)
+    return false;
+  BeginChange();
+  FMarkers[std::size_t(Interval)].IsBad = Excluded;
+  return true;
+}
+
+bool TMarkerEditor::Revert() {
+  if (SameMarkers(FMarkers, FRecorded))
+    return false;
+  BeginChange();
+  FMarkers = FRecorded;
+  return true;
+}
+
+bool TMarkerEditor::Undo() {
+  if (FUndo.empty())
+    return false;
+  Push(FRedo, FMarkers);
+  FMarkers = std::move(FUndo.back());
+  FUndo.pop_back();
+  return true;
+}
+
+bool TMarkerEditor::Redo() {
+  if (FRedo.empty())
+    return false;
+  Push(FUndo, FMarkers);
+  FMarkers = std::move(FRedo.back());
+  FRedo.pop_back();
+  return true;
+}
+
+bool TMarkerEditor::Modified() const {
+  return !SameMarkers(FMarkers, FSaved);
+}
+
+bool TMarkerEditor::DiffersFromRecorded() const {
+  return !SameMarkers(FMarkers, FRecorded);
+}
+
+// ----------------------------------------------------------------------------- the file
+
+namespace {
+
+// The shortest text that reads back as the same float.
+std::string ShortestFloat(float V) {
+  char Buf[32];
+  const auto R = std::to_chars(Buf, Buf + sizeof Buf, V);
+  return std::string(Buf, R.ptr);
+}
+
+// Next line of Text from Pos without its LF (and a CR before it); false at the end.
+bool NextLine(std::string_view Text, std::size_t& Pos, std::string_view& Line) {
+  if (Pos >= Text.size())
+    return false;
+  std::size_t End = Text.find('\n', Pos);
+  if (End == std::string_view::npos)
+    End = Text.size();
+  Line = Text.substr(Pos, End - Pos);
+  if (!Line.empty() && Line.back() == '\r')
+    Line.remove_suffix(1);
+  Pos = End + 1;
+  return true;
+}
+
+bool ValueOf(std::string_view Line, std::string_view Key, std::string_view& Value) {
+  if (Line.size() <= Key.size() || Line.substr(0, Key.size()) != Key || Line[Key.size()] != '=')
+    return false;
+  Value = Line.substr(Key.size() + 1);
+  return true;
+}
+
+template <class T> bool ParseWhole(std::string_view S, T& Value) {
+  if (S.empty())
+    return false;
+  const auto R = std::from_chars(S.data(), S.data() + S.size(), Value);
+  return R.ec == std::errc() && R.ptr == S.data() + S.size();
+}
+
+} // namespace
+
+bool ReadRRSource(const fs::path& RRFile, TRRSource& Source) {
+  std::string Bytes;
+  if (ReadWholeFile(RRFile, Bytes) != TReadResult::Ok)
+    return false;
+  Source.Size = Bytes.size();
+  Source.Sha256 = Sha256Hex(Bytes);
+  return true;
+}
+
+std::string MarkerEditsText(const TRRSource& Source, const TRRList& Markers) {
+  std::string Text;
+  Text.reserve(Markers.size() * 14 + 160);
+  Text += kMarkerEditsHeader;
+  Text += "\nSource=RR.bfd\nSourceSize=" + std::to_string(Source.Size) +
+          "\nSourceSHA256=" + Source.Sha256 + "\nCount=" + std::to_string(Markers.size()) + "\n";
+  for (const TRRData& M : Markers) {
+    Text += ShortestFloat(M.Rtime);
+    Text += M.IsBad ? " 1\n" : " 0\n";
+  }
+  return Text;
+}
+
+TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TRRList& Markers) {
+  std::size_t Pos = 0;
+  std::string_view Line, Value;
+  if (!NextLine(Text, Pos, Line) || Line != kMarkerEditsHeader)
+    return TEditsStatus::Damaged;
+  if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Source", Value) || Value != "RR.bfd")
+    return TEditsStatus::Damaged;
+  std::uint64_t Size = 0;
+  if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "SourceSize", Value) || !ParseWhole(Value, Size))
+    return TEditsStatus::Damaged;
+  std::string_view Hash;
+  if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "SourceSHA256", Hash) || Hash.size() != 64 ||
+      Hash.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    return TEditsStatus::Damaged;
+  std::size_t Count = 0;
+  if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Count", Value) || !ParseWhole(Value, Count))
+    return TEditsStatus::Damaged;
+  // No more markers than the bytes could hold: a damaged count allocates nothing.
+  if (Count > Text.size() / 4)
+    return TEditsStatus::Damaged;
+  TRRList List;
+  List.reserve(Count);
+  while (NextLine(Text, Pos, Line)) {
+    const auto Blank = Line.find(' ');
+    if (Blank == std::string_view::npos)
+      return TEditsStatus::Damaged;
+    TRRData M;
+    const std::string_view Flag = Line.substr(Blank + 1);
+    if (!ParseWhole(Line.substr(0, Blank), M.Rtime) || !std::isfinite(M.Rtime) ||
+        (Flag != "0" && Flag != "1"))
+      return TEditsStatus::Damaged;
+    M.IsBad = Flag == "1";
+    List.push_back(M);
+  }
+  // The count guards against a file cut short (lines lost at the end).
+  if (List.size() != Count || (Count > 0 && Text.back() != '\n'))
+    return TEditsStatus::Damaged;
+  if (Size != Source.Size || Hash != Source.Sha256)
+    return TEditsStatus::Mismatch;
+  Markers = std::move(List);
+  return TEditsStatus::Loaded;
+}
+
+fs::path MarkerEditsPath(const std::string& ExamID) {
+  return fs::path(AddTrailingBackslash(ExamID) + kMarkerEditsFileName);
+}
+
+TEditsStatus LoadMarkerEdits(const std::string& ExamID, TRRList& Markers) {
+  std::string Text;
+  const TReadResult Read = ReadWholeFile(MarkerEditsPath(ExamID), Text);
+  if (Read == TReadResult::NotFound)
+    return TEditsStatus::None;
+  if (Read != TReadResult::Ok)
+    return TEditsStatus::Damaged;
+  TRRSource Source;
+  if (!ReadRRSource(AddTrailingBackslash(ExamID) + "RR.bfd", Source))
+    return TEditsStatus::Mismatch;
+  return ParseMarkerEdits(Text, Source, Markers);
+}
+
+std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID) {
+  const std::string File = MarkerEditsPath(ExamID).string();
+  switch (Status) {
+  case TEditsStatus::Mismatch:
+    return "Исправления R-зубцов (" + File +
+           ") сделаны для другой записи этого обследования и не применены. Показаны маркеры "
+           "записи.";
+  case TEditsStatus::Damaged:
+    return "Файл исправлений R-зубцов " + File +
+           " повреждён или не является файлом программы и не применён. Показаны маркеры записи.";
+  default:
+    return {};
+  }
+}
+
+bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TRRList& Recorded,
+                     std::string& Error) {
+  const fs::path Path = MarkerEditsPath(ExamID);
+  std::error_code Ec;
+  if (SameMarkers(Markers, Recorded)) {
+    if (!fs::remove(Path, Ec) && Ec) {
+      Error = Path.string() + ": " + Ec.message();
+      return false;
+    }
+    return true;
+  }
+  TRRSource Source;
+  if (!ReadRRSource(AddTrailingBackslash(ExamID) + "RR.bfd", Source)) {
+    Error = "не удалось прочитать " + AddTrailingBackslash(ExamID) + "RR.bfd";
+    return false;
+  }
+  try {
+    WriteFileAtomic(Path, MarkerEditsText(Source, Markers));
+  } catch (const std::system_error& E) {
+    Error = Path.string() + ": " + E.code().message();
+    return false;
+  }
+  return true;
+}
+
+TEditsStatus ApplyMarkerEdits(TExaminationResult& R, TMessageSink& Messages) {
+  TRRList Edited;
+  const TEditsStatus Status = LoadMarkerEdits(R.ExamID, Edited);
+  if (Status == TEditsStatus::Loaded) {
+    R.Markers = std::move(Edited);
+    ReanalyseMarkers(R);
+    TDB Db;
+    TSilentMessageSink Silent; // the analysis already reported an unknown examination
+    R.Profile =
+        GetVPK(Db, R.ExamID, R.Body, R.Sex, TVPK{R.Factors.V, R.Factors.P, R.Factors.K}, Silent);
+    R.FactorOrder = FactorOrder(R.Profile);
+    R.Dominant = DominantFactor(R.Profile);
+  } else if (Status != TEditsStatus::None) {
+    Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                         MarkerEditsStatusText(Status, R.ExamID));
+  }
+  return Status;
+}
+
+std::string RRIntervalsText(const TRRList& Markers) {
+  const std::vector<float> Included = IncludedIntervals(Markers);
+  std::string Text;
+  for (float L : RejectArtefacts(Included, 300, 1700)) {
+    Text += FloatToStrDot(L);
+    Text += "\r\n";
+  }
+  return Text;
+}

@@ -1,0 +1,154 @@
+#pragma once
+// Corrections of an examination's beat markers, without any window: the edit operations the
+// results frame offers with the mouse (move, insert, delete, exclude, include, revert) with
+// undo and redo, and the file that keeps them.
+//
+// The recording's RR.bfd is never changed. The corrected markers and their exclusions live
+// beside it in RRedit.txt, a small text file:
+//
+//   KesanRitm RR edits 1            first line, exactly
+//   Source=RR.bfd                   the file the edits were made from
+//   SourceSize=18324                its size in bytes
+//   SourceSHA256=3f1c...            SHA-256 of its bytes, 64 lower-case hex digits
+//   Count=2290                      number of marker lines that follow
+//   812.5 0                         one line per marker, in list order: Rtime in ms
+//   1630.25 1                       (shortest text that reads back as the same 32-bit
+//   ...                             float, "." as separator) and 1 when the interval
+//                                   starting at it is excluded, else 0
+//
+// Lines end with LF (a CR before it is accepted). When RR.bfd no longer has that size and
+// hash (the examination was recorded again), or the file is damaged or foreign, it is not
+// used and the recording's markers are shown instead.
+#include "analysis/RRData.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMessageSink;
+struct TExaminationResult;
+
+inline constexpr const char* kMarkerEditsFileName = "RRedit.txt";
+inline constexpr std::string_view kMarkerEditsHeader = "KesanRitm RR edits 1";
+
+// Lowest hex SHA-256 of Bytes.
+std::string Sha256Hex(std::string_view Bytes);
+
+// ------------------------------------------------------------------------- the edit model
+
+// The marker list of one examination with its edit history. Operations that change nothing
+// (an index out of range, an interval already in the wanted state) return false and leave
+// the history alone.
+class TMarkerEditor {
+public:
+  // Starts over with the recording's markers Recorded (shown as Shown, normally the same or
+  // the stored edits); the history is emptied and Shown counts as saved.
+  void Load(TRRList Recorded, TRRList Shown);
+  void Load(TRRList Recorded) {
+    TRRList Copy = Recorded;
+    Load(std::move(Recorded), std::move(Copy));
+  }
+  void Clear() { Load({}); }
+
+  const TRRList& Markers() const { return FMarkers; }
+  // The list itself, for the pixel columns that painting stores in it and for a drag in
+  // progress (call BeginChange once before the first change of Rtime).
+  TRRList& MutableMarkers() { return FMarkers; }
+  const TRRList& Recorded() const { return FRecorded; }
+  int Count() const { return int(FMarkers.size()); }
+  int IntervalCount() const { return Count() > 1 ? Count() - 1 : 0; }
+
+  // Records the current list as an undo step (a drag calls it when it starts moving).
+  void BeginChange();
+
+  // Moves marker Index to Rtime (ms). Only strictly between its neighbours: false when
+  // Rtime is not there, or not a number.
+  bool Move(int Index, float Rtime);
+  // Inserts an included marker at Rtime (ms) before the first marker that is not earlier,
+  // or at the end; returns its index, or -1 for a time that is not a number.
+  int Insert(float Rtime);
+  // Removes marker Index; its two intervals become one, which keeps the exclusion state of
+  // the marker before it.
+  bool Delete(int Index);
+  // Excludes (or includes again) interval Interval, the one starting at marker Interval.
+  bool SetExcluded(int Interval, bool Excluded);
+  // Back to the recording's markers, none excluded (one undo step).
+  bool Revert();
+
+  bool CanUndo() const { return !FUndo.empty(); }
+  bool CanRedo() const { return !FRedo.empty(); }
+  bool Undo();
+  bool Redo();
+
+  // The list differs from what was last saved (or loaded).
+  bool Modified() const;
+  // The list differs from the recording's markers.
+  bool DiffersFromRecorded() const;
+  // What is shown now counts as saved.
+  void MarkSaved() { FSaved = FMarkers; }
+
+  // Undo steps kept; older ones are forgotten.
+  static constexpr std::size_t kMaxUndo = 500;
+
+private:
+  void Push(std::vector<TRRList>& Stack, const TRRList& List);
+
+  TRRList FRecorded, FMarkers, FSaved;
+  std::vector<TRRList> FUndo, FRedo;
+};
+
+// Same times and exclusions (pixel columns do not count).
+bool SameMarkers(const TRRList& A, const TRRList& B);
+
+// ---------------------------------------------------------------------------- the file
+
+struct TRRSource {
+  std::uint64_t Size = 0;
+  std::string Sha256; // hex
+};
+
+// Size and hash of the examination's RR.bfd; false when it cannot be read.
+bool ReadRRSource(const std::filesystem::path& RRFile, TRRSource& Source);
+
+// The text of an edits file for Markers made from Source.
+std::string MarkerEditsText(const TRRSource& Source, const TRRList& Markers);
+
+enum class TEditsStatus {
+  None,     // no edits file
+  Loaded,   // Markers holds the stored edits
+  Mismatch, // made from another recording
+  Damaged,  // not an edits file of ours, or cut short
+};
+
+// Parses an edits file's text; Loaded only when it is complete and Source matches.
+TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TRRList& Markers);
+
+// ExamID (folder with a trailing "/") + "RRedit.txt".
+std::filesystem::path MarkerEditsPath(const std::string& ExamID);
+
+// Reads the stored edits of the examination ExamID. Markers is set only when Loaded.
+TEditsStatus LoadMarkerEdits(const std::string& ExamID, TRRList& Markers);
+
+// The message for a file that was not used ("" for None and Loaded).
+std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID);
+
+// Stores Markers as the examination's edits; when they equal the recording's markers
+// (Recorded) the edits file is removed instead, so the recording is used as it is. False,
+// with Error set, when RR.bfd cannot be read or the file cannot be written; an existing
+// edits file is then left as it was.
+bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TRRList& Recorded,
+                     std::string& Error);
+
+// The markers an examination is shown with: its stored edits when they fit its RR.bfd,
+// otherwise the recording's (already in Result.Markers); the analysis and the blended
+// profile follow. A file that cannot be used is reported through Messages. Returns the
+// status of the edits file.
+TEditsStatus ApplyMarkerEdits(TExaminationResult& Result, TMessageSink& Messages);
+
+// --------------------------------------------------------------------------- the export
+
+// The RR text export: the included interval lengths (ms) after the artefact filter (300 and
+// 1700 ms), one per line with CR LF, shortest general form, "." as separator.
+std::string RRIntervalsText(const TRRList& Markers);

@@ -1,0 +1,209 @@
+#pragma once
+// The results frame: the pages of one examination ("ЭКГ", "Спектр", "Баланс",
+// "Гистограмма", "Статистика", "Атлас", "Меридианы"). The ECG page shows the recording with
+// its beat markers, which the practitioner moves, inserts, deletes, excludes and includes
+// with the mouse; every edit re-runs the analysis so each page follows. Corrections are kept
+// beside the recording (MarkerEdits.h), never in RR.bfd itself.
+//
+// The window only collects input and shows results: the analysis, the charts' contents, the
+// conclusion and the edit model are window-free and shared with the command line.
+#include "recommend/ConstitutionProfile.h"
+#include "results/ExaminationAnalysis.h"
+#include "results/MarkerEdits.h"
+#include "results/MeridianProfile.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+class QAction;
+class QDoubleSpinBox;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QPainter;
+class QScrollBar;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QToolButton;
+class TAtlasPage;
+class TChart;
+class TChartWidget;
+class TMeridianPage;
+
+// The participant as the main window's card shows it (possibly not saved yet).
+struct TFrameParticipant {
+  std::string Name, Surname, Sex, Age;
+  TAnthropometry Body;
+};
+
+class TfmSignalsview : public QWidget {
+  Q_OBJECT
+public:
+  explicit TfmSignalsview(QWidget* Parent = nullptr);
+  ~TfmSignalsview() override;
+
+  // Examination folder with a trailing "/". The same ID does nothing; another one (or "")
+  // forgets unsaved marker edits — the caller gives SaveChanges its chance first. "" empties
+  // the frame.
+  void SetSessionID(const std::string& ID);
+  // Loads the current examination again (after a recording into it).
+  void Reload();
+  // With ShowMessage, asks "Сохранить изменения R-зубцов?" when there are unsaved edits
+  // (Yes/No, and Cancel with CanCancel); without, saves at once. False only when the user
+  // chose Cancel. A failed save is reported and the edits stay.
+  bool SaveChanges(bool ShowMessage, bool CanCancel = false);
+  // The examination was deleted: forget the edits without writing them.
+  void DiscardChanges();
+  std::string SessionID() const { return FPrevSessionID; }
+  bool HasResults() const { return !FPrevSessionID.empty() && FResult.HasRR; }
+  bool IsModified() const { return FEditor.Modified(); }
+
+  // Results other windows read (spectral factors, meridian profile).
+  float V = 0, P = 0, K = 0;
+  TMeridians Meridians{};
+  const std::array<TMeridianZone, 5>& MeridiansZone = ::MeridiansZone;
+  std::string GetMeridiansStr() const { return ::GetMeridiansStr(Meridians); }
+  static TMeridianParams GetMeridiansParams(float Value) { return ::GetMeridiansParams(Value); }
+  void DrawMeridians(QPainter& P, int CW, int CH) const;
+  void AtlasSetParams(const std::string& Sex, const std::string& Age);
+
+  // The participant card's values; unset: the examination's participant folder.
+  std::function<TFrameParticipant()> ParticipantProvider;
+  // Questions and messages; unset: message boxes. Ask returns QMessageBox::Yes, No or
+  // Cancel.
+  std::function<int(const QString& Text, bool CanCancel)> Ask;
+  std::function<void(const QString& Text)> Tell;
+  // Save dialog for the exports and the conclusion; unset: QFileDialog. Returns "" when
+  // cancelled.
+  std::function<QString(const QString& Title, const QString& DefaultName, const QString& Filter)>
+      AskSaveFileName;
+
+  void SetCurrentPage(const QString& Caption);
+  QStringList PageCaptions() const;
+
+  // The analysis of the examination shown (index record, spectral factors, meridians; the
+  // blended profile is left to the main window) and its marker edits.
+  const TExaminationResult& Result() const { return FResult; }
+  TMarkerEditor& Editor() { return FEditor; }
+  // Runs of the analysis since creation (each load and each edit adds one).
+  int AnalysisRuns() const { return FAnalysisRuns; }
+  // The document versions of the RR and spectrum charts (545 x 225), refilled by every
+  // analysis run, for pictures in other documents.
+  TChart& RRDocChart() { return *FRRDoc; }
+  TChart& SpectrumDocChart() { return *FSpectrumDoc; }
+  // Width of the visible ECG window, seconds.
+  double TimeIntervalSeconds() const;
+
+  // Actions of the ECG page (buttons, menu items, keys call these too).
+  void ZoomIn();
+  void ZoomOut();
+  void Undo();
+  void Redo();
+  void RevertMarkers();
+  bool ExportRRIntervals(const QString& FileName);
+  bool ExportECGSamples(const QString& FileName);
+  QString DefaultExportName(bool ECG) const;
+
+signals:
+  void AnalysisDone();
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void BuildECGPage();
+  void BuildSpectrumPage();
+  void BuildBalancePage();
+  void BuildHistogramPage();
+  void BuildStatisticsPage();
+  QWidget* WithButtons(TChartWidget* Chart, std::initializer_list<QToolButton*> Buttons);
+  QToolButton* ChartButton(const char* Name, const QString& Hint, const QString& Text);
+
+  void Load(const std::string& ID);
+  void Clear();
+  void LoadECG();
+  void SetupScroll();
+  void RunAnalysis();
+  void FillIndexTables();
+  void FillConclusion();
+  void FillSpectrumGrid();
+  void SetModified();
+  void AfterEdit();
+  void RepaintECG();
+  TFrameParticipant Participant() const;
+  void TellOnce(TEditsStatus Status);
+  void ShowText(const QString& Text);
+
+  void ScrollBar1Change();
+  void ScrollBar1Scroll(int Action);
+  void SetupAxisFromSpins();
+  void Chart1MouseDown(QMouseEvent* E);
+  void Chart1MouseMove(QMouseEvent* E);
+  void Chart1MouseUp(QMouseEvent* E);
+  void Chart3MouseDown(QMouseEvent* E);
+  void PopupMenu1Popup();
+  void N1Click();
+  void N2Click();
+  void N3Click();
+  void N4Click();
+  int MarkerAt(int X) const;
+  int IntervalAt(int X) const;
+  double ECGWindowStart() const;
+  void SetECGWindowStart(double Start);
+
+  void CopyTable(QTextEdit* Editor);
+  void SaveConclusionRtf();
+  void SaveConclusionPdf();
+  void PrintConclusion();
+  QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter);
+
+  // Examination shown and its analysis.
+  std::string FPrevSessionID = " ";
+  TExaminationResult FResult;
+  TMarkerEditor FEditor;
+  int FAnalysisRuns = 0;
+  std::set<std::string> FToldEdits;        // files already reported as unusable
+  std::string FFolderName, FFolderSurname; // the participant folder's card
+
+  // ECG window.
+  double FTimeInterval = 0;   // days
+  double FLastSampleTime = 0; // days
+  int FSampleCount = 0;
+  bool FIsSetup = false;
+
+  // Mouse state of the ECG chart.
+  int FXM = 0, FYM = 0;
+  bool FIsDown = false;
+  int FMovedRR = -1;
+  int FMenuRR = -1;
+  int FMenuRR1 = -1;
+  bool FPMVisible = false;
+  bool FIsChanged = false;
+  bool FDragging = false; // the drag took its undo step
+
+  std::unique_ptr<TChart> FRRDoc, FSpectrumDoc;
+
+  QTabWidget* sPageControl1 = nullptr;
+  TChartWidget *Chart1 = nullptr, *Chart3 = nullptr, *Chart5 = nullptr, *Chart4 = nullptr,
+               *Chart7 = nullptr, *Chart2 = nullptr, *Chart6 = nullptr, *Chart8 = nullptr;
+  QDoubleSpinBox *seMin = nullptr, *seMax = nullptr;
+  QToolButton *sbSave = nullptr, *sbRevert = nullptr, *sbUndo = nullptr, *sbRedo = nullptr;
+  QScrollBar* ScrollBar1 = nullptr;
+  QLabel* pnTime = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr;
+  QTableWidget* SpectrumGrid = nullptr;
+  QTextEdit *rvSpectr = nullptr, *rvStat2 = nullptr, *rvECGConclusion = nullptr;
+  QWidget* sTabSheet4 = nullptr; // "Баланс"
+  TAtlasPage* tsAtlas = nullptr;
+  TMeridianPage* tsMeridians = nullptr;
+};

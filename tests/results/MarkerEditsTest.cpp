@@ -1,0 +1,332 @@
+#include "results/MarkerEdits.h"
+
+#include "../TempDir.h"
+#include "acquisition/SignalFiles.h"
+#include "results/ExaminationAnalysis.h"
+#include "shell/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TRRList Times(std::initializer_list<float> Ms) {
+  TRRList L;
+  for (float T : Ms)
+    L.push_back({T, false, 0});
+  return L;
+}
+
+std::vector<float> RtimesOf(const TRRList& L) {
+  std::vector<float> Out;
+  for (const auto& M : L)
+    Out.push_back(M.Rtime);
+  return Out;
+}
+
+std::vector<bool> BadOf(const TRRList& L) {
+  std::vector<bool> Out;
+  for (const auto& M : L)
+    Out.push_back(M.IsBad);
+  return Out;
+}
+
+class TRecordingMessages : public TMessageSink {
+public:
+  void ShowMessage(TMessageKind, TMessageButtons, const std::string& Text) override {
+    Texts.push_back(Text);
+  }
+  std::vector<std::string> Texts;
+};
+
+// An examination folder with an RR.bfd of beats at the given times (s).
+void WriteRR(const fs::path& Folder, const std::vector<float>& Seconds) {
+  fs::create_directories(Folder);
+  const int H = CreateSignalFileAt(Folder / "RR.bfd", "Test");
+  ASSERT_NE(H, -1);
+  float Prev = 0;
+  for (float S : Seconds) {
+    ASSERT_TRUE(WriteSignalRecord(H, S, S - Prev));
+    Prev = S;
+  }
+  CloseSignalHandle(H);
+}
+
+std::string ReadText(const fs::path& P) {
+  std::ifstream In(P, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+} // namespace
+
+TEST(Sha256, KnownVectors) {
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // 56 bytes: the length no longer fits the first padded block.
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(MarkerEditor, DeleteJoinsIntervalsAndThePreviousMarkerKeepsItsState) {
+  TMarkerEditor E;
+  E.Load(Times({0, 800, 1600, 2400, 3200}));
+  ASSERT_TRUE(E.SetExcluded(1, true));  // interval 2 (800..1600)
+  ASSERT_TRUE(E.SetExcluded(2, true));  // interval 3 (1600..2400)
+  EXPECT_FALSE(E.SetExcluded(2, true)); // already excluded: no step
+  EXPECT_FALSE(E.SetExcluded(4, true)); // the last marker starts no interval
+
+  // Removing marker 2 (1600): 800..2400 keeps the state of the marker at 800 (excluded).
+  ASSERT_TRUE(E.Delete(2));
+  EXPECT_EQ(RtimesOf(E.Markers()), (std::vector<float>{0, 800, 2400, 3200}));
+  EXPECT_EQ(BadOf(E.Markers()), (std::vector<bool>{false, true, false, false}));
+  // Removing marker 1 (800, excluded): 0..2400 keeps the included state of marker 0.
+  ASSERT_TRUE(E.Delete(1));
+  EXPECT_EQ(BadOf(E.Markers()), (std::vector<bool>{false, false, false}));
+  EXPECT_FALSE(E.Delete(3));
+  EXPECT_FALSE(E.Delete(-1));
+}
+
+TEST(MarkerEditor, InsertAndMoveKeepTheOrder) {
+  TMarkerEditor E;
+  E.Load(Times({1000, 2000, 3000}));
+  struct TCase {
+    float At;
+    int Index;
+  };
+  for (const TCase& C : {TCase{500, 0}, TCase{1500, 2}, TCase{9000, 5}, TCase{3000, 4}}) {
+    SCOPED_TRACE(C.At);
+    EXPECT_EQ(E.Insert(C.At), C.Index);
+    EXPECT_FALSE(E.Markers()[std::size_t(C.Index)].IsBad);
+  }
+  EXPECT_EQ(RtimesOf(E.Markers()), (std::vector<float>{500, 1000, 1500, 2000, 3000, 3000, 9000}));
+  EXPECT_EQ(E.Insert(std::numeric_limits<float>::quiet_NaN()), -1);
+
+  E.Load(Times({1000, 2000, 3000}));
+  EXPECT_FALSE(E.Move(1, 1000)); // onto a neighbour
+  EXPECT_FALSE(E.Move(1, 3500)); // past a neighbour
+  EXPECT_FALSE(E.Move(1, 2000)); // no change
+  EXPECT_FALSE(E.Move(3, 2500));
+  EXPECT_TRUE(E.Move(1, 1001));
+  EXPECT_TRUE(E.Move(0, -50)); // the first has no left neighbour
+  EXPECT_TRUE(E.Move(2, 1e6f));
+  EXPECT_EQ(RtimesOf(E.Markers()), (std::vector<float>{-50, 1001, 1e6f}));
+}
+
+TEST(MarkerEditor, UndoRedoRevertAndModified) {
+  TMarkerEditor E;
+  const TRRList Recorded = Times({0, 800, 1600});
+  TRRList Stored = Recorded;
+  Stored[0].IsBad = true;
+  E.Load(Recorded, Stored);
+  EXPECT_FALSE(E.Modified());
+  EXPECT_TRUE(E.DiffersFromRecorded());
+  EXPECT_FALSE(E.CanUndo());
+
+  E.Insert(400);
+  E.Delete(3);
+  EXPECT_TRUE(E.Modified());
+  EXPECT_EQ(RtimesOf(E.Markers()), (std::vector<float>{0, 400, 800}));
+  ASSERT_TRUE(E.Undo());
+  ASSERT_TRUE(E.Undo());
+  EXPECT_FALSE(E.Undo());
+  EXPECT_FALSE(E.Modified()); // back where it was loaded
+  ASSERT_TRUE(E.Redo());
+  EXPECT_EQ(RtimesOf(E.Markers()), (std::vector<float>{0, 400, 800, 1600}));
+  // A new edit forgets what could be redone.
+  E.SetExcluded(1, true);
+  EXPECT_FALSE(E.CanRedo());
+
+  ASSERT_TRUE(E.Revert());
+  EXPECT_TRUE(SameMarkers(E.Markers(), Recorded));
+  EXPECT_FALSE(E.DiffersFromRecorded());
+  EXPECT_FALSE(E.Revert()); // nothing left to revert
+  ASSERT_TRUE(E.Undo());    // the revert is one step
+  EXPECT_EQ(RtimesOf(E.Markers()), (std::vector<float>{0, 400, 800, 1600}));
+  E.MarkSaved();
+  EXPECT_FALSE(E.Modified());
+}
+
+class MarkerEditsFile : public ::testing::Test {
+protected:
+  void SetUp() override { WriteRR(Exam(), {0.25f, 1.05f, 1.9f, 2.7f, 3.5f}); }
+  std::string Exam() const { return Dir.Dir() + "P/E/"; }
+  TRRList Recorded() const {
+    TRRList L;
+    EXPECT_TRUE(LoadRRMarkers(Exam() + "RR.bfd", L));
+    return L;
+  }
+  TTempDir Dir;
+};
+
+TEST_F(MarkerEditsFile, RoundTripIsExactAndTheRecordingStaysUntouched) {
+  const std::string RRBefore = ReadText(Exam() + "RR.bfd");
+  TRRList Edited = Recorded();
+  Edited[1].IsBad = true;
+  Edited[2].Rtime = 1899.9999f; // not a short decimal: must come back bit for bit
+  Edited.push_back({1e-7f, false, 0});
+  std::string Error;
+  ASSERT_TRUE(SaveMarkerEdits(Exam(), Edited, Recorded(), Error)) << Error;
+  EXPECT_EQ(ReadText(Exam() + "RR.bfd"), RRBefore);
+
+  TRRList Loaded;
+  ASSERT_EQ(LoadMarkerEdits(Exam(), Loaded), TEditsStatus::Loaded);
+  EXPECT_TRUE(SameMarkers(Loaded, Edited));
+
+  const std::string Text = ReadText(MarkerEditsPath(Exam()));
+  EXPECT_EQ(Text.substr(0, Text.find('\n')), "KesanRitm RR edits 1");
+  EXPECT_NE(Text.find("\nSource=RR.bfd\nSourceSize=" + std::to_string(RRBefore.size()) +
+                      "\nSourceSHA256=" + Sha256Hex(RRBefore) + "\nCount=6\n"),
+            std::string::npos);
+  EXPECT_NE(Text.find("\n1050 1\n"), std::string::npos);
+
+  // The analysis of the examination follows the stored markers.
+  TRecordingMessages Messages;
+  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Loaded);
+  EXPECT_TRUE(SameMarkers(R.Markers, Edited));
+  EXPECT_TRUE(Messages.Texts.empty());
+
+  // Saving the recording's own markers removes the file.
+  ASSERT_TRUE(SaveMarkerEdits(Exam(), Recorded(), Recorded(), Error));
+  EXPECT_FALSE(fs::exists(MarkerEditsPath(Exam())));
+  EXPECT_EQ(LoadMarkerEdits(Exam(), Loaded), TEditsStatus::None);
+}
+
+TEST_F(MarkerEditsFile, RecordedAgainMeansMismatchAndTheUserIsToldOnce) {
+  TRRList Edited = Recorded();
+  Edited.erase(Edited.begin() + 2);
+  std::string Error;
+  ASSERT_TRUE(SaveMarkerEdits(Exam(), Edited, Recorded(), Error));
+  // Same length, other bytes: only the hash tells.
+  WriteRR(Exam(), {0.25f, 1.05f, 1.9f, 2.7f, 3.6f});
+  TRRList Loaded = Times({42});
+  EXPECT_EQ(LoadMarkerEdits(Exam(), Loaded), TEditsStatus::Mismatch);
+  EXPECT_EQ(RtimesOf(Loaded), (std::vector<float>{42})); // untouched
+
+  TRecordingMessages Messages;
+  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Mismatch);
+  EXPECT_EQ(R.Markers.size(), 5u);
+  ASSERT_EQ(Messages.Texts.size(), 1u);
+  EXPECT_NE(Messages.Texts[0].find("другой записи"), std::string::npos);
+
+  // A missing RR.bfd cannot match either.
+  fs::remove(Exam() + "RR.bfd");
+  EXPECT_EQ(LoadMarkerEdits(Exam(), Loaded), TEditsStatus::Mismatch);
+}
+
+TEST_F(MarkerEditsFile, DamagedOrForeignFilesAreNotUsed) {
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(Exam() + "RR.bfd", Source));
+  const std::string Good = MarkerEditsText(Source, Times({100, 900, 1700}));
+  TRRList Out;
+  ASSERT_EQ(ParseMarkerEdits(Good, Source, Out), TEditsStatus::Loaded);
+  // CR LF line ends, as an editor on another system might leave them, still read.
+  std::string Crlf;
+  for (char C : Good)
+    Crlf += C == '\n' ? std::string("\r\n") : std::string(1, C);
+  EXPECT_EQ(ParseMarkerEdits(Crlf, Source, Out), TEditsStatus::Loaded);
+
+  auto Replace = [&](const std::string& From, const std::string& To) {
+    std::string S = Good;
+    S.replace(S.find(From), From.size(), To);
+    return S;
+  };
+  const std::vector<std::pair<const char*, std::string>> Cases = {
+      {"empty", ""},
+      {"foreign text", "Name=Иванов\nAge=42\n"},
+      {"other version", Replace("edits 1", "edits 2")},
+      {"cut in the last line", Good.substr(0, Good.size() - 3)},
+      {"last line lost", Good.substr(0, Good.rfind('\n', Good.size() - 2) + 1)},
+      {"count too high", Replace("Count=3", "Count=4")},
+      {"huge count", Replace("Count=3", "Count=999999999999")},
+      {"bad flag", Replace("900 0", "900 2")},
+      {"not a number", Replace("900 0", "9x0 0")},
+      {"not finite", Replace("900 0", "nan 0")},
+      {"short hash", Replace("SourceSHA256=", "SourceSHA256=0")},
+      {"size not a number", Replace("SourceSize=", "SourceSize=x")},
+      {"zero byte", Replace("900 0", std::string("900\0 0", 6))},
+  };
+  for (const auto& [Name, Text] : Cases) {
+    SCOPED_TRACE(Name);
+    Out = Times({42});
+    EXPECT_EQ(ParseMarkerEdits(Text, Source, Out), TEditsStatus::Damaged);
+    EXPECT_EQ(Out.size(), 1u);
+  }
+
+  // Through the loading chain: the recording's markers and one message.
+  WriteBytes(MarkerEditsPath(Exam()), Good.substr(0, Good.size() / 2));
+  TRecordingMessages Messages;
+  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Damaged);
+  EXPECT_TRUE(SameMarkers(R.Markers, Recorded()));
+  ASSERT_EQ(Messages.Texts.size(), 1u);
+  EXPECT_NE(Messages.Texts[0].find("повреждён"), std::string::npos);
+}
+
+TEST_F(MarkerEditsFile, AFileThatCannotBeWrittenKeepsTheOldOne) {
+  TRRList Edited = Recorded();
+  Edited[0].IsBad = true;
+  std::string Error;
+  ASSERT_TRUE(SaveMarkerEdits(Exam(), Edited, Recorded(), Error));
+  const std::string Before = ReadText(MarkerEditsPath(Exam()));
+
+  // A folder where the file should be: no user can replace it.
+  fs::rename(MarkerEditsPath(Exam()), Dir.Path() / "saved");
+  fs::create_directories(MarkerEditsPath(Exam()) / "x");
+  Edited[1].IsBad = true;
+  EXPECT_FALSE(SaveMarkerEdits(Exam(), Edited, Recorded(), Error));
+  EXPECT_NE(Error.find("RRedit.txt"), std::string::npos);
+  // ... nor remove it, and no temporary file is left behind.
+  EXPECT_FALSE(SaveMarkerEdits(Exam(), Recorded(), Recorded(), Error));
+  int Files = 0;
+  for (const auto& Entry : fs::directory_iterator(Exam()))
+    Files += Entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(Files, 1); // RR.bfd
+
+  // A write-protected folder (for users that permissions stop).
+  fs::remove_all(MarkerEditsPath(Exam()));
+  fs::rename(Dir.Path() / "saved", MarkerEditsPath(Exam()));
+  if (::geteuid() != 0) {
+    fs::permissions(Exam(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(SaveMarkerEdits(Exam(), Edited, Recorded(), Error));
+    fs::permissions(Exam(), fs::perms::owner_all);
+    EXPECT_EQ(ReadText(MarkerEditsPath(Exam())), Before);
+  }
+}
+
+TEST(RRExport, IncludedIntervalsAfterTheArtefactFilter) {
+  struct TCase {
+    const char* Name;
+    std::vector<float> Rtimes;
+    std::vector<int> Excluded;
+    std::string Text;
+  };
+  const std::vector<TCase> Cases = {
+      {"none", {}, {}, ""},
+      {"one marker", {100}, {}, ""},
+      {"plain", {0, 800, 1612.5f}, {}, "800\r\n812.5\r\n"},
+      // 250 ms drops itself and both neighbours; the walk goes on after the right one.
+      {"short interval", {0, 800, 1600, 1850, 2650, 3450, 4250}, {}, "800\r\n800\r\n800\r\n"},
+      {"excluded", {0, 800, 1600, 2400}, {1}, "800\r\n800\r\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRRList L;
+    for (float T : C.Rtimes)
+      L.push_back({T, false, 0});
+    for (int i : C.Excluded)
+      L[std::size_t(i)].IsBad = true;
+    EXPECT_EQ(RRIntervalsText(L), C.Text);
+  }
+}

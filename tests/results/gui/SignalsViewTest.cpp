@@ -1,0 +1,697 @@
+// The results frame driven like a practitioner drives it: mouse events at the pixels where
+// the markers are painted, the context menu, the zoom and scroll controls, saving and
+// reopening.
+#include "results/gui/SignalsView.h"
+
+#include "../../TempDir.h"
+#include "acquisition/SignalFiles.h"
+#include "platform/charts/ChartRender.h"
+#include "platform/charts/ChartWidget.h"
+#include "results/gui/AtlasPage.h"
+#include "results/gui/ResultCharts.h"
+#include "shell/SharedRoutines.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An examination of Seconds of ECG at 512 samples/s with an R peak at each of Beats (s).
+void WriteExam(const fs::path& Folder, double Seconds, const std::vector<float>& Beats) {
+  fs::create_directories(Folder);
+  const int E = CreateSignalFileAt(Folder / "ECG.bfd", "Test");
+  ASSERT_NE(E, -1);
+  const int N = int(Seconds * 512);
+  for (int i = 0; i < N; ++i) {
+    const double T = i / 512.0;
+    double Y = 40 * std::sin(2 * M_PI * 0.3 * T);
+    for (float B : Beats)
+      Y += 600 * std::exp(-std::pow((T - B) / 0.012, 2));
+    ASSERT_TRUE(WriteSignalRecord(E, float(T), float(Y)));
+  }
+  CloseSignalHandle(E);
+  const int R = CreateSignalFileAt(Folder / "RR.bfd", "Test");
+  ASSERT_NE(R, -1);
+  float Prev = 0;
+  for (float B : Beats) {
+    ASSERT_TRUE(WriteSignalRecord(R, B, B - Prev));
+    Prev = B;
+  }
+  CloseSignalHandle(R);
+}
+
+std::vector<float> EveryBeat(float First, float Step, float Until) {
+  std::vector<float> B;
+  for (float T = First; T < Until; T += Step)
+    B.push_back(T);
+  return B;
+}
+
+class SignalsView : public ::testing::Test {
+protected:
+  void Open(double Seconds, const std::vector<float>& Beats) {
+    WriteExam(Dir.Path() / "P" / "E", Seconds, Beats);
+    Exam = Dir.Dir() + "P/E/";
+    Frame.Tell = [this](const QString& Text) { Told << Text; };
+    Frame.Ask = [this](const QString& Text, bool CanCancel) {
+      Asked << Text + (CanCancel ? "+cancel" : "");
+      return Answer;
+    };
+    Frame.resize(1100, 760);
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    Frame.SetSessionID(Exam);
+    Chart1 = Frame.findChild<TChartWidget*>("Chart1");
+    Menu = Frame.findChild<QMenu*>("PopupMenu1");
+    ASSERT_TRUE(Chart1 && Menu);
+    Paint();
+  }
+  void Paint() {
+    Chart1->repaint();
+    QApplication::processEvents();
+  }
+  const TRRList& M() { return Frame.Editor().Markers(); }
+  int Y() const { return Chart1->Chart().PlotRect().center().y(); }
+  QPoint At(int X) const { return QPoint(X, Y()); }
+  QAction* Item(const char* Name) { return Frame.findChild<QAction*>(Name); }
+  // Right click at X: the menu opens (and its mouse-up follows).
+  void OpenMenu(int X) {
+    QTest::mouseMove(Chart1, At(X));
+    QTest::mousePress(Chart1, Qt::RightButton, {}, At(X));
+    ASSERT_TRUE(Menu->isVisible());
+    QTest::mouseRelease(Chart1, Qt::RightButton, {}, At(X));
+  }
+  void Choose(const char* Name) {
+    QAction* A = Item(Name);
+    ASSERT_TRUE(A->isVisible() && A->isEnabled()) << Name;
+    A->trigger();
+    Menu->hide();
+    QApplication::processEvents();
+    Paint();
+  }
+  void Drag(int From, int To) {
+    QTest::mouseMove(Chart1, At(From));
+    QTest::mousePress(Chart1, Qt::LeftButton, {}, At(From));
+    QTest::mouseMove(Chart1, At((From + To) / 2));
+    QTest::mouseMove(Chart1, At(To));
+    QTest::mouseRelease(Chart1, Qt::LeftButton, {}, At(To));
+    Paint();
+  }
+  float TimeAt(int X) const { return float(Chart1->Chart().BottomAxis.CalcPosPoint(X) * kDayMs); }
+
+  TTempDir Dir;
+  std::string Exam;
+  TfmSignalsview Frame;
+  TChartWidget* Chart1 = nullptr;
+  QMenu* Menu = nullptr;
+  QStringList Told, Asked;
+  int Answer = QMessageBox::Yes;
+};
+
+} // namespace
+
+TEST_F(SignalsView, PagesAndNames) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  EXPECT_EQ(Frame.PageCaptions(), (QStringList{"ЭКГ", "Спектр", "Баланс", "Гистограмма",
+                                               "Статистика", "Атлас", "Меридианы"}));
+  for (const char* Name :
+       {"Chart1", "Chart3", "Chart4", "Chart5", "Chart7", "Chart2", "Chart6", "Chart8"})
+    EXPECT_NE(Frame.findChild<TChartWidget*>(Name), nullptr) << Name;
+  for (const char* Name : {"sbSave", "sbSpectrumShowGrid", "SBXZoomIn", "SBXZoomOut",
+                           "sSpeedButton1", "sSpeedButton7", "sSpeedButton12", "sSpeedButton13"})
+    EXPECT_NE(Frame.findChild<QToolButton*>(Name), nullptr) << Name;
+  EXPECT_EQ(Item("N4")->text(), "Удалить маркер  R-зубца");
+  EXPECT_EQ(Item("N3")->text(), "Вставить новый маркер R-зубца");
+  Frame.SetCurrentPage("Гистограмма");
+  EXPECT_EQ(Frame.findChild<QTabWidget*>("sPageControl1")->currentIndex(), 3);
+  EXPECT_TRUE(Frame.HasResults());
+  EXPECT_EQ(Frame.Result().Markers.size(), 10u);
+  EXPECT_GT(Frame.V + Frame.P + Frame.K, 0);
+
+  // The same identifier again does nothing; the empty one empties the frame.
+  const int Runs = Frame.AnalysisRuns();
+  Frame.SetSessionID(Exam);
+  EXPECT_EQ(Frame.AnalysisRuns(), Runs);
+  Frame.SetSessionID("");
+  EXPECT_FALSE(Frame.HasResults());
+  EXPECT_EQ(Frame.Editor().Count(), 0);
+  EXPECT_TRUE(Frame.findChild<QLabel*>("pnTime")->text().isEmpty());
+}
+
+TEST_F(SignalsView, MarkersArePaintedOnTheRPeaks) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  for (const TRRData& R : M())
+    EXPECT_NEAR(R.XPos, Chart1->Chart().BottomAxis.CalcPosValue(R.Rtime / kDayMs), 0.5);
+  // Labels on yellow over every interval: the picture holds the label colour.
+  const QImage Img = Chart1->grab().toImage();
+  int Yellow = 0;
+  for (int x = M()[0].XPos; x < M()[1].XPos; ++x)
+    for (int y = Chart1->Chart().PlotRect().top(); y < Chart1->Chart().PlotRect().top() + 20; ++y)
+      Yellow += Img.pixelColor(x, y) == QColor(255, 255, 191) ? 1 : 0;
+  EXPECT_GT(Yellow, 20);
+}
+
+TEST_F(SignalsView, DragStopsAtTheNeighboursAndTheLastSample) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  const int Runs = Frame.AnalysisRuns();
+  // Marker 3 dragged far past marker 4: it stops one pixel before it.
+  const int Next = M()[4].XPos;
+  Drag(M()[3].XPos, Next + 40);
+  EXPECT_EQ(M()[3].XPos, Next - 1);
+  EXPECT_FLOAT_EQ(M()[3].Rtime, TimeAt(Next - 1));
+  EXPECT_EQ(Frame.AnalysisRuns(), Runs + 1); // analysed once, on release
+  EXPECT_TRUE(Frame.findChild<QToolButton*>("sbSave")->isEnabled());
+
+  // Left of the previous marker: one pixel after it.
+  const int Prev = M()[2].XPos;
+  Drag(M()[3].XPos, Prev - 30);
+  EXPECT_EQ(M()[3].XPos, Prev + 1);
+
+  // The first marker cannot go left of pixel 1.
+  Drag(M()[0].XPos, -50);
+  EXPECT_EQ(M()[0].XPos, 1);
+  EXPECT_FLOAT_EQ(M()[0].Rtime, TimeAt(1));
+
+  // The last marker cannot pass the last ECG sample.
+  const int LastSample =
+      int(std::floor(Chart1->Chart().BottomAxis.CalcPosValue((8 * 512 - 1) / 512.0 / 86400) + 0.5));
+  Drag(M().back().XPos, LastSample + 50);
+  EXPECT_EQ(M().back().XPos, LastSample - 1);
+
+  // One undo step per drag.
+  Frame.Undo();
+  Paint();
+  EXPECT_FLOAT_EQ(M().back().Rtime, 7700);
+}
+
+TEST_F(SignalsView, MenuThenReleaseStartsNoDrag) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  const TRRList Before = M();
+  const int Runs = Frame.AnalysisRuns();
+  const int X = M()[5].XPos;
+  OpenMenu(X);
+  EXPECT_TRUE(Item("N4")->isVisible());
+  // A left click on the marker closes the menu; holding it and moving drags nothing.
+  QTest::mousePress(Chart1, Qt::LeftButton, {}, At(X));
+  QTest::mouseMove(Chart1, At(X + 20));
+  QTest::mouseRelease(Chart1, Qt::LeftButton, {}, At(X + 20));
+  Menu->hide();
+  QApplication::processEvents();
+  // The mouse moves on without a click: the marker under the menu stays put.
+  QTest::mouseMove(Chart1, At(X + 25));
+  QTest::mouseMove(Chart1, At(X + 30));
+  QTest::mouseRelease(Chart1, Qt::LeftButton, {}, At(X + 30));
+  Paint();
+  EXPECT_TRUE(SameMarkers(M(), Before));
+  EXPECT_EQ(Frame.AnalysisRuns(), Runs);
+  EXPECT_FALSE(Frame.IsModified());
+}
+
+TEST_F(SignalsView, MenuItemsFollowWhatIsUnderTheMouse) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  // Between two markers: the interval items, the enabled one by its state.
+  const int Mid = (M()[2].XPos + M()[3].XPos) / 2;
+  OpenMenu(Mid);
+  EXPECT_TRUE(Item("N1")->isVisible() && Item("N1")->isEnabled());
+  EXPECT_TRUE(Item("N2")->isVisible() && !Item("N2")->isEnabled());
+  EXPECT_FALSE(Item("N4")->isVisible());
+  Choose("N1");
+  EXPECT_TRUE(M()[2].IsBad);
+  OpenMenu(Mid);
+  EXPECT_FALSE(Item("N1")->isEnabled());
+  Choose("N2");
+  EXPECT_FALSE(M()[2].IsBad);
+
+  // Delete marker 4 after excluding interval 3: the joined interval stays excluded.
+  OpenMenu(Mid);
+  Choose("N1");
+  OpenMenu(M()[3].XPos);
+  Choose("N4");
+  ASSERT_EQ(M().size(), 9u);
+  EXPECT_TRUE(M()[2].IsBad);
+  EXPECT_FLOAT_EQ(M()[3].Rtime - M()[2].Rtime, 1600);
+  // The RR chart follows every edit.
+  EXPECT_EQ(Frame.findChild<TChartWidget*>("Chart3")->Chart().Series(0).Count(), 8);
+
+  // Ctrl+Z twice brings both edits back, Ctrl+Y redoes one.
+  QTest::keyClick(&Frame, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(&Frame, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(M().size(), 10u);
+  EXPECT_FALSE(M()[2].IsBad);
+  QTest::keyClick(&Frame, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(M()[2].IsBad);
+}
+
+TEST_F(SignalsView, InsertRightOfEveryMarkerAppends) {
+  Open(8, EveryBeat(0.5f, 0.8f, 7.5f)); // last beat at 6.9 s, ECG up to 8 s
+  const int N = int(M().size());
+  const int X = M().back().XPos + 40;
+  OpenMenu(X);
+  EXPECT_FALSE(Item("N4")->isVisible());
+  EXPECT_FALSE(Item("N1")->isVisible());
+  Choose("N3");
+  ASSERT_EQ(int(M().size()), N + 1);
+  EXPECT_NEAR(M().back().Rtime, TimeAt(X), 1.0);
+  EXPECT_FALSE(M()[std::size_t(N - 1)].IsBad); // the new interval is included
+  EXPECT_EQ(Frame.findChild<TChartWidget*>("Chart3")->Chart().Series(0).Count(), N);
+}
+
+TEST_F(SignalsView, OneMarkerHasNoIntervals) {
+  Open(4, {1.5f});
+  ASSERT_EQ(M().size(), 1u);
+  const QImage Img = Chart1->grab().toImage();
+  int Labels = 0;
+  for (int y = 0; y < Img.height(); ++y)
+    for (int x = 0; x < Img.width(); ++x)
+      Labels += Img.pixelColor(x, y) == QColor(255, 255, 191) ? 1 : 0;
+  EXPECT_EQ(Labels, 0);
+  OpenMenu(M()[0].XPos);
+  EXPECT_FALSE(Item("N1")->isVisible());
+  EXPECT_FALSE(Item("N2")->isVisible());
+  EXPECT_TRUE(Item("N3")->isVisible());
+  EXPECT_TRUE(Item("N4")->isVisible());
+  Choose("N4");
+  EXPECT_EQ(M().size(), 0u);
+}
+
+TEST_F(SignalsView, ZoomScrollAndAmplitude) {
+  Open(60, EveryBeat(0.5f, 0.8f, 60));
+  auto* In = Frame.findChild<QToolButton*>("SBXZoomIn");
+  std::vector<double> Widths;
+  for (int i = 0; i < 7; ++i) {
+    In->click();
+    Widths.push_back(Frame.TimeIntervalSeconds());
+  }
+  EXPECT_NEAR(Widths[5], 10.0 / 64, 1e-9);
+  EXPECT_NEAR(Widths[6], 0.125, 1e-9);
+  In->click();
+  EXPECT_NEAR(Frame.TimeIntervalSeconds(), 0.125, 1e-9);
+  const TChartAxis& Bottom = Chart1->Chart().BottomAxis;
+  EXPECT_NEAR((Bottom.Maximum - Bottom.Minimum) * 86400, 0.125, 1e-9);
+  for (int i = 0; i < 7; ++i)
+    Frame.findChild<QToolButton*>("SBXZoomOut")->click();
+  EXPECT_NEAR(Frame.TimeIntervalSeconds(), 16.0, 1e-9);
+  Frame.findChild<QToolButton*>("SBXZoomIn")->click();
+
+  // Scroll steps: a page is one window, a line a tenth of it.
+  auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
+  ASSERT_EQ(Bar->maximum(), 60 * 512);
+  const double Last = (60 * 512 - 1) / 512.0;
+  const double S = Bar->maximum() * 8.0 / Last;
+  Bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(Bar->value(), std::lround(S));
+  Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(Bar->value(), std::lround(std::lround(S) + S / 10));
+  Bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  Bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(Bar->value(), 0);
+  Bar->setValue(Bar->maximum() - 10);
+  Bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(Bar->value(), Bar->maximum());
+  // The window starts where the position says and the panel shows it.
+  Bar->setValue(15360);
+  EXPECT_NEAR(Bottom.Minimum * 86400, Last / 2, 1e-3);
+  EXPECT_EQ(Frame.findChild<QLabel*>("pnTime")->text(), "00:29.999 / 00:59.998");
+
+  // A click on the RR chart brings that beat to the window's start.
+  auto* Chart3 = Frame.findChild<TChartWidget*>("Chart3");
+  Frame.findChild<TChartWidget*>("Chart3")->repaint();
+  const int X = int(std::lround(Chart3->Chart().BottomAxis.CalcPosValue(20.3)));
+  QTest::mousePress(Chart3, Qt::LeftButton, {}, QPoint(X, Chart3->Chart().PlotRect().center().y()));
+  EXPECT_EQ(Bar->value(), int(M()[19].Rtime / kDayMs * Bar->maximum() / (Last / 86400)));
+  EXPECT_NEAR(Bottom.Minimum * kDayMs, M()[19].Rtime, 2.0);
+
+  // Amplitude range upside down: the axis is inverted over [-100, 100].
+  Frame.findChild<QDoubleSpinBox*>("seMin")->setValue(100);
+  Frame.findChild<QDoubleSpinBox*>("seMax")->setValue(-100);
+  const TChartAxis& Left = Chart1->Chart().LeftAxis;
+  EXPECT_TRUE(Left.Inverted);
+  EXPECT_EQ(Left.Minimum, -100);
+  EXPECT_EQ(Left.Maximum, 100);
+  Frame.findChild<QDoubleSpinBox*>("seMax")->setValue(100);
+  EXPECT_FALSE(Left.Inverted);
+  EXPECT_NEAR(Left.Maximum, 100.1, 1e-4);
+}
+
+TEST_F(SignalsView, EditsAreSavedAndFoundAgain) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  OpenMenu((M()[1].XPos + M()[2].XPos) / 2);
+  Choose("N1");
+  OpenMenu(M()[6].XPos);
+  Choose("N4");
+  const TRRList Edited = M();
+  const std::string Index = Frame.Result().Index.Text("N");
+
+  // Leaving asks; "No" keeps the file as it was.
+  Answer = QMessageBox::No;
+  EXPECT_TRUE(Frame.SaveChanges(true));
+  EXPECT_EQ(Asked, QStringList{"Сохранить изменения R-зубцов?"});
+  EXPECT_FALSE(fs::exists(MarkerEditsPath(Exam)));
+  Answer = QMessageBox::Cancel;
+  EXPECT_FALSE(Frame.SaveChanges(true, true));
+
+  auto* Save = Frame.findChild<QToolButton*>("sbSave");
+  ASSERT_TRUE(Save->isEnabled());
+  Save->click();
+  EXPECT_FALSE(Save->isEnabled());
+  EXPECT_TRUE(fs::exists(MarkerEditsPath(Exam)));
+  Asked.clear();
+  EXPECT_TRUE(Frame.SaveChanges(true)); // nothing unsaved: no question
+  EXPECT_TRUE(Asked.isEmpty());
+
+  Frame.SetSessionID("");
+  Frame.SetSessionID(Exam);
+  EXPECT_TRUE(SameMarkers(M(), Edited));
+  EXPECT_EQ(Frame.Result().Index.Text("N"), Index);
+  EXPECT_FALSE(Save->isEnabled());
+  EXPECT_TRUE(Frame.findChild<QToolButton*>("sbRevert")->isEnabled());
+  EXPECT_TRUE(Told.isEmpty());
+
+  // Recorded again into the same folder: the new recording's markers, the user told.
+  WriteExam(Dir.Path() / "P" / "E", 8, EveryBeat(0.6f, 0.9f, 8));
+  Frame.Reload();
+  Paint();
+  EXPECT_EQ(M().size(), 9u);
+  ASSERT_EQ(Told.size(), 1);
+  EXPECT_NE(Told[0].indexOf("другой записи"), -1);
+  EXPECT_FALSE(Frame.IsModified());
+
+  // Back to the recording's markers, saved: the file goes away.
+  OpenMenu((M()[1].XPos + M()[2].XPos) / 2);
+  Choose("N1");
+  Save->click();
+  EXPECT_TRUE(fs::exists(MarkerEditsPath(Exam)));
+  Frame.findChild<QToolButton*>("sbRevert")->click();
+  EXPECT_FALSE(M()[1].IsBad);
+  Save->click();
+  EXPECT_FALSE(fs::exists(MarkerEditsPath(Exam)));
+}
+
+TEST_F(SignalsView, UnusableOrUnwritableEditsFileIsReported) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  // A folder where the edits file should go: saving fails, the edits stay.
+  fs::create_directories(MarkerEditsPath(Exam) / "x");
+  OpenMenu((M()[1].XPos + M()[2].XPos) / 2);
+  Choose("N1");
+  Frame.findChild<QToolButton*>("sbSave")->click();
+  ASSERT_EQ(Told.size(), 1);
+  EXPECT_TRUE(Told[0].startsWith("Не удалось сохранить изменения R-зубцов"));
+  EXPECT_TRUE(Frame.IsModified());
+  EXPECT_TRUE(M()[1].IsBad);
+  // At program close that keeps the program open.
+  Answer = QMessageBox::Yes;
+  EXPECT_FALSE(Frame.SaveChanges(true, true));
+
+  // A damaged file: the recording's markers, and the user is told once.
+  fs::remove_all(MarkerEditsPath(Exam));
+  WriteBytes(MarkerEditsPath(Exam), "KesanRitm RR edits 1\nSource=RR.bfd\n");
+  Frame.DiscardChanges();
+  Told.clear();
+  Frame.SetSessionID("");
+  Frame.SetSessionID(Exam);
+  EXPECT_EQ(M().size(), 10u);
+  EXPECT_FALSE(M()[1].IsBad);
+  ASSERT_EQ(Told.size(), 1);
+  EXPECT_NE(Told[0].indexOf("повреждён"), -1);
+  Frame.SetSessionID("");
+  Frame.SetSessionID(Exam);
+  EXPECT_EQ(Told.size(), 1);
+}
+
+TEST_F(SignalsView, ExportsWriteWhatTheButtonsWrite) {
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  OpenMenu((M()[1].XPos + M()[2].XPos) / 2);
+  Choose("N1");
+  const fs::path Out = Dir.Path() / "rr.txt";
+  ASSERT_TRUE(Frame.ExportRRIntervals(QString::fromStdString(Out.string())));
+  std::ifstream In(Out, std::ios::binary);
+  const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Text, RRIntervalsText(M()));
+  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 8); // 9 intervals, one excluded
+  EXPECT_TRUE(Frame.DefaultExportName(true).startsWith("ECG_"));
+  EXPECT_TRUE(Frame.DefaultExportName(false).endsWith(".txt"));
+}
+
+TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
+  Open(60, EveryBeat(0.5f, 0.8f, 60));
+  // Spectrum: the value grid is hidden at first and lists the chart's points.
+  Frame.SetCurrentPage("Спектр");
+  QApplication::processEvents();
+  auto* Grid = Frame.findChild<QTableWidget*>("SpectrumGrid");
+  ASSERT_TRUE(Grid);
+  EXPECT_FALSE(Grid->isVisible());
+  Frame.findChild<QToolButton*>("sbSpectrumShowGrid")->click();
+  EXPECT_TRUE(Grid->isVisible());
+  EXPECT_EQ(Grid->rowCount(), Frame.findChild<TChartWidget*>("Chart4")->Chart().Series(0).Count());
+  EXPECT_GT(Grid->rowCount(), 0);
+  Frame.findChild<QToolButton*>("sbSpectrumShowGrid")->click();
+  EXPECT_FALSE(Grid->isVisible());
+
+  // The band table: its rows, and "Копировать таблицу" puts them on the clipboard.
+  auto* T1 = Frame.findChild<QTextEdit*>("rvSpectr");
+  EXPECT_TRUE(T1->toPlainText().contains("LFnu, %"));
+  EXPECT_TRUE(T1->toPlainText().contains(QString::fromStdString(Frame.Result().Index.Text("HF"))));
+  QApplication::clipboard()->clear();
+  Frame.findChild<QToolButton*>("sSpeedButton9")->click();
+  EXPECT_TRUE(QApplication::clipboard()->text().contains("TP, мс^2"));
+  EXPECT_FALSE(T1->textCursor().hasSelection());
+  EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains("ИН, у.е."));
+
+  // Copy buttons: the ECG chart as a bitmap, the others as bitmap and SVG.
+  struct TCopy {
+    const char* Button;
+    bool Svg;
+  };
+  for (const TCopy& C : {TCopy{"sSpeedButton7", false}, TCopy{"sSpeedButton6", true},
+                         TCopy{"sSpeedButton5", true}, TCopy{"sSpeedButton1", true}}) {
+    SCOPED_TRACE(C.Button);
+    QApplication::clipboard()->clear();
+    Frame.findChild<QToolButton*>(C.Button)->click();
+    const QMimeData* Data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(Data);
+    EXPECT_TRUE(Data->hasImage());
+    EXPECT_EQ(Data->hasFormat("image/svg+xml"), C.Svg);
+  }
+
+  // Balance: band pie left, factor bars right, re-laid out on resize.
+  Frame.SetCurrentPage("Баланс");
+  QApplication::processEvents();
+  auto* Sheet = Frame.findChild<QWidget*>("sTabSheet4");
+  const int W = Sheet->width(), H = Sheet->height();
+  EXPECT_EQ(Frame.findChild<TChartWidget*>("Chart2")->geometry(), QRect(4, 4, W / 2 - 6, H - 8));
+  EXPECT_EQ(Frame.findChild<TChartWidget*>("Chart8")->geometry(),
+            QRect(W / 2 + 2, 4, W / 2 - 6, H - 8));
+
+  // The atlas blinks only while its page is shown.
+  auto* Atlas = Frame.findChild<TAtlasPage*>("tsAtlas");
+  ASSERT_TRUE(Atlas);
+  EXPECT_FALSE(Atlas->Timer()->isActive());
+  Frame.SetCurrentPage("Атлас");
+  QApplication::processEvents();
+  EXPECT_TRUE(Atlas->Timer()->isActive());
+  Frame.SetCurrentPage("Меридианы");
+  QApplication::processEvents();
+  EXPECT_FALSE(Atlas->Timer()->isActive());
+
+  // A marker edit refills the pages: the analysis counts one interval fewer.
+  int Done = 0;
+  QObject::connect(&Frame, &TfmSignalsview::AnalysisDone, [&] { ++Done; });
+  Frame.SetCurrentPage("ЭКГ");
+  QApplication::processEvents();
+  Paint();
+  const std::string N = Frame.Result().Index.Text("N");
+  OpenMenu((M()[3].XPos + M()[4].XPos) / 2);
+  Choose("N1");
+  EXPECT_EQ(Done, 1);
+  EXPECT_EQ(std::stoi(Frame.Result().Index.Text("N")), std::stoi(N) - 1);
+  EXPECT_EQ(Frame.RRDocChart().Series(0).Count(), Frame.Editor().IntervalCount());
+  EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains(
+      QString::fromStdString(Frame.Result().Index.Text("Mean"))));
+}
+
+// Damaged, foreign or odd signal files: the frame shows what there is and keeps working
+// (painting, the menu, an edit).
+TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
+  Frame.Tell = [this](const QString& Text) { Told << Text; };
+  Frame.resize(900, 600);
+  Frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+  Chart1 = Frame.findChild<TChartWidget*>("Chart1");
+  Menu = Frame.findChild<QMenu*>("PopupMenu1");
+  const std::string Header = SignalFileHeader("X");
+  auto Records = [](std::initializer_list<std::pair<float, float>> R) {
+    std::string B;
+    for (auto [A, C] : R) {
+      B.append(reinterpret_cast<const char*>(&A), 4);
+      B.append(reinterpret_cast<const char*>(&C), 4);
+    }
+    return B;
+  };
+  struct TCase {
+    const char* Name;
+    std::string ECG, RR; // file contents; "-" for no file
+    std::size_t Markers;
+  };
+  const std::string Ecg4s = [&] {
+    std::string B = Header;
+    for (int i = 0; i < 4 * 512; ++i)
+      B += Records({{i / 512.0f, float(100 * std::sin(i / 20.0))}});
+    return B;
+  }();
+  const std::vector<TCase> Cases = {
+      {"no files", "-", "-", 0},
+      {"empty files", "", "", 0},
+      {"foreign bytes", "PK\x03\x04 not a signal file", "<html></html>", 0},
+      {"truncated record", Ecg4s, Header + Records({{1, 1}, {2, 1}}) + "abc", 2},
+      {"one marker", Ecg4s, Header + Records({{1.5f, 1}}), 1},
+      {"out of order", Ecg4s, Header + Records({{2, 1}, {1, 1}, {3, 1}}), 3},
+      {"equal times", Ecg4s, Header + Records({{1, 1}, {1, 0}, {2, 1}}), 3},
+      {"beyond the ECG", Ecg4s, Header + Records({{1, 1}, {3.5f, 1}, {6, 1}}), 3},
+      {"not a number", Ecg4s, Header + Records({{1, 1}, {NAN, 1}, {2, 1}}), 2},
+  };
+  int n = 0;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const fs::path Folder = Dir.Path() / "P" / ("E" + std::to_string(++n));
+    fs::create_directories(Folder);
+    if (C.ECG != "-")
+      WriteBytes(Folder / "ECG.bfd", C.ECG);
+    if (C.RR != "-")
+      WriteBytes(Folder / "RR.bfd", C.RR);
+    Frame.SetSessionID(Folder.string() + "/");
+    Paint();
+    EXPECT_EQ(M().size(), C.Markers);
+    EXPECT_EQ(Frame.HasResults(), C.RR != "-" && !C.RR.empty()); // RR.bfd could be read
+    // The menu opens anywhere and an inserted marker is analysed.
+    const int X = Chart1->Chart().PlotRect().center().x();
+    OpenMenu(X);
+    Choose("N3");
+    EXPECT_EQ(M().size(), C.Markers + 1);
+    Frame.Undo();
+    EXPECT_EQ(M().size(), C.Markers);
+    Frame.DiscardChanges();
+  }
+  EXPECT_TRUE(Told.isEmpty());
+}
+
+// The command line edits the same stored corrections the frame shows and saves.
+TEST_F(SignalsView, CommandLineAgreesWithTheFrame) {
+  const fs::path Cli = fs::path(KESAN_APP_DIR) / "kesan-ritm-cli";
+  if (!fs::exists(Cli))
+    GTEST_SKIP() << "kesan-ritm-cli is not built";
+  WriteExam(Dir.Path() / "P" / "E", 8, EveryBeat(0.5f, 0.8f, 8));
+  const std::string Folder = Dir.Dir() + "P/E";
+  auto Run = [&](const std::string& Args) {
+    return std::system(("'" + Cli.string() + "' " + Args + " >/dev/null 2>&1").c_str());
+  };
+  ASSERT_EQ(Run("markers '" + Folder + "' --exclude 2 --delete 7 --insert 3.3 --move 1 0.45"), 0);
+  // Out of range or past a neighbour: refused, nothing stored.
+  EXPECT_NE(Run("markers '" + Folder + "' --exclude 10"), 0);
+  EXPECT_NE(Run("markers '" + Folder + "' --move 2 2.2"), 0);
+
+  TMarkerEditor Expected;
+  TRRList Recorded;
+  ASSERT_TRUE(LoadRRMarkers(Folder + "/RR.bfd", Recorded));
+  Expected.Load(Recorded);
+  Expected.SetExcluded(1, true);
+  Expected.Delete(6);
+  Expected.Insert(3.3f * 1000.0f); // seconds as the command line reads them
+  Expected.Move(0, 0.45f * 1000.0f);
+
+  Open(8, EveryBeat(0.5f, 0.8f, 8)); // the same recording: the stored corrections fit
+  EXPECT_TRUE(SameMarkers(M(), Expected.Markers()));
+  EXPECT_TRUE(Told.isEmpty());
+
+  // Corrected in the frame and saved: the command line's export is the button's.
+  OpenMenu((M()[4].XPos + M()[5].XPos) / 2);
+  Choose("N1");
+  Frame.findChild<QToolButton*>("sbSave")->click();
+  const fs::path FromCli = Dir.Path() / "cli.txt", FromFrame = Dir.Path() / "frame.txt";
+  ASSERT_EQ(Run("export-rr '" + Folder + "' '" + FromCli.string() + "'"), 0);
+  ASSERT_TRUE(Frame.ExportRRIntervals(QString::fromStdString(FromFrame.string())));
+  auto Read = [](const fs::path& P) {
+    std::ifstream In(P, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(Read(FromCli), Read(FromFrame));
+  EXPECT_FALSE(Read(FromCli).empty());
+
+  // --revert goes back to the recording and the corrections file goes away.
+  ASSERT_EQ(Run("markers '" + Folder + "' --revert"), 0);
+  EXPECT_FALSE(fs::exists(MarkerEditsPath(Folder + "/")));
+}
+
+// Pictures of every page for a person to look at: KESAN_SCREENSHOT_EXAM names an
+// examination folder and KESAN_SCREENSHOT_DIR the folder for the PNG files.
+TEST(SignalsViewPictures, EveryPage) {
+  const char* ExamDir = std::getenv("KESAN_SCREENSHOT_EXAM");
+  const char* OutDir = std::getenv("KESAN_SCREENSHOT_DIR");
+  if (!ExamDir || !OutDir)
+    GTEST_SKIP() << "KESAN_SCREENSHOT_EXAM and KESAN_SCREENSHOT_DIR not set";
+  SetAppPathForTesting(KESAN_APP_DIR); // the conclusion template and the atlas
+  TfmSignalsview Frame;
+  Frame.resize(1280, 800);
+  Frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+  Frame.SetSessionID(std::string(ExamDir) + (std::string(ExamDir).back() == '/' ? "" : "/"));
+  int i = 0;
+  for (const QString& Page : Frame.PageCaptions()) {
+    Frame.SetCurrentPage(Page);
+    QApplication::processEvents();
+    Frame.grab().save(QStringLiteral("%1/page%2.png").arg(OutDir).arg(++i));
+  }
+  // Zoomed in around beat 3 (the RR chart's click puts it at the window's start).
+  Frame.SetCurrentPage("ЭКГ");
+  for (int z = 0; z < 3; ++z)
+    Frame.ZoomIn();
+  auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
+  const auto& M = Frame.Editor().Markers();
+  if (M.size() > 3 && Frame.Result().RealSessionDuration > 0)
+    Bar->setValue(
+        int((M[2].Rtime - 100) / 1000.0 / Frame.Result().RealSessionDuration * Bar->maximum()));
+  QApplication::processEvents();
+  Frame.grab().save(QStringLiteral("%1/ecg-zoomed.png").arg(OutDir));
+  for (int z = 0; z < 4; ++z)
+    Frame.ZoomIn();
+  QApplication::processEvents();
+  Frame.grab().save(QStringLiteral("%1/ecg-0125.png").arg(OutDir));
+
+  // During an edit: the context menu over marker 3 (the menu is a window of its own).
+  for (int z = 0; z < 4; ++z)
+    Frame.ZoomOut();
+  auto* Chart1 = Frame.findChild<TChartWidget*>("Chart1");
+  Chart1->repaint();
+  if (M.size() > 3) {
+    const QPoint At(M[2].XPos, Chart1->Chart().PlotRect().center().y());
+    QTest::mouseMove(Chart1, At);
+    QTest::mousePress(Chart1, Qt::RightButton, {}, At);
+    auto* Menu = Frame.findChild<QMenu*>("PopupMenu1");
+    QApplication::processEvents();
+    Menu->grab().save(QStringLiteral("%1/ecg-menu.png").arg(OutDir));
+    Menu->hide();
+  }
+}
