@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
 #include "results/ExaminationAnalysis.h"
+#include "results/MarkerEdits.h"
 
 #include <algorithm>
 #include <ctime>
@@ -46,15 +47,6 @@ bool TOptions::Flag(const std::string& Name) const {
   return std::find(Flags.begin(), Flags.end(), Name) != Flags.end();
 }
 
-std::string NowDateText() {
-  const std::time_t Now = std::time(nullptr);
-  std::tm Local{};
-  localtime_r(&Now, &Local);
-  char Buf[32];
-  std::strftime(Buf, sizeof Buf, "%d-%m-%Y %H:%M", &Local);
-  return Buf;
-}
-
 int CliError(const std::string& Command, const std::string& Message) {
   std::cerr << "kesan-ritm-cli: " << Command << ": " << Message << '\n';
   return 1;
@@ -83,7 +75,15 @@ bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) 
   return LoadRRMarkers(std::filesystem::path(Dir) / "RR.bfd", Markers) || CannotRead(Cmd, Dir);
 }
 
-bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R) {
+bool TakeOriginalFlag(std::vector<std::string>& Args) {
+  const auto It = std::find(Args.begin(), Args.end(), "--original");
+  if (It == Args.end())
+    return false;
+  Args.erase(It);
+  return true;
+}
+
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R, bool UseEdits) {
   if (!IsExamFolder(Cmd, Dir))
     return false;
   TCliMessages Messages;
@@ -96,5 +96,10 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     CliError(Cmd, "participant not found: " + R.PatientID);
   else if (!R.HasSeance)
     CliError(Cmd, "examination not found: " + R.ExamID);
-  return R.HasPatient && R.HasSeance && Messages.Count == 0;
+  const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
+  if (Ok && UseEdits) {
+    TCliMessages EditsMessages; // a warning: the recording's markers are used instead
+    ApplyMarkerEdits(R, EditsMessages);
+  }
+  return Ok;
 }

@@ -2,6 +2,7 @@
 // Shared pieces of the command-line commands.
 #include "analysis/RRData.h"
 #include "shell/Messages.h"
+#include "shell/SharedRoutines.h"
 
 #include <iostream>
 #include <optional>
@@ -44,10 +45,12 @@ struct TExaminationResult;
 // Analyses the examination folder Dir for command Cmd; false when the folder or its RR.bfd
 // cannot be read, its participant or examination record is not found, or the analysis
 // reported anything. Every reason is a line on stderr.
-bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R);
+// UseEdits: the practitioner's corrected markers (RRedit.txt) replace the recording's when
+// they belong to it; an edits file that does not is reported and the recording is used.
+bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R,
+                    bool UseEdits = false);
+// Removes "--original" from Args; true when it was there.
+bool TakeOriginalFlag(std::vector<std::string>& Args);
 // Only the beat markers of Dir's RR.bfd, for commands that need no records; false, after an
 // error line, when the folder or the file cannot be read.
 bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers);
-
-// "dd-mm-yyyy hh:nn" of the current local time.
-std::string NowDateText();

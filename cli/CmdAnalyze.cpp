@@ -1,6 +1,8 @@
 // analyze and profile: the results of a recorded examination.
 #include "CliSupport.h"
 #include "Commands.h"
+#include "results/MarkerEdits.h"
+#include "store/PathRoutines.h"
 
 #include "results/ExaminationAnalysis.h"
 #include "store/NumberFormat.h"
@@ -99,14 +101,24 @@ std::string IndexRecordJson(const TRecordText& Record) {
 int CmdAnalyze(const TArgs& Args) {
   const char* Cmd = "analyze";
   TOptions O;
-  if (!O.Parse(Args, {}, {"json"}))
+  if (!O.Parse(Args, {}, {"json", "original"}))
     return CliError(Cmd, O.Error);
   if (O.Positional.size() != 1)
-    return CliError(Cmd, "usage: kesan-ritm-cli analyze EXAM_DIR [--json]");
-  // The index record comes from the beat markers alone.
+    return CliError(Cmd, "usage: kesan-ritm-cli analyze EXAM_DIR [--json] [--original]");
+  // The index record comes from the beat markers alone: the corrected ones when the
+  // practitioner saved corrections for this recording.
   TRRList Markers;
   if (!LoadExamMarkers(Cmd, O.Positional[0], Markers))
     return 1;
+  if (!O.Flag("original")) {
+    TRRList Edited;
+    const std::string Exam = AddTrailingBackslash(O.Positional[0]);
+    const TEditsStatus Status = LoadMarkerEdits(Exam, Edited);
+    if (Status == TEditsStatus::Loaded)
+      Markers = std::move(Edited);
+    else if (Status != TEditsStatus::None)
+      std::cerr << "kesan-ritm-cli analyze: " << MarkerEditsStatusText(Status, Exam) << '\n';
+  }
   const THRVResult HRV = CalcHRVIndices(Markers);
   std::string Out;
   if (O.Flag("json")) {
@@ -127,12 +139,14 @@ int CmdAnalyze(const TArgs& Args) {
   return std::cout.flush() ? 0 : CliError(Cmd, "cannot write the record");
 }
 
-int CmdProfile(const TArgs& Args) {
+int CmdProfile(const TArgs& Arguments) {
   const char* Cmd = "profile";
+  TArgs Args = Arguments;
+  const bool Original = TakeOriginalFlag(Args);
   if (Args.size() != 1)
-    return CliError(Cmd, "usage: kesan-ritm-cli profile EXAM_DIR");
+    return CliError(Cmd, "usage: kesan-ritm-cli profile EXAM_DIR [--original]");
   TExaminationResult R;
-  if (!AnalyseExamDir(Cmd, Args[0], R))
+  if (!AnalyseExamDir(Cmd, Args[0], R, !Original))
     return 1;
   std::cout << "Spectral factors: V=" << Num(R.Factors.V) << " P=" << Num(R.Factors.P)
             << " K=" << Num(R.Factors.K) << '\n'

@@ -47,15 +47,15 @@ QByteArray MeridianSvg(const TMeridians& Meridians) {
 int CmdCharts(const TArgs& Args) {
   const char* Cmd = "charts";
   TOptions O;
-  if (!O.Parse(Args, {"out"}))
+  if (!O.Parse(Args, {"out"}, {"original"}))
     return CliError(Cmd, O.Error);
   const auto Out = O.Value("out");
   if (O.Positional.size() != 1 || !Out || Out->empty())
-    return CliError(Cmd, "usage: kesan-ritm-cli charts EXAM_DIR --out DIR");
+    return CliError(Cmd, "usage: kesan-ritm-cli charts EXAM_DIR --out DIR [--original]");
   const std::string Dir = O.Positional[0];
   std::error_code Ec;
   TExaminationResult R;
-  if (!AnalyseExamDir(Cmd, Dir, R))
+  if (!AnalyseExamDir(Cmd, Dir, R, !O.Flag("original")))
     return 1;
   fs::create_directories(*Out, Ec);
   if (!fs::is_directory(*Out, Ec))

@@ -36,11 +36,12 @@ std::string ParticipantName(const std::string& PatientID) {
 int CmdConclusion(const TArgs& Args) {
   const char* Cmd = "conclusion";
   TOptions O;
-  if (!O.Parse(Args, {"out"}))
+  if (!O.Parse(Args, {"out"}, {"original"}))
     return CliError(Cmd, O.Error);
   const auto Out = O.Value("out");
   if (O.Positional.size() != 1 || !Out || Out->empty())
-    return CliError(Cmd, "usage: kesan-ritm-cli conclusion EXAM_DIR --out FILE.rtf|FILE.pdf");
+    return CliError(
+        Cmd, "usage: kesan-ritm-cli conclusion EXAM_DIR --out FILE.rtf|FILE.pdf [--original]");
   std::string Lower = *Out;
   for (char& C : Lower)
     C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
@@ -50,7 +51,7 @@ int CmdConclusion(const TArgs& Args) {
   const std::string Dir = O.Positional[0];
   std::error_code Ec;
   TExaminationResult R;
-  if (!AnalyseExamDir(Cmd, Dir, R))
+  if (!AnalyseExamDir(Cmd, Dir, R, !O.Flag("original")))
     return 1;
   if (!fs::exists(ConclusionTemplatePath(), Ec))
     return CliError(Cmd,

@@ -34,9 +34,9 @@ void PrintList(const char* Title, const std::vector<TListEntry>& List,
 int CmdRecommend(const TArgs& Args) {
   const char* Cmd = "recommend";
   const char* Usage = "usage: kesan-ritm-cli recommend EXAM_DIR --page aroma|fito|bad|diet "
-                      "[--supplier N] [--filter GROUP/ENTRY] [--tradition 1|2]";
+                      "[--supplier N] [--filter GROUP/ENTRY] [--tradition 1|2] [--original]";
   TOptions O;
-  if (!O.Parse(Args, {"page", "supplier", "filter", "tradition"}))
+  if (!O.Parse(Args, {"page", "supplier", "filter", "tradition"}, {"original"}))
     return CliError(Cmd, O.Error);
   if (O.Positional.size() != 1 || !O.Value("page"))
     return CliError(Cmd, Usage);
@@ -76,7 +76,7 @@ int CmdRecommend(const TArgs& Args) {
 
   const std::string Dir = O.Positional[0];
   TExaminationResult Exam;
-  if (!AnalyseExamDir(Cmd, Dir, Exam))
+  if (!AnalyseExamDir(Cmd, Dir, Exam, !O.Flag("original")))
     return 1;
   Request.Exam.Profile = Exam.Profile;
   Request.Exam.MeridianText = Exam.MeridianText;

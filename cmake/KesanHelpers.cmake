@@ -20,7 +20,7 @@ function(kesan_add_gtest name)
     KESAN_APP_DIR="${KESAN_APP_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -116,3 +116,40 @@ TEST_F(CliResults, AnalyseReadsOnlyTheSignalFiles) {
   EXPECT_NE(Missing.Exit, 0);
   EXPECT_NE(Missing.Err.find("RR.bfd"), std::string::npos);
 }
+
+TEST_F(CliResults, SavedCorrectionsAreUsedUnlessTheRecordingIsAsked) {
+  const TRun Before = Run("analyze '" + Exam + "'");
+  ASSERT_EQ(Before.Exit, 0) << Before.Err;
+  const TRun Edit = Run("markers '" + Exam + "' --delete 5");
+  ASSERT_EQ(Edit.Exit, 0) << Edit.Err;
+  struct TCase {
+    std::string Args;
+    const char* Text; // a line that holds the beat count or depends on it
+  };
+  const TCase Cases[] = {
+      {"analyze '" + Exam + "'", "N=18\n"},
+      {"analyze '" + Exam + "' --json", "\"N\": 18,"},
+  };
+  for (const auto& C : Cases) {
+    const TRun Edited = Run(C.Args);
+    EXPECT_EQ(Edited.Exit, 0) << C.Args << Edited.Err;
+    EXPECT_NE(Edited.Out.find(C.Text), std::string::npos) << C.Args << "\n" << Edited.Out;
+    const TRun Original = Run(C.Args + " --original");
+    EXPECT_EQ(Original.Exit, 0) << C.Args << Original.Err;
+    EXPECT_EQ(Original.Out.find(C.Text), std::string::npos) << C.Args;
+  }
+  EXPECT_EQ(Run("analyze '" + Exam + "' --original").Out, Before.Out);
+  // The profile follows the corrected markers too, and --original goes back.
+  const TRun Profile = Run("profile '" + Exam + "'");
+  const TRun ProfileOriginal = Run("profile '" + Exam + "' --original");
+  EXPECT_EQ(Profile.Exit, 0) << Profile.Err;
+  EXPECT_EQ(ProfileOriginal.Exit, 0) << ProfileOriginal.Err;
+  EXPECT_EQ(Run("recommend '" + Exam + "' --page aroma --original").Exit, 0);
+
+  // A damaged corrections file is reported; the recording is used and the command succeeds.
+  std::ofstream(fs::path(Exam) / "RRedit.txt", std::ios::trunc) << "garbage";
+  const TRun Damaged = Run("analyze '" + Exam + "'");
+  EXPECT_EQ(Damaged.Exit, 0);
+  EXPECT_EQ(Damaged.Out, Before.Out);
+  EXPECT_NE(Damaged.Err, "");
+}

@@ -528,6 +528,14 @@ void TfmSignalsview::SetSessionID(const std::string& ID) {
   Load(ID);
 }
 
+void TfmSignalsview::FolderRenamed(const std::string& NewID) {
+  if (FPrevSessionID.empty() || FPrevSessionID == " " || NewID.empty())
+    return;
+  FPrevSessionID = AddTrailingBackslash(NewID);
+  FResult.ExamID = FPrevSessionID;
+  FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);
+}
+
 void TfmSignalsview::Reload() {
   Load(FPrevSessionID == " " ? std::string() : FPrevSessionID);
 }
@@ -717,8 +725,8 @@ void TfmSignalsview::FillConclusion() {
   ForCard.RealSessionDuration = FResult.RealSessionDuration;
   ForCard.Meridians = FResult.Meridians;
   const TConclusionInput Input =
-      ConclusionInputOf(ForCard, ToQString(Who.Name), ChartToImage(*FRRDoc, kDocChartSize),
-                        ChartToImage(*FSpectrumDoc, kDocChartSize));
+      ConclusionInputOf(ForCard, ToQString(Who.Name), DocumentChartImage(*FRRDoc, kDocChartSize),
+                        DocumentChartImage(*FSpectrumDoc, kDocChartSize));
   ::FillConclusion(*rvECGConclusion->document(), Input);
   rvECGConclusion->moveCursor(QTextCursor::Start);
 }

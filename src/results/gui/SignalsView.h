@@ -62,6 +62,9 @@ public:
   bool SaveChanges(bool ShowMessage, bool CanCancel = false);
   // The examination was deleted: forget the edits without writing them.
   void DiscardChanges();
+  // The examination's folder moved with its participant (a rename): the same examination
+  // and its unsaved edits, now under NewID.
+  void FolderRenamed(const std::string& NewID);
   std::string SessionID() const { return FPrevSessionID; }
   bool HasResults() const { return !FPrevSessionID.empty() && FResult.HasRR; }
   bool IsModified() const { return FEditor.Modified(); }

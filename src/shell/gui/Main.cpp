@@ -8,7 +8,7 @@
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfReader.h"
 #include "results/gui/ResultCharts.h"
-#include "shell/AnalysisResultsView.h"
+#include "results/gui/SignalsView.h"
 #include "shell/ListRules.h"
 #include "shell/SharedRoutines.h"
 #include "shell/gui/AboutForm.h"
@@ -48,6 +48,38 @@ void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons, const s
   if (FShow)
     FShow(Kind, ToQString(Text));
 }
+
+// The results frame as the examination-selection chain sees it.
+class TFrameResultsView : public TResultsView {
+public:
+  explicit TFrameResultsView(TfmSignalsview& Frame) : F(Frame) {}
+  bool SaveChanges(bool ShowMessage, bool CanCancel) override {
+    return F.SaveChanges(ShowMessage, CanCancel);
+  }
+  void SetSessionID(const std::string& ID) override {
+    Loading = true;
+    F.SetSessionID(ID);
+    Loading = false;
+  }
+  std::string SessionID() const override { return F.SessionID(); }
+  void DiscardChanges() override { F.DiscardChanges(); }
+  void FolderRenamed(const std::string&, const std::string& NewID) override {
+    F.FolderRenamed(NewID);
+  }
+  std::optional<TVPK> Factors() const override {
+    if (!F.HasResults())
+      return std::nullopt;
+    return TVPK{F.V, F.P, F.K};
+  }
+  std::string GetMeridiansStr() const override { return F.GetMeridiansStr(); }
+  void AtlasSetParams(const std::string& Sex, const std::string& Age) override {
+    F.AtlasSetParams(Sex, Age);
+  }
+  bool Loading = false; // an analysis run of a load, not of an edit
+
+private:
+  TfmSignalsview& F;
+};
 
 // ------------------------------------------------------------------------------ creation
 
@@ -100,8 +132,23 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   setWindowTitle(QStringLiteral("Кесан-Ритм"));
   setWindowIcon(AppIcon());
 
-  // The results of an examination; the results frame takes this place in its window.
-  FPlainResults = std::make_unique<TAnalysisResultsView>(*Messages);
+  // The results frame on its page.
+  fmSignalsView = new TfmSignalsview(tsECG);
+  fmSignalsView->setObjectName(QStringLiteral("fmSignalsView"));
+  tsECG->layout()->setContentsMargins(0, 0, 0, 0);
+  tsECG->layout()->addWidget(fmSignalsView);
+  fmSignalsView->ParticipantProvider = [this] {
+    TFrameParticipant P;
+    const TCardValues C = CardValues();
+    P.Name = FromQString(ENickName->text());
+    P.Surname = FromQString(ESurname->text());
+    P.Sex = C.Sex;
+    P.Age = C.Age;
+    P.Body = C.Body;
+    return P;
+  };
+  fmSignalsView->Tell = [this](const QString& Text) { Report(TMessageKind::Warning, Text); };
+  FResultsView = std::make_unique<TFrameResultsView>(*fmSignalsView);
 
   // Numbers are shown with "," until the first analysis.
   SavedSeparator = QLocale::system().decimalPoint().isEmpty()
@@ -113,7 +160,13 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   Database.OnIDChanged = [this](const TDBObject& O, const std::string& OldID,
                                 const std::string& NewID) { DatabaseIDChanged(O, OldID, NewID); };
   Selection = std::make_unique<TExaminationSelection>(Database, *Messages);
-  Selection->SetResultsView(FPlainResults.get());
+  Selection->SetResultsView(FResultsView.get());
+  // A marker edit re-runs the analysis: the profile and the pages follow.
+  connect(fmSignalsView, &TfmSignalsview::AnalysisDone, this, [this] {
+    if (!FResultsView->Loading && !Selection->Current().ExamID.empty() &&
+        FResultsView->SessionID() == Selection->Current().ExamID)
+      Selection->ResultsChanged();
+  });
   Selection->CardValues = [this] { return CardValues(); };
   Selection->AddObserver(this);
 
@@ -160,6 +213,8 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
 
 TfmMain::~TfmMain() {
   Database.OnIDChanged = nullptr;
+  if (fmSignalsView)
+    fmSignalsView->disconnect(this);
   if (Selection)
     Selection->RemoveObserver(this);
   // The lists' handlers refer to this window; the lists die with their forms.
@@ -1048,8 +1103,10 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
   }
   // The list is refilled and the examination focused; a recording into the examination
   // already shown is loaded again.
-  if (Selection->ResultsView() && Selection->ResultsView()->SessionID() == ID)
+  if (Selection->ResultsView() && Selection->ResultsView()->SessionID() == ID) {
+    Selection->ResultsView()->DiscardChanges(); // markers of the old recording
     Selection->ResultsView()->SetSessionID("");
+  }
   FillCourse();
   if (TTVNode* N = CourseTV->FindByID(ID))
     CourseTV->SetFocusedNode(N);
@@ -1248,10 +1305,17 @@ QStringList TfmMain::ResultsPageCaptions() const {
   for (int i = 0; i < pcResults->count(); ++i)
     if (pcResults->isTabVisible(i))
       C << pcResults->tabText(i);
-  return C;
+  return C + fmSignalsView->PageCaptions();
 }
 
 bool TfmMain::ShowResultsPage(const QString& Caption) {
+  if (fmSignalsView->PageCaptions().contains(Caption)) {
+    if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
+      PageControl1->setCurrentWidget(TabSheet3);
+    pcResults->setCurrentWidget(tsECG);
+    fmSignalsView->SetCurrentPage(Caption);
+    return true;
+  }
   for (int i = 0; i < pcResults->count(); ++i)
     if (pcResults->isTabVisible(i) && pcResults->tabText(i) == Caption) {
       if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))

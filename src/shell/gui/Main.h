@@ -28,7 +28,8 @@
 #include <memory>
 
 class TChartWidget;
-class TAnalysisResultsView;
+class TfmSignalsview;
+class TFrameResultsView;
 class TfmSesDuration;
 class TfmTraining;
 class TfmTextInput;
@@ -96,6 +97,7 @@ public:
           *tsConstitutionChart = nullptr;
   QTextEdit* reObrazJizni = nullptr;
   TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
+  TfmSignalsview* fmSignalsView = nullptr;
 
   // Participant card.
   QWidget *Panel8 = nullptr, *PPatientgeneralInfo = nullptr;
@@ -191,7 +193,7 @@ private:
   void SelectionCleared() override;
 
   TProgramOptions FOptions;
-  std::unique_ptr<TAnalysisResultsView> FPlainResults;
+  std::unique_ptr<TFrameResultsView> FResultsView;
   bool FShown = false;
   bool FClosing = false;
 };

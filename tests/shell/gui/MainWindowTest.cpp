@@ -33,6 +33,7 @@ struct TMainWindow : ::testing::Test {
   std::unique_ptr<TfmMain> W;
   std::vector<QString> Asked, Reported;
   bool Answer = true;
+  int DurationAsked = 0;
 
   void Open(const std::vector<TFixturePatient>& Patients, bool MakeDb = true) {
     if (MakeDb)
@@ -45,6 +46,10 @@ struct TMainWindow : ::testing::Test {
       return Answer;
     };
     W->Report = [this](TMessageKind, const QString& Text) { Reported.push_back(Text); };
+    W->AskDuration = [this](std::string&) {
+      ++DurationAsked;
+      return false; // "Отменить": nothing is recorded here
+    };
     W->resize(1200, 800);
     W->show();
     W->FormShow();
@@ -327,6 +332,7 @@ TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst)
   Settle();
   EXPECT_FALSE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
+  EXPECT_EQ(DurationAsked, 1);
 }
 
 TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
