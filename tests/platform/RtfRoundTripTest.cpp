@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,34 @@ TEST(RtfRoundTrip, DocumentsStartingOrEndingWithTablesKeepTheirShape) {
   QTextDocument Read;
   ReadLike(Original, WriteRtf(Original), Read);
   EXPECT_EQ(sample::DumpDifference(DumpDocument(Original), DumpDocument(Read)), "");
+}
+
+TEST(RtfRoundTrip, TablesWithNothingBetweenThemStayTwoTables) {
+  // Qt puts only a table's hidden anchor paragraph between two tables; the writer keeps it as
+  // a separator, and the reader makes it the anchor again.
+  QTextDocument Original;
+  sample::Prepare(Original);
+  QTextCursor C(&Original);
+  C.insertText(QStringLiteral("до"));
+  QTextTable* First = sample::InsertRemedyTable(C, StyleSheetOf(Original), 2, QStringLiteral("А"));
+  C.setPosition(First->lastPosition() + 1);
+  sample::InsertMergedTable(C);
+  C.movePosition(QTextCursor::End);
+  C.insertText(QStringLiteral("после"));
+  ASSERT_EQ(Original.rootFrame()->childFrames().size(), 2);
+  const QByteArray Rtf = WriteRtf(Original);
+  QTextDocument Read;
+  ReadLike(Original, Rtf, Read);
+  EXPECT_EQ(Read.rootFrame()->childFrames().size(), 2);
+  EXPECT_EQ(sample::DumpDifference(DumpDocument(Original), DumpDocument(Read)), "");
+  EXPECT_EQ(sample::BytesDifference(Rtf, WriteRtf(Read)), "");
+
+  // A word processor's empty paragraph between two tables stays a visible paragraph.
+  QTextDocument Foreign;
+  ASSERT_TRUE(ReadRtf("{\\rtf1 \\trowd\\cellx1000\\intbl a\\cell\\row\\pard\\par"
+                      "\\trowd\\cellx1000\\intbl b\\cell\\row\\pard c\\par}",
+                      Foreign));
+  EXPECT_EQ(Foreign.toPlainText(), QStringLiteral("\na\n\n\nb\nc"));
 }
 
 TEST(RtfRoundTrip, WordProcessorDocumentsAreStableAfterTheFirstRead) {

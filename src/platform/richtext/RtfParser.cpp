@@ -40,6 +40,7 @@ enum class TDest : uint8_t {
   ListOverrideTable,
   ListOverride,
   OldList,
+  OldListText,
   ShapeInst,
   ShapeProp,
   ShapeName,
@@ -83,6 +84,7 @@ enum class TKw : uint16_t {
   Result,
   NestTableProps,
   KesanNoWrap,
+  KesanTblSep,
   KesanTblName,
   KesanName,
   // document
@@ -111,9 +113,7 @@ enum class TKw : uint16_t {
   UlDashD,
   UlDashDD,
   UlWave,
-  UlDb,
-  UlTh,
-  UlW,
+  UlKept,
   Ulc,
   Strike,
   F,
@@ -127,6 +127,9 @@ enum class TKw : uint16_t {
   Super,
   Sub,
   NoSuperSub,
+  Up,
+  Dn,
+  Deleted,
   Caps,
   SCaps,
   V,
@@ -155,6 +158,14 @@ enum class TKw : uint16_t {
   InTbl,
   Itap,
   PageBb,
+  KeepN,
+  Keep,
+  TlDot,
+  TlHyph,
+  TlUl,
+  TlTh,
+  TlEq,
+  TlMDot,
   CbPat,
   CfPat,
   Shading,
@@ -162,6 +173,7 @@ enum class TKw : uint16_t {
   Ilvl,
   ListId,
   LevelNfc,
+  LevelStartAt,
   SBasedOn,
   Additive,
   Ds,
@@ -173,9 +185,15 @@ enum class TKw : uint16_t {
   PnLcLtr,
   PnUcRm,
   PnLcRm,
+  PnStart,
+  PnTxtA,
+  PnTxtB,
   // breaks and special characters
   Par,
   Sect,
+  Sectd,
+  SbkNone,
+  SbkPage,
   Page,
   Line,
   Tab,
@@ -309,6 +327,7 @@ const std::unordered_map<std::string_view, TKw>& Keywords() {
       {"result", TKw::Result},
       {"nesttableprops", TKw::NestTableProps},
       {"kesannowrap", TKw::KesanNoWrap},
+      {"kesantblsep", TKw::KesanTblSep},
       {"kesantblname", TKw::KesanTblName},
       {"kesanname", TKw::KesanName},
       // destinations whose content is never shown
@@ -334,8 +353,8 @@ const std::unordered_map<std::string_view, TKw>& Keywords() {
       {"aftnsepc", TKw::SkipDest},
       {"aftncn", TKw::SkipDest},
       {"pntext", TKw::SkipDest},
-      {"pntxta", TKw::SkipDest},
-      {"pntxtb", TKw::SkipDest},
+      {"pntxta", TKw::PnTxtA},
+      {"pntxtb", TKw::PnTxtB},
       {"listtext", TKw::SkipDest},
       {"xe", TKw::SkipDest},
       {"tc", TKw::SkipDest},
@@ -380,15 +399,17 @@ const std::unordered_map<std::string_view, TKw>& Keywords() {
       {"uldashd", TKw::UlDashD},
       {"uldashdd", TKw::UlDashDD},
       {"ulwave", TKw::UlWave},
-      {"ulhwave", TKw::UlWave},
-      {"ululdbwave", TKw::UlWave},
-      {"uldb", TKw::UlDb},
-      {"ulth", TKw::UlTh},
-      {"ulthd", TKw::UlD},
-      {"ulthdash", TKw::UlDash},
-      {"ulthdashd", TKw::UlDashD},
-      {"ulthdashdd", TKw::UlDashDD},
-      {"ulw", TKw::UlW},
+      {"ulhwave", TKw::UlKept},
+      {"ululdbwave", TKw::UlKept},
+      {"uldb", TKw::UlKept},
+      {"ulth", TKw::UlKept},
+      {"ulthd", TKw::UlKept},
+      {"ulthdash", TKw::UlKept},
+      {"ulthdashd", TKw::UlKept},
+      {"ulthdashdd", TKw::UlKept},
+      {"ulldash", TKw::UlKept},
+      {"ulthldash", TKw::UlKept},
+      {"ulw", TKw::UlKept},
       {"ulc", TKw::Ulc},
       {"strike", TKw::Strike},
       {"striked", TKw::Strike},
@@ -403,6 +424,9 @@ const std::unordered_map<std::string_view, TKw>& Keywords() {
       {"super", TKw::Super},
       {"sub", TKw::Sub},
       {"nosupersub", TKw::NoSuperSub},
+      {"up", TKw::Up},
+      {"dn", TKw::Dn},
+      {"deleted", TKw::Deleted},
       {"caps", TKw::Caps},
       {"scaps", TKw::SCaps},
       {"v", TKw::V},
@@ -434,6 +458,14 @@ const std::unordered_map<std::string_view, TKw>& Keywords() {
       {"intbl", TKw::InTbl},
       {"itap", TKw::Itap},
       {"pagebb", TKw::PageBb},
+      {"keepn", TKw::KeepN},
+      {"keep", TKw::Keep},
+      {"tldot", TKw::TlDot},
+      {"tlhyph", TKw::TlHyph},
+      {"tlul", TKw::TlUl},
+      {"tlth", TKw::TlTh},
+      {"tleq", TKw::TlEq},
+      {"tlmdot", TKw::TlMDot},
       {"cbpat", TKw::CbPat},
       {"cfpat", TKw::CfPat},
       {"shading", TKw::Shading},
@@ -442,6 +474,7 @@ const std::unordered_map<std::string_view, TKw>& Keywords() {
       {"listid", TKw::ListId},
       {"levelnfc", TKw::LevelNfc},
       {"levelnfcn", TKw::LevelNfc},
+      {"levelstartat", TKw::LevelStartAt},
       {"sbasedon", TKw::SBasedOn},
       {"additive", TKw::Additive},
       {"ds", TKw::Ds},
@@ -454,9 +487,16 @@ const std::unordered_map<std::string_view, TKw>& Keywords() {
       {"pnlcltr", TKw::PnLcLtr},
       {"pnucrm", TKw::PnUcRm},
       {"pnlcrm", TKw::PnLcRm},
+      {"pnstart", TKw::PnStart},
       // breaks and special characters
       {"par", TKw::Par},
       {"sect", TKw::Sect},
+      {"sectd", TKw::Sectd},
+      {"sbknone", TKw::SbkNone},
+      {"sbkcol", TKw::SbkNone},
+      {"sbkpage", TKw::SbkPage},
+      {"sbkeven", TKw::SbkPage},
+      {"sbkodd", TKw::SbkPage},
       {"page", TKw::Page},
       {"line", TKw::Line},
       {"softline", TKw::Line},
@@ -599,28 +639,42 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
     C.Italic = On;
     return true;
   case TKw::Ul:
-  case TKw::UlDb:
-  case TKw::UlTh:
-  case TKw::UlW:
     C.Underline = On ? 1 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlNone:
     C.Underline = 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlD:
     C.Underline = On ? 3 : 0; // QTextCharFormat::DotLine
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlDash:
     C.Underline = On ? 2 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlDashD:
     C.Underline = On ? 4 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlDashDD:
     C.Underline = On ? 5 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlWave:
     C.Underline = On ? 6 : 0;
+    C.UnderlineWord = 0;
+    return true;
+  case TKw::UlKept:
+    // Param: the keyword's 1-based index into kKeptUnderlines, 0 when switched off
+    if (Param > 0 && std::size_t(Param) <= std::size(kKeptUnderlines)) {
+      C.Underline = kKeptUnderlines[Param - 1].Style;
+      C.UnderlineWord = uint8_t(Param);
+    } else {
+      C.Underline = 0;
+      C.UnderlineWord = 0;
+    }
     return true;
   case TKw::Ulc:
     C.UnderlineColor = std::max(0, Param);
@@ -658,6 +712,15 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
     return true;
   case TKw::NoSuperSub:
     C.VAlign = 0;
+    return true;
+  case TKw::Up: // raised by so many half-points (6 when not given)
+    C.VAlign = !HasParam || Param > 0 ? 1 : 0;
+    return true;
+  case TKw::Dn:
+    C.VAlign = !HasParam || Param > 0 ? 2 : 0;
+    return true;
+  case TKw::Deleted:
+    C.Deleted = On;
     return true;
   case TKw::Caps:
     C.Caps = On ? 1 : 0;
@@ -705,6 +768,8 @@ uint32_t CharWordMask(TKw Kw) {
   case TKw::Super:
   case TKw::Sub:
   case TKw::NoSuperSub:
+  case TKw::Up:
+  case TKw::Dn:
     return CharVAlign;
   case TKw::Caps:
   case TKw::SCaps:
@@ -713,6 +778,7 @@ uint32_t CharWordMask(TKw Kw) {
   case TKw::ExpndTw:
     return CharExpand;
   case TKw::V:
+  case TKw::Deleted:
     return 0;
   default:
     return CharUnderline; // the underline keywords
@@ -765,14 +831,40 @@ bool ApplyParaWord(TParaProps& P, TKw Kw, bool HasParam, int Param) {
   case TKw::TqDec:
     P.NextTabKind = 'd';
     return true;
+  case TKw::TlDot:
+    P.NextTabLeader = '.';
+    return true;
+  case TKw::TlHyph:
+    P.NextTabLeader = '-';
+    return true;
+  case TKw::TlUl:
+    P.NextTabLeader = '_';
+    return true;
+  case TKw::TlTh:
+    P.NextTabLeader = 't';
+    return true;
+  case TKw::TlEq:
+    P.NextTabLeader = '=';
+    return true;
+  case TKw::TlMDot:
+    P.NextTabLeader = 'm';
+    return true;
   case TKw::Tx:
   case TKw::Tb:
     if (P.Tabs.size() < qsizetype(kMaxTabs))
-      P.Tabs.append(TTab{Clamp(Param, 0, 100000), Kw == TKw::Tb ? 'l' : P.NextTabKind});
+      P.Tabs.append(TTab{Clamp(Param, 0, 100000), Kw == TKw::Tb ? 'l' : P.NextTabKind,
+                         Kw == TKw::Tb ? ' ' : P.NextTabLeader});
     P.NextTabKind = 'l';
+    P.NextTabLeader = ' ';
     return true;
   case TKw::PageBb:
     P.PageBreakBefore = !HasParam || Param != 0;
+    return true;
+  case TKw::KeepN:
+    P.KeepNext = !HasParam || Param != 0;
+    return true;
+  case TKw::Keep:
+    P.KeepTogether = !HasParam || Param != 0;
     return true;
   case TKw::KesanNoWrap:
     P.NoWrap = true;
@@ -875,8 +967,11 @@ QString HyperlinkTarget(const QString& Instruction) {
 
 class TParser {
 public:
-  TParser(const QByteArray& In, TDocument& Doc)
-      : FIn(In.constData()), FSize(std::size_t(In.size())), FDoc(Doc) {}
+  TParser(const QByteArray& In, TDocument& Doc, const TReadLimits& Limits)
+      : FIn(In.constData()), FSize(std::size_t(In.size())), FDoc(Doc), FRowsLeft(Limits.TableRows),
+        FCellsLeft(Limits.TableCells) {
+    FPictures.PixelsLeft = Limits.PicturePixels;
+  }
 
   bool Run();
 
@@ -885,6 +980,9 @@ private:
   std::size_t FSize;
   std::size_t FPos = 0;
   TDocument& FDoc;
+  // What the document may still hold.
+  TPictureBudget FPictures;
+  std::size_t FRowsLeft, FCellsLeft;
 
   std::vector<TGroup> FStack;
   int FOverflow = 0; // groups opened beyond kMaxDepth
@@ -910,11 +1008,14 @@ private:
   TPict FPict;
   QString FPropName, FPropValue;
   bool FShapeHadContent = false;
+  QString FPnText;                  // \pntxta or \pntxtb being read
   TDest FPropContext = TDest::Skip; // ShapeInst or PicProp for the \sp being read
 
   // Body state.
   TParagraph FPara;
   bool FPendingPageBreak = false;
+  bool FSectionPending = false; // a section ended; its break goes before the next paragraph
+  bool FSectionNewPage = true;  // the section starts on a new page (\sbk...)
   std::vector<TParagraph> FCellParas;
   std::vector<TCell> FRowCells;
   TTable FTable;
@@ -942,6 +1043,7 @@ private:
   void EndParagraph(int Mode); // 0 \par, 1 \cell, 2 \nestcell
   void FinishCell();
   void FinishRow();
+  void AddRow();
   void CloseTable();
   void FinishFont();
   int FontNameCodePage(const TFont& F) const;
@@ -1023,6 +1125,14 @@ void TParser::PopGroup() {
   case TKw::Pn:
     Top().Para.OldListKind = G.Para.OldListKind;
     Top().Para.OldListLevel = G.Para.OldListLevel;
+    Top().Para.OldListStart = G.Para.OldListStart;
+    Top().Para.OldListBefore = G.Para.OldListBefore;
+    Top().Para.OldListAfter = G.Para.OldListAfter;
+    break;
+  case TKw::PnTxtA:
+  case TKw::PnTxtB:
+    if (G.Dest == TDest::OldListText)
+      (G.DestKw == TKw::PnTxtA ? Top().Para.OldListAfter : Top().Para.OldListBefore) = FPnText;
     break;
   case TKw::Sp:
     if (FPropContext == TDest::PicProp &&
@@ -1063,7 +1173,7 @@ void TParser::Sink(const QString& S) {
   TGroup& G = Top();
   switch (G.Dest) {
   case TDest::Body: {
-    if (G.Char.Hidden)
+    if (G.Char.Hidden || G.Char.Deleted)
       return;
     std::vector<TRun>& Runs = FPara.Runs;
     if (!Runs.empty() && Runs.back().Image < 0 && Runs.back().Char == G.Char)
@@ -1095,6 +1205,10 @@ void TParser::Sink(const QString& S) {
   case TDest::StyleName:
     FStyle.OwnName += S;
     return;
+  case TDest::OldListText:
+    if (FPnText.size() < 32)
+      FPnText += S;
+    return;
   default:
     return;
   }
@@ -1110,7 +1224,7 @@ void TParser::TextByte(char C, bool Hex) {
   TGroup& G = Top();
   switch (G.Dest) {
   case TDest::Body:
-    if (G.Char.Hidden)
+    if (G.Char.Hidden || G.Char.Deleted)
       return;
     break;
   case TDest::Pict: {
@@ -1156,6 +1270,7 @@ void TParser::TextByte(char C, bool Hex) {
   case TDest::ShapeValue:
   case TDest::TableName:
   case TDest::StyleName:
+  case TDest::OldListText:
     break;
   default:
     return;
@@ -1304,6 +1419,13 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
   const auto& Map = Keywords();
   const auto It = Map.find(Word);
   const TKw Kw = It == Map.end() ? TKw::Unknown : It->second;
+  if (Kw == TKw::UlKept) {
+    // which of the kept underlines, as the parameter (0: switched off)
+    const auto Kept = std::find_if(std::begin(kKeptUnderlines), std::end(kKeptUnderlines),
+                                   [&](const TKeptUnderline& K) { return Word == K.Word; });
+    Param = HasParam && Param == 0 ? 0 : int(Kept - std::begin(kKeptUnderlines)) + 1;
+    HasParam = true;
+  }
 
   if (Kw == TKw::Bin) {
     SkipBinary(HasParam && Param > 0 ? std::size_t(Param) : 0);
@@ -1423,6 +1545,8 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
       FListId = Param;
     else if (Kw == TKw::LevelNfc && G.Dest == TDest::ListLevel && !FListLevels.empty())
       FListLevels.back().Nfc = Param;
+    else if (Kw == TKw::LevelStartAt && G.Dest == TDest::ListLevel && !FListLevels.empty())
+      FListLevels.back().StartAt = Clamp(Param, 0, 32767);
     return;
   case TDest::ListOverride:
     if (Kw == TKw::ListId)
@@ -1459,6 +1583,9 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
       return;
     case TKw::PnLcRm:
       G.Para.OldListKind = 6;
+      return;
+    case TKw::PnStart:
+      G.Para.OldListStart = Clamp(Param, 0, 32767);
       return;
     default:
       return;
@@ -1506,9 +1633,24 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
     FSkipChars = G.Uc;
     return;
   case TKw::Par:
-  case TKw::Sect:
     if (G.Dest == TDest::Body)
       EndParagraph(0);
+    return;
+  case TKw::Sect:
+    // the end of a paragraph and of a section; the next section's \sbk words (read after
+    // this) tell whether it starts on a new page
+    if (G.Dest == TDest::Body) {
+      if (!FPara.Runs.empty())
+        EndParagraph(0);
+      FSectionPending = true;
+    }
+    return;
+  case TKw::Sectd:
+  case TKw::SbkPage:
+    FSectionNewPage = true;
+    return;
+  case TKw::SbkNone:
+    FSectionNewPage = false;
     return;
   case TKw::Page:
     if (G.Dest == TDest::Body) {
@@ -2002,12 +2144,23 @@ bool TParser::Destination(TKw Kw, bool HasParam, int Param) {
       return false;
     Open(TDest::OldList);
     return true;
+  case TKw::PnTxtA:
+  case TKw::PnTxtB:
+    // the text after and before the number; elsewhere (in \pntext) nothing to keep
+    Open(Cur == TDest::OldList ? TDest::OldListText : TDest::Skip);
+    FPnText.clear();
+    return true;
   case TKw::KesanNoWrap:
     // our own paragraph flag (no wrapping), in a group that other readers skip
     if (Cur == TDest::Body && FStack.size() >= 2)
       FStack[FStack.size() - 2].Para.NoWrap = true;
     else if (Cur == TDest::StyleEntry)
       FStyle.Words.push_back({Kw, false, 0});
+    Open(TDest::Skip);
+    return true;
+  case TKw::KesanTblSep:
+    if (Cur == TDest::Body && FStack.size() >= 2)
+      FStack[FStack.size() - 2].Para.TableSeparator = true;
     Open(TDest::Skip);
     return true;
   case TKw::KesanName:
@@ -2108,10 +2261,10 @@ void TParser::ApplyStyle(int Handle, bool IsChar) {
 
 void TParser::FinishPicture() {
   FPict.Nibble = -1;
-  if (!FPict.ToBody)
+  if (!FPict.ToBody || Top().Char.Hidden || Top().Char.Deleted)
     return;
   TImage Img = MakePicture(FPict.Kind, FPict.Data, FPict.PicW, FPict.PicH, FPict.GoalW, FPict.GoalH,
-                           FPict.ScaleX, FPict.ScaleY);
+                           FPict.ScaleX, FPict.ScaleY, FPictures);
   Img.Name = FPict.Name;
   FPict.Data.clear();
   FDoc.Images.push_back(std::move(Img));
@@ -2128,10 +2281,11 @@ void TParser::EndParagraph(int Mode) {
   P.Para = Top().Para;
   P.MarkChar = Top().Char;
   P.MarkChar.Href.clear();
-  if (FPendingPageBreak) {
+  if (FPendingPageBreak || (FSectionPending && FSectionNewPage)) {
     P.Para.PageBreakBefore = true;
     FPendingPageBreak = false;
   }
+  FSectionPending = false;
   if (Mode != 0 || P.Para.InTable) {
     FCellParas.push_back(std::move(P));
     if (Mode == 1)
@@ -2158,19 +2312,39 @@ void TParser::FinishRow() {
     EndParagraph(1);
   if (!FCellParas.empty())
     FinishCell();
-  if (FRowCells.empty() && FRowDef.Cells.empty())
+  AddRow();
+}
+
+// The cells read so far as a row of the table. A row without cells holds nothing (a \row
+// repeated on its own would copy the row definition again and again) and is dropped; a row
+// beyond the document's budget gives its text as paragraphs.
+void TParser::AddRow() {
+  if (FRowCells.empty())
     return;
+  const std::size_t Cells = std::max(FRowDef.Cells.size(), FRowCells.size());
+  if (FRowsLeft == 0 || Cells > FCellsLeft) {
+    FRowsLeft = FCellsLeft = 0;
+    const std::vector<TCell> Row = std::move(FRowCells);
+    FRowCells.clear();
+    CloseTable();
+    for (const TCell& Cell : Row)
+      for (const TParagraph& P : Cell.Paras) {
+        FDoc.Body.push_back(TBodyItem{false, FDoc.Paragraphs.size()});
+        FDoc.Paragraphs.push_back(P);
+        FDoc.Paragraphs.back().Para.InTable = false;
+      }
+    return;
+  }
+  --FRowsLeft;
+  FCellsLeft -= Cells;
   FTable.Rows.push_back(TRow{FRowDef, std::move(FRowCells)});
   FRowCells.clear();
 }
 
 void TParser::CloseTable() {
-  if (!FCellParas.empty() || !FRowCells.empty()) {
-    if (!FCellParas.empty())
-      FinishCell();
-    FTable.Rows.push_back(TRow{FRowDef, std::move(FRowCells)});
-    FRowCells.clear();
-  }
+  if (!FCellParas.empty())
+    FinishCell();
+  AddRow();
   if (FTable.Rows.empty())
     return;
   FDoc.Body.push_back(TBodyItem{true, FDoc.Tables.size()});
@@ -2243,9 +2417,9 @@ bool TParser::Run() {
 
 } // namespace
 
-bool ParseRtf(const QByteArray& Rtf, TDocument& Doc) {
+bool ParseRtf(const QByteArray& Rtf, TDocument& Doc, const TReadLimits& Limits) {
   Doc = TDocument{};
-  TParser Parser(Rtf, Doc);
+  TParser Parser(Rtf, Doc, Limits);
   return Parser.Run();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/richtext/RtfModel.h"
 
 #include <QFont>
+#include <QHash>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -61,7 +62,13 @@ private:
   QTextCursor FCursor;
   bool FFresh = true; // the cursor's block is empty and waits for the next paragraph
   std::map<int, int> FTextStyles, FParaStyles; // RTF style key -> our number
-  std::map<int, QTextList*> FLists;
+  // Lists by key: \ls * 16 + level, or below 0 the older \pn lists by kind and level.
+  struct TList {
+    QTextList* List = nullptr;
+    int Start = 1;
+  };
+  std::map<int, TList> FLists;
+  std::map<qint64, QString> FImageNames; // by QImage::cacheKey, for pictures without bytes
 
   void MergeStyles();
   QTextCharFormat CharFormat(const TCharProps& C, uint32_t Mask = ~0u) const;
@@ -70,7 +77,20 @@ private:
   void InsertTable(const TTable& T);
   void InsertTableAsText(const TTable& T);
   void AddToList(QTextCursor& C, const TParagraph& P);
+  int CurrentNumber(int Key) const;
+  QString ImageName(const TImage& Img);
 };
+
+// The document's name of a picture. Pictures that share one image (the placeholder) are
+// added once, without hashing their pixels again.
+QString TBuilder::ImageName(const TImage& Img) {
+  if (!Img.Encoded.isEmpty())
+    return AddDocumentImage(FDoc, Img.Image, Img.Encoded);
+  QString& Name = FImageNames[Img.Image.cacheKey()];
+  if (Name.isEmpty())
+    Name = AddDocumentImage(FDoc, Img.Image);
+  return Name;
+}
 
 QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
   QTextCharFormat F;
@@ -83,8 +103,12 @@ QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
     F.setFontWeight(QFont::Bold);
   if ((Mask & CharItalic) && C.Italic)
     F.setFontItalic(true);
-  if ((Mask & CharUnderline) && C.Underline)
+  if ((Mask & CharUnderline) && C.Underline) {
     F.setUnderlineStyle(QTextCharFormat::UnderlineStyle(C.Underline));
+    if (C.UnderlineWord > 0 && C.UnderlineWord <= std::size(kKeptUnderlines))
+      F.setProperty(PropUnderlineWord,
+                    QString::fromLatin1(kKeptUnderlines[C.UnderlineWord - 1].Word));
+  }
   if (Mask & CharUnderlineColor)
     if (const QColor Ul = FSrc.Color(C.UnderlineColor); Ul.isValid() && C.Underline)
       F.setUnderlineColor(Ul);
@@ -142,7 +166,9 @@ QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
     F.setLineHeight(Px(P.LineSpacing), QTextBlockFormat::MinimumHeight);
   if (!P.Tabs.isEmpty()) {
     QList<QTextOption::Tab> Tabs;
+    QString Leaders;
     for (const TTab& T : P.Tabs) {
+      Leaders += QChar::fromLatin1(T.Leader);
       QTextOption::Tab Tab;
       Tab.position = Px(T.Pos);
       Tab.type = T.Kind == 'r'   ? QTextOption::RightTab
@@ -154,7 +180,13 @@ QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
       Tabs.append(Tab);
     }
     F.setTabPositions(Tabs);
+    if (Leaders.trimmed().size() > 0)
+      F.setProperty(PropTabLeaders, Leaders);
   }
+  if (P.KeepNext)
+    F.setProperty(PropKeepNext, true);
+  if (P.KeepTogether)
+    F.setProperty(PropKeepTogether, true);
   if (P.NoWrap)
     F.setNonBreakableLines(true);
   if (P.PageBreakBefore)
@@ -168,40 +200,57 @@ QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
 }
 
 void TBuilder::MergeStyles() {
+  // Styles are found by name and appearance through a map: a document may hold thousands
+  // of styles in several style sheets.
   TRichTextStyleSheet Sheet = StyleSheetOf(FDoc);
+  QHash<QString, int> TextNo, ParaNo; // first number of each key
+  const auto TextKey = [](const TTextStyle& T) {
+    return T.Name + u'\x1f' + CharAppearanceKey(T.Format);
+  };
+  const auto ParaKey = [](const TParaStyle& P) {
+    return P.Name + u'\x1f' + BlockAppearanceKey(P.Format) + u'\x1f' +
+           CharAppearanceKey(P.CharFormat);
+  };
+  for (qsizetype i = Sheet.TextStyles.size() - 1; i >= 0; --i)
+    TextNo[TextKey(Sheet.TextStyles[i])] = int(i);
+  for (qsizetype i = Sheet.ParaStyles.size() - 1; i >= 0; --i)
+    ParaNo[ParaKey(Sheet.ParaStyles[i])] = int(i);
   for (const int Key : FSrc.StyleOrder) {
     const TStyle& S = FSrc.Styles.at(Key);
     if (S.IsChar) {
       TTextStyle T{S.Name, CharFormat(S.Char, S.CharMask)};
-      qsizetype No = 0;
-      while (No < Sheet.TextStyles.size() &&
-             !(Sheet.TextStyles[No].Name == T.Name &&
-               SameCharAppearance(Sheet.TextStyles[No].Format, T.Format)))
-        ++No;
-      if (No == Sheet.TextStyles.size())
+      const QString K = TextKey(T);
+      auto It = TextNo.constFind(K);
+      if (It == TextNo.cend()) {
+        It = TextNo.insert(K, int(Sheet.TextStyles.size()));
         Sheet.TextStyles.append(T);
-      FTextStyles[Key] = int(No);
+      }
+      FTextStyles[Key] = It.value();
     } else {
       TParaProps Props = S.Para;
       Props.ParaStyle = -1;
       TParaStyle P{S.Name, BlockFormat(Props), CharFormat(S.Char, S.CharMask)};
-      qsizetype No = 0;
-      while (No < Sheet.ParaStyles.size() &&
-             !(Sheet.ParaStyles[No].Name == P.Name &&
-               SameBlockAppearance(Sheet.ParaStyles[No].Format, P.Format) &&
-               SameCharAppearance(Sheet.ParaStyles[No].CharFormat, P.CharFormat)))
-        ++No;
-      if (No == Sheet.ParaStyles.size())
+      const QString K = ParaKey(P);
+      auto It = ParaNo.constFind(K);
+      if (It == ParaNo.cend()) {
+        It = ParaNo.insert(K, int(Sheet.ParaStyles.size()));
         Sheet.ParaStyles.append(P);
-      FParaStyles[Key] = int(No);
+      }
+      FParaStyles[Key] = It.value();
     }
   }
   SetStyleSheet(FDoc, Sheet);
 }
 
+// The decimal number of the latest item of list Key, 0 when there is none.
+int TBuilder::CurrentNumber(int Key) const {
+  const auto It = FLists.find(Key);
+  return It == FLists.end() ? 0 : It->second.Start + It->second.List->count() - 1;
+}
+
 void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
-  int Key = 0, Level = 0, Nfc = 23;
-  QString LevelText;
+  int Key = 0, Level = 0, Nfc = 23, Start = 1;
+  QString LevelText, Prefix, Suffix = QStringLiteral(".");
   if (P.Para.ListOverride > 0) {
     const auto Ov = FSrc.ListOverrides.find(P.Para.ListOverride);
     const int ListId = Ov == FSrc.ListOverrides.end() ? P.Para.ListOverride : Ov->second;
@@ -210,16 +259,42 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
         L != FSrc.Lists.end() && std::size_t(Level) < L->second.size()) {
       Nfc = L->second[std::size_t(Level)].Nfc;
       LevelText = L->second[std::size_t(Level)].Text;
+      Start = L->second[std::size_t(Level)].StartAt;
     }
     if (Nfc == 255)
       return; // a list level without a number or bullet
     Key = P.Para.ListOverride * 16 + Level;
+    // The level text: its length, then text with the numbers of the levels (0 to 8) in it,
+    // as "\x00.\x01." for "1.1.". Qt shows the own level's number between a prefix and a
+    // suffix; the higher levels' numbers go into the prefix as they stand now.
+    const QString Body = LevelText.mid(1, LevelText.isEmpty() ? 0 : LevelText[0].unicode());
+    if (const qsizetype Own = Body.indexOf(QChar(char16_t(Level))); Own >= 0) {
+      Prefix.clear();
+      for (const QChar Ch : Body.left(Own))
+        if (Ch.unicode() < 9)
+          Prefix += QString::number(CurrentNumber(P.Para.ListOverride * 16 + Ch.unicode()));
+        else
+          Prefix += Ch;
+      Suffix.clear();
+      for (const QChar Ch : Body.mid(Own + 1))
+        if (Ch.unicode() >= 9)
+          Suffix += Ch;
+    }
+    // a new item of a level starts its sub-levels afresh
+    FLists.erase(FLists.upper_bound(Key), FLists.lower_bound(P.Para.ListOverride * 16 + 16));
   } else if (P.Para.OldListKind > 0) {
     Level = P.Para.OldListLevel;
     static const int Nfcs[7] = {23, 23, 0, 3, 4, 1, 2};
     Nfc = Nfcs[std::clamp(P.Para.OldListKind, 0, 6)];
     Key = -(P.Para.OldListKind * 16 + Level) - 1;
+    Start = P.Para.OldListStart;
+    Prefix = P.Para.OldListBefore;
+    Suffix = P.Para.OldListAfter;
+    for (auto It = FLists.begin(); It != FLists.end() && It->first < 0;)
+      It = (-It->first - 1) % 16 > Level ? FLists.erase(It) : std::next(It);
   } else {
+    // a paragraph outside a list ends the older kind of lists: the next one counts afresh
+    FLists.erase(FLists.begin(), FLists.lower_bound(0));
     return;
   }
   QTextListFormat::Style Style = QTextListFormat::ListDecimal;
@@ -254,16 +329,22 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
   BF.setLeftMargin(std::max(0.0, Px(P.Para.LeftIndent) - (Level + 1) * FDoc.indentWidth()));
   BF.setTextIndent(0);
   C.setBlockFormat(BF);
-  auto& List = FLists[Key];
-  if (List) {
-    List->add(C.block());
+  TList& List = FLists[Key];
+  if (List.List) {
+    List.List->add(C.block());
   } else {
     QTextListFormat LF;
     LF.setStyle(Style);
     LF.setIndent(Level + 1);
-    if (Nfc != 23 && (LevelText.endsWith(u')') || LevelText.endsWith(QLatin1String(");"))))
-      LF.setNumberSuffix(QStringLiteral(")"));
-    List = C.createList(LF);
+    if (Nfc != 23) {
+      LF.setNumberPrefix(Prefix);
+      LF.setNumberSuffix(Suffix);
+      // Qt counts from 1; the first number is kept for saving
+      if (Start != 1)
+        LF.setProperty(PropListStart, Start);
+    }
+    List.List = C.createList(LF);
+    List.Start = Start;
   }
 }
 
@@ -285,7 +366,7 @@ void TBuilder::InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P)
       const TImage& Img = FSrc.Images[std::size_t(R.Image)];
       QTextImageFormat IF;
       IF.merge(CharFormat(R.Char));
-      IF.setName(AddDocumentImage(FDoc, Img.Image, Img.Encoded));
+      IF.setName(ImageName(Img));
       IF.setWidth(Img.WidthPx);
       IF.setHeight(Img.HeightPx);
       if (!Img.Name.isEmpty())
@@ -309,6 +390,10 @@ void TBuilder::InsertTableAsText(const TTable& T) {
 }
 
 void TBuilder::InsertTable(const TTable& T) {
+  if (T.Rows.size() > kMaxTableCells) { // more rows than a grid may have cells
+    InsertTableAsText(T);
+    return;
+  }
   // Each row's cells as spans between boundaries; horizontally merged cells (\clmrg) join
   // the cell before them.
   struct TSpan {
@@ -586,11 +671,18 @@ void TBuilder::InsertTable(const TTable& T) {
 void TBuilder::Build() {
   MergeStyles();
   FCursor.beginEditBlock();
+  bool AfterTable = false;
   for (const TBodyItem& Item : FSrc.Body) {
-    if (Item.IsTable)
+    if (Item.IsTable) {
       InsertTable(FSrc.Tables[Item.Index]);
-    else
-      InsertParagraph(FCursor, FFresh, FSrc.Paragraphs[Item.Index]);
+    } else {
+      const TParagraph& P = FSrc.Paragraphs[Item.Index];
+      // Our separator between two tables is the next table's anchor paragraph, which Qt
+      // makes itself.
+      if (!(AfterTable && FFresh && P.Para.TableSeparator && P.Runs.empty()))
+        InsertParagraph(FCursor, FFresh, P);
+    }
+    AfterTable = Item.IsTable;
   }
   FCursor.endEditBlock();
 }
