@@ -117,10 +117,25 @@ TEST(RtfRoundTrip, TablesWithNothingBetweenThemStayTwoTables) {
   EXPECT_EQ(Foreign.toPlainText(), QStringLiteral("\na\n\n\nb\nc"));
 }
 
+TEST(RtfRoundTrip, WhatTheEditorCannotDrawReachesTheSavedFile) {
+  QTextDocument Doc;
+  ASSERT_TRUE(ReadRtf(Fixture("word-2016-features.rtf"), Doc));
+  const QByteArray Rtf = WriteRtf(Doc);
+  for (const char* Word : {"\\uldb ", "\\ulth ", "\\ulw ", "\\tldot\\tqr\\tx9000", "\\keepn",
+                           "\\levelstartat3", "\\'02\\'00)",
+                           "\\'04"
+                           "1.\\'01.",
+                           "\\'03(\\'00)", "\\super", "\\sub"})
+    EXPECT_TRUE(Rtf.contains(Word)) << Word;
+  // the numbers a reader without list tables shows
+  for (const char* Number : {" 1.1.\\tab}", " 2.1.\\tab}", " c)\\tab}", " d)\\tab}", " (1)\\tab}"})
+    EXPECT_TRUE(Rtf.contains(Number)) << Number;
+}
+
 TEST(RtfRoundTrip, WordProcessorDocumentsAreStableAfterTheFirstRead) {
   // A document from another program, once read, is one of ours: it survives from then on.
-  for (const char* Name :
-       {"libreoffice-7.4-writer.rtf", "word-2003.rtf", "word-2016.rtf", "wordpad.rtf"}) {
+  for (const char* Name : {"libreoffice-7.4-writer.rtf", "word-2003.rtf", "word-2016.rtf",
+                           "wordpad.rtf", "word-2016-features.rtf"}) {
     QTextDocument First;
     ASSERT_TRUE(ReadRtf(Fixture(Name), First)) << Name;
     const QByteArray Rtf = WriteRtf(First);
