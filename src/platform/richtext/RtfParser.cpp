@@ -50,565 +50,337 @@ enum class TDest : uint8_t {
   StyleName,
 };
 
+// Every control word the parser knows: K names a keyword kind (one TKw value) by its first
+// word, A adds another word for a kind named before it. The enum and the lookup table are
+// both made from this one list.
+#define RTF_KEYWORDS(K, A)                                                                         \
+  K(Rtf, "rtf")                                                                                    \
+  K(FontTbl, "fonttbl")                                                                            \
+  K(ColorTbl, "colortbl")                                                                          \
+  K(StyleSheet, "stylesheet")                                                                      \
+  K(Info, "info")                                                                                  \
+  K(ListTable, "listtable")                                                                        \
+  K(ListOverrideTable, "listoverridetable")                                                        \
+  K(List, "list")                                                                                  \
+  K(ListLevel, "listlevel")                                                                        \
+  K(LevelText, "leveltext")                                                                        \
+  K(ListOverride, "listoverride")                                                                  \
+  K(Pict, "pict")                                                                                  \
+  K(ShpPict, "shppict")                                                                            \
+  K(NonShpPict, "nonshppict")                                                                      \
+  K(Field, "field")                                                                                \
+  K(FldInst, "fldinst")                                                                            \
+  K(FldRslt, "fldrslt")                                                                            \
+  K(Shp, "shp")                                                                                    \
+  K(ShpInst, "shpinst")                                                                            \
+  K(ShpRslt, "shprslt")                                                                            \
+  K(ShpTxt, "shptxt")                                                                              \
+  K(Sp, "sp")                                                                                      \
+  K(Sn, "sn")                                                                                      \
+  K(Sv, "sv")                                                                                      \
+  K(PicProp, "picprop")                                                                            \
+  K(Pn, "pn")                                                                                      \
+  K(Object, "object")                                                                              \
+  K(Result, "result")                                                                              \
+  K(NestTableProps, "nesttableprops")                                                              \
+  K(KesanNoWrap, "kesannowrap")                                                                    \
+  K(KesanTblSep, "kesantblsep")                                                                    \
+  K(KesanTblName, "kesantblname")                                                                  \
+  K(KesanName, "kesanname")                                                                        \
+  /* destinations whose content is never shown */                                                  \
+  K(SkipDest, "header")                                                                            \
+  A(SkipDest, "headerl")                                                                           \
+  A(SkipDest, "headerr")                                                                           \
+  A(SkipDest, "headerf")                                                                           \
+  A(SkipDest, "footer")                                                                            \
+  A(SkipDest, "footerl")                                                                           \
+  A(SkipDest, "footerr")                                                                           \
+  A(SkipDest, "footerf")                                                                           \
+  A(SkipDest, "footnote")                                                                          \
+  A(SkipDest, "annotation")                                                                        \
+  A(SkipDest, "atnid")                                                                             \
+  A(SkipDest, "atnauthor")                                                                         \
+  A(SkipDest, "atndate")                                                                           \
+  A(SkipDest, "atnref")                                                                            \
+  A(SkipDest, "atnicn")                                                                            \
+  A(SkipDest, "ftnsep")                                                                            \
+  A(SkipDest, "ftnsepc")                                                                           \
+  A(SkipDest, "ftncn")                                                                             \
+  A(SkipDest, "aftnsep")                                                                           \
+  A(SkipDest, "aftnsepc")                                                                          \
+  A(SkipDest, "aftncn")                                                                            \
+  A(SkipDest, "pntext")                                                                            \
+  K(PnTxtA, "pntxta")                                                                              \
+  K(PnTxtB, "pntxtb")                                                                              \
+  A(SkipDest, "listtext")                                                                          \
+  A(SkipDest, "xe")                                                                                \
+  A(SkipDest, "tc")                                                                                \
+  A(SkipDest, "txe")                                                                               \
+  A(SkipDest, "rxe")                                                                               \
+  A(SkipDest, "bkmkstart")                                                                         \
+  A(SkipDest, "bkmkend")                                                                           \
+  A(SkipDest, "objdata")                                                                           \
+  A(SkipDest, "revtbl")                                                                            \
+  A(SkipDest, "private")                                                                           \
+  A(SkipDest, "do")                                                                                \
+  A(SkipDest, "nonesttables")                                                                      \
+  A(SkipDest, "levelnumbers")                                                                      \
+  A(SkipDest, "listname")                                                                          \
+  A(SkipDest, "falt")                                                                              \
+  A(SkipDest, "panose")                                                                            \
+  A(SkipDest, "template")                                                                          \
+  A(SkipDest, "mmathPr")                                                                           \
+  /* document */                                                                                   \
+  K(Ansi, "ansi")                                                                                  \
+  K(Mac, "mac")                                                                                    \
+  K(Pc, "pc")                                                                                      \
+  K(Pca, "pca")                                                                                    \
+  K(AnsiCpg, "ansicpg")                                                                            \
+  K(Deff, "deff")                                                                                  \
+  K(FCharset, "fcharset")                                                                          \
+  K(Cpg, "cpg")                                                                                    \
+  K(Red, "red")                                                                                    \
+  K(Green, "green")                                                                                \
+  K(Blue, "blue")                                                                                  \
+  K(Bin, "bin")                                                                                    \
+  K(Uc, "uc")                                                                                      \
+  K(U, "u")                                                                                        \
+  /* character */                                                                                  \
+  K(Plain, "plain")                                                                                \
+  K(B, "b")                                                                                        \
+  K(I, "i")                                                                                        \
+  K(Ul, "ul")                                                                                      \
+  K(UlNone, "ulnone")                                                                              \
+  K(UlD, "uld")                                                                                    \
+  K(UlDash, "uldash")                                                                              \
+  K(UlDashD, "uldashd")                                                                            \
+  K(UlDashDD, "uldashdd")                                                                          \
+  K(UlWave, "ulwave")                                                                              \
+  K(UlKept, "ulhwave")                                                                             \
+  A(UlKept, "ululdbwave")                                                                          \
+  A(UlKept, "uldb")                                                                                \
+  A(UlKept, "ulth")                                                                                \
+  A(UlKept, "ulthd")                                                                               \
+  A(UlKept, "ulthdash")                                                                            \
+  A(UlKept, "ulthdashd")                                                                           \
+  A(UlKept, "ulthdashdd")                                                                          \
+  A(UlKept, "ulldash")                                                                             \
+  A(UlKept, "ulthldash")                                                                           \
+  A(UlKept, "ulw")                                                                                 \
+  K(Ulc, "ulc")                                                                                    \
+  K(Strike, "strike")                                                                              \
+  A(Strike, "striked")                                                                             \
+  K(F, "f")                                                                                        \
+  K(Fs, "fs")                                                                                      \
+  K(Cf, "cf")                                                                                      \
+  K(Cb, "cb")                                                                                      \
+  K(Highlight, "highlight")                                                                        \
+  K(ChCbPat, "chcbpat")                                                                            \
+  K(ChCfPat, "chcfpat")                                                                            \
+  K(ChShdng, "chshdng")                                                                            \
+  K(Super, "super")                                                                                \
+  K(Sub, "sub")                                                                                    \
+  K(NoSuperSub, "nosupersub")                                                                      \
+  K(Up, "up")                                                                                      \
+  K(Dn, "dn")                                                                                      \
+  K(Deleted, "deleted")                                                                            \
+  K(Caps, "caps")                                                                                  \
+  K(SCaps, "scaps")                                                                                \
+  K(V, "v")                                                                                        \
+  K(Expnd, "expnd")                                                                                \
+  K(ExpndTw, "expndtw")                                                                            \
+  K(Cs, "cs")                                                                                      \
+  /* paragraph */                                                                                  \
+  K(Pard, "pard")                                                                                  \
+  K(S, "s")                                                                                        \
+  K(Ql, "ql")                                                                                      \
+  K(Qc, "qc")                                                                                      \
+  K(Qr, "qr")                                                                                      \
+  K(Qj, "qj")                                                                                      \
+  A(Qj, "qd")                                                                                      \
+  K(Li, "li")                                                                                      \
+  A(Li, "lin")                                                                                     \
+  K(Ri, "ri")                                                                                      \
+  A(Ri, "rin")                                                                                     \
+  K(Fi, "fi")                                                                                      \
+  K(Sb, "sb")                                                                                      \
+  K(Sa, "sa")                                                                                      \
+  K(Sl, "sl")                                                                                      \
+  K(SlMult, "slmult")                                                                              \
+  K(Tx, "tx")                                                                                      \
+  K(Tb, "tb")                                                                                      \
+  K(Tqr, "tqr")                                                                                    \
+  K(Tqc, "tqc")                                                                                    \
+  K(TqDec, "tqdec")                                                                                \
+  K(InTbl, "intbl")                                                                                \
+  K(Itap, "itap")                                                                                  \
+  K(PageBb, "pagebb")                                                                              \
+  K(KeepN, "keepn")                                                                                \
+  K(Keep, "keep")                                                                                  \
+  K(TlDot, "tldot")                                                                                \
+  K(TlHyph, "tlhyph")                                                                              \
+  K(TlUl, "tlul")                                                                                  \
+  K(TlTh, "tlth")                                                                                  \
+  K(TlEq, "tleq")                                                                                  \
+  K(TlMDot, "tlmdot")                                                                              \
+  K(CbPat, "cbpat")                                                                                \
+  K(CfPat, "cfpat")                                                                                \
+  K(Shading, "shading")                                                                            \
+  K(Ls, "ls")                                                                                      \
+  K(Ilvl, "ilvl")                                                                                  \
+  K(ListId, "listid")                                                                              \
+  K(LevelNfc, "levelnfc")                                                                          \
+  A(LevelNfc, "levelnfcn")                                                                         \
+  K(LevelStartAt, "levelstartat")                                                                  \
+  K(SBasedOn, "sbasedon")                                                                          \
+  K(Additive, "additive")                                                                          \
+  K(Ds, "ds")                                                                                      \
+  A(Ds, "ts")                                                                                      \
+  K(PnLvlBlt, "pnlvlblt")                                                                          \
+  K(PnLvlBody, "pnlvlbody")                                                                        \
+  K(PnLvl, "pnlvl")                                                                                \
+  K(PnDec, "pndec")                                                                                \
+  K(PnUcLtr, "pnucltr")                                                                            \
+  K(PnLcLtr, "pnlcltr")                                                                            \
+  K(PnUcRm, "pnucrm")                                                                              \
+  K(PnLcRm, "pnlcrm")                                                                              \
+  K(PnStart, "pnstart")                                                                            \
+  /* breaks and special characters */                                                              \
+  K(Par, "par")                                                                                    \
+  K(Sect, "sect")                                                                                  \
+  K(Sectd, "sectd")                                                                                \
+  K(SbkNone, "sbknone")                                                                            \
+  A(SbkNone, "sbkcol")                                                                             \
+  K(SbkPage, "sbkpage")                                                                            \
+  A(SbkPage, "sbkeven")                                                                            \
+  A(SbkPage, "sbkodd")                                                                             \
+  K(Page, "page")                                                                                  \
+  K(Line, "line")                                                                                  \
+  A(Line, "softline")                                                                              \
+  K(Tab, "tab")                                                                                    \
+  K(EmDash, "emdash")                                                                              \
+  K(EnDash, "endash")                                                                              \
+  K(EmSpace, "emspace")                                                                            \
+  K(EnSpace, "enspace")                                                                            \
+  K(QmSpace, "qmspace")                                                                            \
+  K(Bullet, "bullet")                                                                              \
+  K(LQuote, "lquote")                                                                              \
+  K(RQuote, "rquote")                                                                              \
+  K(LDblQuote, "ldblquote")                                                                        \
+  K(RDblQuote, "rdblquote")                                                                        \
+  K(Zwj, "zwj")                                                                                    \
+  K(Zwnj, "zwnj")                                                                                  \
+  K(LtrMark, "ltrmark")                                                                            \
+  K(RtlMark, "rtlmark")                                                                            \
+  /* tables */                                                                                     \
+  K(TRowD, "trowd")                                                                                \
+  K(CellX, "cellx")                                                                                \
+  K(Cell, "cell")                                                                                  \
+  K(Row, "row")                                                                                    \
+  K(NestCell, "nestcell")                                                                          \
+  K(NestRow, "nestrow")                                                                            \
+  K(ClMgf, "clmgf")                                                                                \
+  K(ClMrg, "clmrg")                                                                                \
+  K(ClVmgf, "clvmgf")                                                                              \
+  K(ClVmrg, "clvmrg")                                                                              \
+  K(ClCbPat, "clcbpat")                                                                            \
+  K(ClCfPat, "clcfpat")                                                                            \
+  K(ClShdng, "clshdng")                                                                            \
+  K(ClVertAlT, "clvertalt")                                                                        \
+  K(ClVertAlC, "clvertalc")                                                                        \
+  K(ClVertAlB, "clvertalb")                                                                        \
+  K(ClBrdrT, "clbrdrt")                                                                            \
+  K(ClBrdrL, "clbrdrl")                                                                            \
+  K(ClBrdrB, "clbrdrb")                                                                            \
+  K(ClBrdrR, "clbrdrr")                                                                            \
+  K(TrBrdrT, "trbrdrt")                                                                            \
+  K(TrBrdrL, "trbrdrl")                                                                            \
+  K(TrBrdrB, "trbrdrb")                                                                            \
+  K(TrBrdrR, "trbrdrr")                                                                            \
+  K(TrBrdrH, "trbrdrh")                                                                            \
+  K(TrBrdrV, "trbrdrv")                                                                            \
+  K(ParaBrdr, "brdrt")                                                                             \
+  A(ParaBrdr, "brdrl")                                                                             \
+  A(ParaBrdr, "brdrb")                                                                             \
+  A(ParaBrdr, "brdrr")                                                                             \
+  A(ParaBrdr, "box")                                                                               \
+  A(ParaBrdr, "brdrbar")                                                                           \
+  A(ParaBrdr, "brdrbtw")                                                                           \
+  K(BrdrS, "brdrs")                                                                                \
+  K(BrdrTh, "brdrth")                                                                              \
+  A(BrdrS, "brdrsh")                                                                               \
+  A(BrdrS, "brdrhair")                                                                             \
+  K(BrdrDb, "brdrdb")                                                                              \
+  A(BrdrDb, "brdrtriple")                                                                          \
+  K(BrdrDot, "brdrdot")                                                                            \
+  K(BrdrDash, "brdrdash")                                                                          \
+  A(BrdrDash, "brdrdashsm")                                                                        \
+  K(BrdrDashD, "brdrdashd")                                                                        \
+  K(BrdrDashDD, "brdrdashdd")                                                                      \
+  K(BrdrEngrave, "brdrengrave")                                                                    \
+  K(BrdrEmboss, "brdremboss")                                                                      \
+  K(BrdrInset, "brdrinset")                                                                        \
+  K(BrdrOutset, "brdroutset")                                                                      \
+  K(BrdrNone, "brdrnone")                                                                          \
+  A(BrdrNone, "brdrnil")                                                                           \
+  K(BrdrW, "brdrw")                                                                                \
+  K(BrdrCf, "brdrcf")                                                                              \
+  K(ClwWidth, "clwWidth")                                                                          \
+  K(ClftsWidth, "clftsWidth")                                                                      \
+  K(ClPadL, "clpadl")                                                                              \
+  K(ClPadT, "clpadt")                                                                              \
+  K(ClPadB, "clpadb")                                                                              \
+  K(ClPadR, "clpadr")                                                                              \
+  K(ClPadFL, "clpadfl")                                                                            \
+  K(ClPadFT, "clpadft")                                                                            \
+  K(ClPadFB, "clpadfb")                                                                            \
+  K(ClPadFR, "clpadfr")                                                                            \
+  K(TrGaph, "trgaph")                                                                              \
+  K(TrLeft, "trleft")                                                                              \
+  K(TrQl, "trql")                                                                                  \
+  K(TrQc, "trqc")                                                                                  \
+  K(TrQr, "trqr")                                                                                  \
+  K(TrHdr, "trhdr")                                                                                \
+  K(TrPaddL, "trpaddl")                                                                            \
+  K(TrPaddT, "trpaddt")                                                                            \
+  K(TrPaddB, "trpaddb")                                                                            \
+  K(TrPaddR, "trpaddr")                                                                            \
+  K(TrPaddFL, "trpaddfl")                                                                          \
+  K(TrPaddFT, "trpaddft")                                                                          \
+  K(TrPaddFB, "trpaddfb")                                                                          \
+  K(TrPaddFR, "trpaddfr")                                                                          \
+  K(TrwWidth, "trwWidth")                                                                          \
+  K(TrftsWidth, "trftsWidth")                                                                      \
+  /* pictures */                                                                                   \
+  K(PngBlip, "pngblip")                                                                            \
+  K(JpegBlip, "jpegblip")                                                                          \
+  K(EmfBlip, "emfblip")                                                                            \
+  K(WMetafile, "wmetafile")                                                                        \
+  K(DiBitmap, "dibitmap")                                                                          \
+  K(WBitmap, "wbitmap")                                                                            \
+  K(MacPict, "macpict")                                                                            \
+  A(MacPict, "pmmetafile")                                                                         \
+  K(PicW, "picw")                                                                                  \
+  K(PicH, "pich")                                                                                  \
+  K(PicWGoal, "picwgoal")                                                                          \
+  K(PicHGoal, "pichgoal")                                                                          \
+  K(PicScaleX, "picscalex")                                                                        \
+  K(PicScaleY, "picscaley")
+
 enum class TKw : uint16_t {
   Unknown,
-  // destinations
-  Rtf,
-  FontTbl,
-  ColorTbl,
-  StyleSheet,
-  Info,
-  ListTable,
-  ListOverrideTable,
-  List,
-  ListLevel,
-  LevelText,
-  ListOverride,
-  Pict,
-  ShpPict,
-  NonShpPict,
-  Field,
-  FldInst,
-  FldRslt,
-  Shp,
-  ShpInst,
-  ShpRslt,
-  ShpTxt,
-  Sp,
-  Sn,
-  Sv,
-  PicProp,
-  Pn,
-  SkipDest,
-  Object,
-  Result,
-  NestTableProps,
-  KesanNoWrap,
-  KesanTblSep,
-  KesanTblName,
-  KesanName,
-  // document
-  Ansi,
-  Mac,
-  Pc,
-  Pca,
-  AnsiCpg,
-  Deff,
-  FCharset,
-  Cpg,
-  Red,
-  Green,
-  Blue,
-  Bin,
-  Uc,
-  U,
-  // character
-  Plain,
-  B,
-  I,
-  Ul,
-  UlNone,
-  UlD,
-  UlDash,
-  UlDashD,
-  UlDashDD,
-  UlWave,
-  UlKept,
-  Ulc,
-  Strike,
-  F,
-  Fs,
-  Cf,
-  Cb,
-  Highlight,
-  ChCbPat,
-  ChCfPat,
-  ChShdng,
-  Super,
-  Sub,
-  NoSuperSub,
-  Up,
-  Dn,
-  Deleted,
-  Caps,
-  SCaps,
-  V,
-  Expnd,
-  ExpndTw,
-  Cs,
-  // paragraph
-  Pard,
-  S,
-  Ql,
-  Qc,
-  Qr,
-  Qj,
-  Li,
-  Ri,
-  Fi,
-  Sb,
-  Sa,
-  Sl,
-  SlMult,
-  Tx,
-  Tb,
-  Tqr,
-  Tqc,
-  TqDec,
-  InTbl,
-  Itap,
-  PageBb,
-  KeepN,
-  Keep,
-  TlDot,
-  TlHyph,
-  TlUl,
-  TlTh,
-  TlEq,
-  TlMDot,
-  CbPat,
-  CfPat,
-  Shading,
-  Ls,
-  Ilvl,
-  ListId,
-  LevelNfc,
-  LevelStartAt,
-  SBasedOn,
-  Additive,
-  Ds,
-  PnLvlBlt,
-  PnLvlBody,
-  PnLvl,
-  PnDec,
-  PnUcLtr,
-  PnLcLtr,
-  PnUcRm,
-  PnLcRm,
-  PnStart,
-  PnTxtA,
-  PnTxtB,
-  // breaks and special characters
-  Par,
-  Sect,
-  Sectd,
-  SbkNone,
-  SbkPage,
-  Page,
-  Line,
-  Tab,
-  EmDash,
-  EnDash,
-  EmSpace,
-  EnSpace,
-  QmSpace,
-  Bullet,
-  LQuote,
-  RQuote,
-  LDblQuote,
-  RDblQuote,
-  Zwj,
-  Zwnj,
-  LtrMark,
-  RtlMark,
-  // tables
-  TRowD,
-  CellX,
-  Cell,
-  Row,
-  NestCell,
-  NestRow,
-  ClMgf,
-  ClMrg,
-  ClVmgf,
-  ClVmrg,
-  ClCbPat,
-  ClCfPat,
-  ClShdng,
-  ClVertAlT,
-  ClVertAlC,
-  ClVertAlB,
-  ClBrdrT,
-  ClBrdrL,
-  ClBrdrB,
-  ClBrdrR,
-  TrBrdrT,
-  TrBrdrL,
-  TrBrdrB,
-  TrBrdrR,
-  TrBrdrH,
-  TrBrdrV,
-  ParaBrdr,
-  BrdrS,
-  BrdrTh,
-  BrdrDb,
-  BrdrDot,
-  BrdrDash,
-  BrdrDashD,
-  BrdrDashDD,
-  BrdrEngrave,
-  BrdrEmboss,
-  BrdrInset,
-  BrdrOutset,
-  BrdrNone,
-  BrdrW,
-  BrdrCf,
-  ClwWidth,
-  ClftsWidth,
-  ClPadL,
-  ClPadT,
-  ClPadB,
-  ClPadR,
-  ClPadFL,
-  ClPadFT,
-  ClPadFB,
-  ClPadFR,
-  TrGaph,
-  TrLeft,
-  TrQl,
-  TrQc,
-  TrQr,
-  TrHdr,
-  TrPaddL,
-  TrPaddT,
-  TrPaddB,
-  TrPaddR,
-  TrPaddFL,
-  TrPaddFT,
-  TrPaddFB,
-  TrPaddFR,
-  TrwWidth,
-  TrftsWidth,
-  // pictures
-  PngBlip,
-  JpegBlip,
-  EmfBlip,
-  WMetafile,
-  DiBitmap,
-  WBitmap,
-  MacPict,
-  PicW,
-  PicH,
-  PicWGoal,
-  PicHGoal,
-  PicScaleX,
-  PicScaleY,
+#define RTF_KIND(Name, Word) Name,
+#define RTF_ALIAS(Name, Word)
+  RTF_KEYWORDS(RTF_KIND, RTF_ALIAS)
+#undef RTF_KIND
+#undef RTF_ALIAS
 };
 
 const std::unordered_map<std::string_view, TKw>& Keywords() {
   static const std::unordered_map<std::string_view, TKw> Map = {
-      {"rtf", TKw::Rtf},
-      {"fonttbl", TKw::FontTbl},
-      {"colortbl", TKw::ColorTbl},
-      {"stylesheet", TKw::StyleSheet},
-      {"info", TKw::Info},
-      {"listtable", TKw::ListTable},
-      {"listoverridetable", TKw::ListOverrideTable},
-      {"list", TKw::List},
-      {"listlevel", TKw::ListLevel},
-      {"leveltext", TKw::LevelText},
-      {"listoverride", TKw::ListOverride},
-      {"pict", TKw::Pict},
-      {"shppict", TKw::ShpPict},
-      {"nonshppict", TKw::NonShpPict},
-      {"field", TKw::Field},
-      {"fldinst", TKw::FldInst},
-      {"fldrslt", TKw::FldRslt},
-      {"shp", TKw::Shp},
-      {"shpinst", TKw::ShpInst},
-      {"shprslt", TKw::ShpRslt},
-      {"shptxt", TKw::ShpTxt},
-      {"sp", TKw::Sp},
-      {"sn", TKw::Sn},
-      {"sv", TKw::Sv},
-      {"picprop", TKw::PicProp},
-      {"pn", TKw::Pn},
-      {"object", TKw::Object},
-      {"result", TKw::Result},
-      {"nesttableprops", TKw::NestTableProps},
-      {"kesannowrap", TKw::KesanNoWrap},
-      {"kesantblsep", TKw::KesanTblSep},
-      {"kesantblname", TKw::KesanTblName},
-      {"kesanname", TKw::KesanName},
-      // destinations whose content is never shown
-      {"header", TKw::SkipDest},
-      {"headerl", TKw::SkipDest},
-      {"headerr", TKw::SkipDest},
-      {"headerf", TKw::SkipDest},
-      {"footer", TKw::SkipDest},
-      {"footerl", TKw::SkipDest},
-      {"footerr", TKw::SkipDest},
-      {"footerf", TKw::SkipDest},
-      {"footnote", TKw::SkipDest},
-      {"annotation", TKw::SkipDest},
-      {"atnid", TKw::SkipDest},
-      {"atnauthor", TKw::SkipDest},
-      {"atndate", TKw::SkipDest},
-      {"atnref", TKw::SkipDest},
-      {"atnicn", TKw::SkipDest},
-      {"ftnsep", TKw::SkipDest},
-      {"ftnsepc", TKw::SkipDest},
-      {"ftncn", TKw::SkipDest},
-      {"aftnsep", TKw::SkipDest},
-      {"aftnsepc", TKw::SkipDest},
-      {"aftncn", TKw::SkipDest},
-      {"pntext", TKw::SkipDest},
-      {"pntxta", TKw::PnTxtA},
-      {"pntxtb", TKw::PnTxtB},
-      {"listtext", TKw::SkipDest},
-      {"xe", TKw::SkipDest},
-      {"tc", TKw::SkipDest},
-      {"txe", TKw::SkipDest},
-      {"rxe", TKw::SkipDest},
-      {"bkmkstart", TKw::SkipDest},
-      {"bkmkend", TKw::SkipDest},
-      {"objdata", TKw::SkipDest},
-      {"revtbl", TKw::SkipDest},
-      {"private", TKw::SkipDest},
-      {"do", TKw::SkipDest},
-      {"nonesttables", TKw::SkipDest},
-      {"levelnumbers", TKw::SkipDest},
-      {"listname", TKw::SkipDest},
-      {"falt", TKw::SkipDest},
-      {"panose", TKw::SkipDest},
-      {"template", TKw::SkipDest},
-      {"mmathPr", TKw::SkipDest},
-      // document
-      {"ansi", TKw::Ansi},
-      {"mac", TKw::Mac},
-      {"pc", TKw::Pc},
-      {"pca", TKw::Pca},
-      {"ansicpg", TKw::AnsiCpg},
-      {"deff", TKw::Deff},
-      {"fcharset", TKw::FCharset},
-      {"cpg", TKw::Cpg},
-      {"red", TKw::Red},
-      {"green", TKw::Green},
-      {"blue", TKw::Blue},
-      {"bin", TKw::Bin},
-      {"uc", TKw::Uc},
-      {"u", TKw::U},
-      // character
-      {"plain", TKw::Plain},
-      {"b", TKw::B},
-      {"i", TKw::I},
-      {"ul", TKw::Ul},
-      {"ulnone", TKw::UlNone},
-      {"uld", TKw::UlD},
-      {"uldash", TKw::UlDash},
-      {"uldashd", TKw::UlDashD},
-      {"uldashdd", TKw::UlDashDD},
-      {"ulwave", TKw::UlWave},
-      {"ulhwave", TKw::UlKept},
-      {"ululdbwave", TKw::UlKept},
-      {"uldb", TKw::UlKept},
-      {"ulth", TKw::UlKept},
-      {"ulthd", TKw::UlKept},
-      {"ulthdash", TKw::UlKept},
-      {"ulthdashd", TKw::UlKept},
-      {"ulthdashdd", TKw::UlKept},
-      {"ulldash", TKw::UlKept},
-      {"ulthldash", TKw::UlKept},
-      {"ulw", TKw::UlKept},
-      {"ulc", TKw::Ulc},
-      {"strike", TKw::Strike},
-      {"striked", TKw::Strike},
-      {"f", TKw::F},
-      {"fs", TKw::Fs},
-      {"cf", TKw::Cf},
-      {"cb", TKw::Cb},
-      {"highlight", TKw::Highlight},
-      {"chcbpat", TKw::ChCbPat},
-      {"chcfpat", TKw::ChCfPat},
-      {"chshdng", TKw::ChShdng},
-      {"super", TKw::Super},
-      {"sub", TKw::Sub},
-      {"nosupersub", TKw::NoSuperSub},
-      {"up", TKw::Up},
-      {"dn", TKw::Dn},
-      {"deleted", TKw::Deleted},
-      {"caps", TKw::Caps},
-      {"scaps", TKw::SCaps},
-      {"v", TKw::V},
-      {"expnd", TKw::Expnd},
-      {"expndtw", TKw::ExpndTw},
-      {"cs", TKw::Cs},
-      // paragraph
-      {"pard", TKw::Pard},
-      {"s", TKw::S},
-      {"ql", TKw::Ql},
-      {"qc", TKw::Qc},
-      {"qr", TKw::Qr},
-      {"qj", TKw::Qj},
-      {"qd", TKw::Qj},
-      {"li", TKw::Li},
-      {"lin", TKw::Li},
-      {"ri", TKw::Ri},
-      {"rin", TKw::Ri},
-      {"fi", TKw::Fi},
-      {"sb", TKw::Sb},
-      {"sa", TKw::Sa},
-      {"sl", TKw::Sl},
-      {"slmult", TKw::SlMult},
-      {"tx", TKw::Tx},
-      {"tb", TKw::Tb},
-      {"tqr", TKw::Tqr},
-      {"tqc", TKw::Tqc},
-      {"tqdec", TKw::TqDec},
-      {"intbl", TKw::InTbl},
-      {"itap", TKw::Itap},
-      {"pagebb", TKw::PageBb},
-      {"keepn", TKw::KeepN},
-      {"keep", TKw::Keep},
-      {"tldot", TKw::TlDot},
-      {"tlhyph", TKw::TlHyph},
-      {"tlul", TKw::TlUl},
-      {"tlth", TKw::TlTh},
-      {"tleq", TKw::TlEq},
-      {"tlmdot", TKw::TlMDot},
-      {"cbpat", TKw::CbPat},
-      {"cfpat", TKw::CfPat},
-      {"shading", TKw::Shading},
-      {"ls", TKw::Ls},
-      {"ilvl", TKw::Ilvl},
-      {"listid", TKw::ListId},
-      {"levelnfc", TKw::LevelNfc},
-      {"levelnfcn", TKw::LevelNfc},
-      {"levelstartat", TKw::LevelStartAt},
-      {"sbasedon", TKw::SBasedOn},
-      {"additive", TKw::Additive},
-      {"ds", TKw::Ds},
-      {"ts", TKw::Ds},
-      {"pnlvlblt", TKw::PnLvlBlt},
-      {"pnlvlbody", TKw::PnLvlBody},
-      {"pnlvl", TKw::PnLvl},
-      {"pndec", TKw::PnDec},
-      {"pnucltr", TKw::PnUcLtr},
-      {"pnlcltr", TKw::PnLcLtr},
-      {"pnucrm", TKw::PnUcRm},
-      {"pnlcrm", TKw::PnLcRm},
-      {"pnstart", TKw::PnStart},
-      // breaks and special characters
-      {"par", TKw::Par},
-      {"sect", TKw::Sect},
-      {"sectd", TKw::Sectd},
-      {"sbknone", TKw::SbkNone},
-      {"sbkcol", TKw::SbkNone},
-      {"sbkpage", TKw::SbkPage},
-      {"sbkeven", TKw::SbkPage},
-      {"sbkodd", TKw::SbkPage},
-      {"page", TKw::Page},
-      {"line", TKw::Line},
-      {"softline", TKw::Line},
-      {"tab", TKw::Tab},
-      {"emdash", TKw::EmDash},
-      {"endash", TKw::EnDash},
-      {"emspace", TKw::EmSpace},
-      {"enspace", TKw::EnSpace},
-      {"qmspace", TKw::QmSpace},
-      {"bullet", TKw::Bullet},
-      {"lquote", TKw::LQuote},
-      {"rquote", TKw::RQuote},
-      {"ldblquote", TKw::LDblQuote},
-      {"rdblquote", TKw::RDblQuote},
-      {"zwj", TKw::Zwj},
-      {"zwnj", TKw::Zwnj},
-      {"ltrmark", TKw::LtrMark},
-      {"rtlmark", TKw::RtlMark},
-      // tables
-      {"trowd", TKw::TRowD},
-      {"cellx", TKw::CellX},
-      {"cell", TKw::Cell},
-      {"row", TKw::Row},
-      {"nestcell", TKw::NestCell},
-      {"nestrow", TKw::NestRow},
-      {"clmgf", TKw::ClMgf},
-      {"clmrg", TKw::ClMrg},
-      {"clvmgf", TKw::ClVmgf},
-      {"clvmrg", TKw::ClVmrg},
-      {"clcbpat", TKw::ClCbPat},
-      {"clcfpat", TKw::ClCfPat},
-      {"clshdng", TKw::ClShdng},
-      {"clvertalt", TKw::ClVertAlT},
-      {"clvertalc", TKw::ClVertAlC},
-      {"clvertalb", TKw::ClVertAlB},
-      {"clbrdrt", TKw::ClBrdrT},
-      {"clbrdrl", TKw::ClBrdrL},
-      {"clbrdrb", TKw::ClBrdrB},
-      {"clbrdrr", TKw::ClBrdrR},
-      {"trbrdrt", TKw::TrBrdrT},
-      {"trbrdrl", TKw::TrBrdrL},
-      {"trbrdrb", TKw::TrBrdrB},
-      {"trbrdrr", TKw::TrBrdrR},
-      {"trbrdrh", TKw::TrBrdrH},
-      {"trbrdrv", TKw::TrBrdrV},
-      {"brdrt", TKw::ParaBrdr},
-      {"brdrl", TKw::ParaBrdr},
-      {"brdrb", TKw::ParaBrdr},
-      {"brdrr", TKw::ParaBrdr},
-      {"box", TKw::ParaBrdr},
-      {"brdrbar", TKw::ParaBrdr},
-      {"brdrbtw", TKw::ParaBrdr},
-      {"brdrs", TKw::BrdrS},
-      {"brdrth", TKw::BrdrTh},
-      {"brdrsh", TKw::BrdrS},
-      {"brdrhair", TKw::BrdrS},
-      {"brdrdb", TKw::BrdrDb},
-      {"brdrtriple", TKw::BrdrDb},
-      {"brdrdot", TKw::BrdrDot},
-      {"brdrdash", TKw::BrdrDash},
-      {"brdrdashsm", TKw::BrdrDash},
-      {"brdrdashd", TKw::BrdrDashD},
-      {"brdrdashdd", TKw::BrdrDashDD},
-      {"brdrengrave", TKw::BrdrEngrave},
-      {"brdremboss", TKw::BrdrEmboss},
-      {"brdrinset", TKw::BrdrInset},
-      {"brdroutset", TKw::BrdrOutset},
-      {"brdrnone", TKw::BrdrNone},
-      {"brdrnil", TKw::BrdrNone},
-      {"brdrw", TKw::BrdrW},
-      {"brdrcf", TKw::BrdrCf},
-      {"clwWidth", TKw::ClwWidth},
-      {"clftsWidth", TKw::ClftsWidth},
-      {"clpadl", TKw::ClPadL},
-      {"clpadt", TKw::ClPadT},
-      {"clpadb", TKw::ClPadB},
-      {"clpadr", TKw::ClPadR},
-      {"clpadfl", TKw::ClPadFL},
-      {"clpadft", TKw::ClPadFT},
-      {"clpadfb", TKw::ClPadFB},
-      {"clpadfr", TKw::ClPadFR},
-      {"trgaph", TKw::TrGaph},
-      {"trleft", TKw::TrLeft},
-      {"trql", TKw::TrQl},
-      {"trqc", TKw::TrQc},
-      {"trqr", TKw::TrQr},
-      {"trhdr", TKw::TrHdr},
-      {"trpaddl", TKw::TrPaddL},
-      {"trpaddt", TKw::TrPaddT},
-      {"trpaddb", TKw::TrPaddB},
-      {"trpaddr", TKw::TrPaddR},
-      {"trpaddfl", TKw::TrPaddFL},
-      {"trpaddft", TKw::TrPaddFT},
-      {"trpaddfb", TKw::TrPaddFB},
-      {"trpaddfr", TKw::TrPaddFR},
-      {"trwWidth", TKw::TrwWidth},
-      {"trftsWidth", TKw::TrftsWidth},
-      // pictures
-      {"pngblip", TKw::PngBlip},
-      {"jpegblip", TKw::JpegBlip},
-      {"emfblip", TKw::EmfBlip},
-      {"wmetafile", TKw::WMetafile},
-      {"dibitmap", TKw::DiBitmap},
-      {"wbitmap", TKw::WBitmap},
-      {"macpict", TKw::MacPict},
-      {"pmmetafile", TKw::MacPict},
-      {"picw", TKw::PicW},
-      {"pich", TKw::PicH},
-      {"picwgoal", TKw::PicWGoal},
-      {"pichgoal", TKw::PicHGoal},
-      {"picscalex", TKw::PicScaleX},
-      {"picscaley", TKw::PicScaleY},
+#define RTF_WORD(Name, Word) {Word, TKw::Name},
+      RTF_KEYWORDS(RTF_WORD, RTF_WORD)
+#undef RTF_WORD
   };
   return Map;
 }
@@ -918,6 +690,17 @@ struct TStyleEntry {
   std::vector<TWord> Words;
 };
 
+// A name (of a font, a style, a table, a picture) or a link target without the control
+// characters and line and object marks that no document keeps in one.
+QString NameText(const QString& S) {
+  QString Out;
+  for (const QChar C : S)
+    if (C.unicode() >= 0x20 && C != QChar::LineSeparator && C != QChar::ParagraphSeparator &&
+        C != QChar::ObjectReplacementCharacter)
+      Out += C;
+  return Out;
+}
+
 // Link target of a HYPERLINK field instruction; empty for other fields.
 QString HyperlinkTarget(const QString& Instruction) {
   QStringList Tokens;
@@ -1200,14 +983,14 @@ void TParser::Sink(const QString& S) {
     FPropValue += S;
     return;
   case TDest::TableName:
-    FRowDef.Name += S;
+    FRowDef.Name += NameText(S);
     return;
   case TDest::StyleName:
     FStyle.OwnName += S;
     return;
   case TDest::OldListText:
     if (FPnText.size() < 32)
-      FPnText += S;
+      FPnText += NameText(S);
     return;
   default:
     return;
@@ -2092,7 +1875,7 @@ bool TParser::Destination(TKw Kw, bool HasParam, int Param) {
     if (!FFields.empty()) {
       const QString Href = HyperlinkTarget(FFields.back().Instruction);
       if (!Href.isEmpty())
-        G.Char.Href = Href;
+        G.Char.Href = NameText(Href);
     }
     return true;
   case TKw::Shp:
@@ -2195,7 +1978,7 @@ void TParser::FinishFont() {
     if (Name.endsWith(QLatin1String(" Cyr"), Qt::CaseInsensitive))
       Name.chop(4); // Windows' old aliases of the Cyrillic faces
     if (F.Name.isEmpty())
-      F.Name = Name;
+      F.Name = NameText(Name);
   }
   FFontName.clear();
   FFontText.clear();
@@ -2211,7 +1994,7 @@ void TParser::FinishColor() {
 void TParser::FinishStyle() {
   FlushText();
   if (!FStyle.Skip && FStyleEntries.size() < 4096) {
-    FStyle.Name = FStyle.OwnName.isEmpty() ? FStyle.Name.trimmed() : FStyle.OwnName;
+    FStyle.Name = NameText(FStyle.OwnName.isEmpty() ? FStyle.Name.trimmed() : FStyle.OwnName);
     FStyleEntries.push_back(std::move(FStyle));
   }
   FStyle = TStyleEntry{};
@@ -2265,7 +2048,7 @@ void TParser::FinishPicture() {
     return;
   TImage Img = MakePicture(FPict.Kind, FPict.Data, FPict.PicW, FPict.PicH, FPict.GoalW, FPict.GoalH,
                            FPict.ScaleX, FPict.ScaleY, FPictures);
-  Img.Name = FPict.Name;
+  Img.Name = NameText(FPict.Name);
   FPict.Data.clear();
   FDoc.Images.push_back(std::move(Img));
   TRun Run;

@@ -273,11 +273,11 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
       for (const QChar Ch : Body.left(Own))
         if (Ch.unicode() < 9)
           Prefix += QString::number(CurrentNumber(P.Para.ListOverride * 16 + Ch.unicode()));
-        else
+        else if (Ch.unicode() >= 0x20)
           Prefix += Ch;
       Suffix.clear();
       for (const QChar Ch : Body.mid(Own + 1))
-        if (Ch.unicode() >= 9)
+        if (Ch.unicode() >= 0x20)
           Suffix += Ch;
     }
     // a new item of a level starts its sub-levels afresh
