@@ -132,6 +132,28 @@ TEST(RtfRoundTrip, WhatTheEditorCannotDrawReachesTheSavedFile) {
     EXPECT_TRUE(Rtf.contains(Number)) << Number;
 }
 
+TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
+  // Inputs the fuzzer found, each changed by writing and reading it again.
+  for (const char* Rtf : {
+           // a control character in a font name (the writer leaves such characters out)
+           "{\\rtf1{\\fonttbl{\\f0 Ar\\'0eial;}}\\f0 x}",
+           // in a picture's name, a table's name, a link
+           "{\\rtf1{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv a\\'02b}}}\\picw8\\pich8}}",
+           "{\\rtf1\\trowd{\\*\\kesantblname T\\'031}\\cellx900\\intbl a\\cell\\row}",
+           "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"a\\'04b\"}{\\fldrslt x}}}",
+           // Latin letters in the Symbol font (written with the symbol charset)
+           "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Symbol;}}\\f0 RTF \\u945?}",
+           // a picture size between whole twips
+           "{\\rtf1{\\pict\\picscalex37\\picscaley41\\picwgoal1837\\pichgoal1000}}",
+       }) {
+    QTextDocument First;
+    ASSERT_TRUE(ReadRtf(Rtf, First)) << Rtf;
+    QTextDocument Second;
+    ReadLike(First, WriteRtf(First), Second);
+    EXPECT_EQ(sample::DumpDifference(DumpDocument(First), DumpDocument(Second)), "") << Rtf;
+  }
+}
+
 TEST(RtfRoundTrip, WordProcessorDocumentsAreStableAfterTheFirstRead) {
   // A document from another program, once read, is one of ours: it survives from then on.
   for (const char* Name : {"libreoffice-7.4-writer.rtf", "word-2003.rtf", "word-2016.rtf",

@@ -250,8 +250,9 @@ TImage MakePicture(TPictureKind Kind, const QByteArray& Data, int PicW, int PicH
   double H = GoalH > 0 ? GoalH / 15.0 : Natural(PicH, Size.height());
   W = std::clamp(W * std::clamp(ScaleX, 1, 10000) / 100.0, 1.0, 20000.0);
   H = std::clamp(H * std::clamp(ScaleY, 1, 10000) / 100.0, 1.0, 20000.0);
-  Out.WidthPx = std::round(W * 100) / 100;
-  Out.HeightPx = std::round(H * 100) / 100;
+  // whole twips, as a saved document states the size
+  Out.WidthPx = std::round(W * 15) / 15;
+  Out.HeightPx = std::round(H * 15) / 15;
   if (Out.Image.isNull()) {
     if (Budget.Placeholder.isNull())
       Budget.Placeholder = PlaceholderImage(96, 96);

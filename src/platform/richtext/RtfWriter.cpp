@@ -60,6 +60,12 @@ const char* BorderKeyword(int Style) {
   }
 }
 
+// Fonts written with the symbol charset; readers map the Latin letters of their text to
+// Greek ones.
+bool IsSymbolFont(const QString& Family) {
+  return Family == QLatin1String("Symbol") || Family.startsWith(QLatin1String("Wingdings"));
+}
+
 class TWriter {
 public:
   explicit TWriter(const QTextDocument& Doc)
@@ -77,6 +83,7 @@ private:
   QList<QColor> FColors; // \cf n is FColors[n - 1]
   QList<const QTextList*> FLists;
   bool FBreakBefore = false; // the previous block asked for a page break after it
+  bool FSymbolFont = false;  // the text being written is in a symbol font
 
   int FontIndex(const QString& Family);
   int ColorIndex(const QColor& C);
@@ -158,6 +165,11 @@ void TWriter::Text(QStringView S) {
     }
     if (C < 0x20 || C == 0xFFFC)
       continue;
+    if (FSymbolFont && ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'))) {
+      // a letter as itself, not as the Greek letter its byte stands for in a symbol font
+      FOut += "\\u" + QByteArray::number(int(C)) + char(C);
+      continue;
+    }
     if (C < 0x80) {
       FOut += char(C);
       continue;
@@ -189,10 +201,15 @@ void TWriter::CharProps(const QTextCharFormat& F, bool Effective) {
     }
   }
   const QStringList Families = F.fontFamilies().toStringList();
-  if (!Families.isEmpty() && !Families.first().isEmpty())
+  if (!Families.isEmpty() && !Families.first().isEmpty()) {
     Word("\\f", FontIndex(Families.first()));
-  else if (Effective)
+    FSymbolFont = IsSymbolFont(Families.first());
+  } else if (Effective) {
     Word("\\f", FontIndex(FDefaultFont.family()));
+    FSymbolFont = IsSymbolFont(FDefaultFont.family());
+  } else {
+    FSymbolFont = false;
+  }
   double Points = -1;
   if (F.hasProperty(QTextFormat::FontPointSize))
     Points = F.fontPointSize();
@@ -743,13 +760,14 @@ QString TWriter::ItemText(const QTextList& List, const QTextBlock& B) const {
 }
 
 QByteArray TWriter::Header() {
+  FSymbolFont = false; // font names are plain text
   QByteArray H = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\\uc1\r\n{\\fonttbl";
   for (qsizetype i = 0; i < FFonts.size(); ++i) {
     const QString& F = FFonts[i];
     const bool Serif = F.contains(QLatin1String("Times")) || F.contains(QLatin1String("Georgia")) ||
                        (F.contains(QLatin1String("Serif")) && !F.contains(QLatin1String("Sans")));
     const bool Mono = F.contains(QLatin1String("Courier")) || F.contains(QLatin1String("Mono"));
-    const bool Symbol = F == QLatin1String("Symbol") || F.startsWith(QLatin1String("Wingdings"));
+    const bool Symbol = IsSymbolFont(F);
     H += "{\\f" + QByteArray::number(i) +
          (Serif    ? "\\froman"
           : Mono   ? "\\fmodern"
