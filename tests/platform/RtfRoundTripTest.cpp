@@ -141,6 +141,8 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
            "{\\rtf1{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv a\\'02b}}}\\picw8\\pich8}}",
            "{\\rtf1\\trowd{\\*\\kesantblname T\\'031}\\cellx900\\intbl a\\cell\\row}",
            "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"a\\'04b\"}{\\fldrslt x}}}",
+           // a font name with a letter outside Windows-1251 (written as \\uN and a fallback)
+           "{\\rtf1{\\fonttbl{\\f0\\fcharset0 \\'ddArial;}}\\f0 x}",
            // Latin letters in the Symbol font (written with the symbol charset)
            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Symbol;}}\\f0 RTF \\u945?}",
            // a picture size between whole twips

@@ -815,6 +815,16 @@ private:
   void ControlWord();
   void ControlSymbol(char C);
   void Dispatch(std::string_view Word, bool HasParam, int Param);
+  // The control words of each destination.
+  void FontTableWord(TKw Kw, int Param);
+  void ColorTableWord(TKw Kw, int Param);
+  void StyleEntryWord(TKw Kw, bool HasParam, int Param);
+  void PictWord(TKw Kw, int Param);
+  void ListWord(TKw Kw, int Param);
+  void ListOverrideWord(TKw Kw, int Param);
+  void OldListWord(TKw Kw, int Param);
+  bool TableDefinitionWord(TKw Kw, int Param);
+  void BodyWord(TKw Kw, bool HasParam, int Param);
   bool Destination(TKw Kw, bool HasParam, int Param);
   void TextByte(char C, bool Hex);
   void Unicode(char32_t C);
@@ -1238,141 +1248,31 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
   case TDest::Skip:
     return;
   case TDest::FontTable:
-    switch (Kw) {
-    case TKw::F:
-      if (FCurFont >= -1 && (!FFontName.isEmpty() || !FFontText.isEmpty()))
-        FinishFont();
-      FCurFont = std::max(0, Param);
-      FFontName.clear();
-      FFontText.clear();
-      FDoc.FontIndex[FCurFont] = int(FDoc.FontList.size());
-      FDoc.FontList.push_back(TFont{});
-      return;
-    case TKw::FCharset:
-      if (FCurFont >= -1 && !FDoc.FontList.empty())
-        FDoc.FontList.back().Charset = Param;
-      return;
-    case TKw::Cpg:
-      if (FCurFont >= -1 && !FDoc.FontList.empty())
-        FDoc.FontList.back().CodePage = Param;
-      return;
-    default:
-      return;
-    }
+    if (Kw == TKw::U || Kw == TKw::Uc)
+      break; // a character of the font's name
+    FontTableWord(Kw, Param);
+    return;
   case TDest::ColorTable:
-    if (Kw == TKw::Red)
-      FRed = Clamp(Param, 0, 255);
-    else if (Kw == TKw::Green)
-      FGreen = Clamp(Param, 0, 255);
-    else if (Kw == TKw::Blue)
-      FBlue = Clamp(Param, 0, 255);
-    else
-      return;
-    FColorSet = true;
+    ColorTableWord(Kw, Param);
     return;
   case TDest::StyleEntry:
     if (Kw == TKw::U || Kw == TKw::Uc)
       break; // a character of the style's name
-    if (Kw == TKw::SBasedOn)
-      FStyle.BasedOn = Param;
-    else if (Kw == TKw::Ds)
-      FStyle.Skip = true; // section and table styles are not kept
-    else if (FStyle.Words.size() < 1000)
-      FStyle.Words.push_back({Kw, HasParam, Param});
+    StyleEntryWord(Kw, HasParam, Param);
     return;
   case TDest::Pict:
-    switch (Kw) {
-    case TKw::PngBlip:
-      FPict.Kind = TPictureKind::Png;
-      return;
-    case TKw::JpegBlip:
-      FPict.Kind = TPictureKind::Jpeg;
-      return;
-    case TKw::EmfBlip:
-      FPict.Kind = TPictureKind::Emf;
-      return;
-    case TKw::WMetafile:
-      FPict.Kind = TPictureKind::Wmf;
-      return;
-    case TKw::DiBitmap:
-      FPict.Kind = TPictureKind::Dib;
-      return;
-    case TKw::WBitmap:
-    case TKw::MacPict:
-      FPict.Kind = TPictureKind::Other;
-      return;
-    case TKw::PicW:
-      FPict.PicW = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicH:
-      FPict.PicH = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicWGoal:
-      FPict.GoalW = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicHGoal:
-      FPict.GoalH = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicScaleX:
-      FPict.ScaleX = Clamp(Param, 1, 10000);
-      return;
-    case TKw::PicScaleY:
-      FPict.ScaleY = Clamp(Param, 1, 10000);
-      return;
-    default:
-      return;
-    }
+    PictWord(Kw, Param);
+    return;
   case TDest::List:
   case TDest::ListLevel:
-    if (Kw == TKw::ListId)
-      FListId = Param;
-    else if (Kw == TKw::LevelNfc && G.Dest == TDest::ListLevel && !FListLevels.empty())
-      FListLevels.back().Nfc = Param;
-    else if (Kw == TKw::LevelStartAt && G.Dest == TDest::ListLevel && !FListLevels.empty())
-      FListLevels.back().StartAt = Clamp(Param, 0, 32767);
+    ListWord(Kw, Param);
     return;
   case TDest::ListOverride:
-    if (Kw == TKw::ListId)
-      FOverrideListId = Param;
-    else if (Kw == TKw::Ls)
-      FOverrideLs = Param;
+    ListOverrideWord(Kw, Param);
     return;
   case TDest::OldList:
-    switch (Kw) {
-    case TKw::PnLvlBlt:
-      G.Para.OldListKind = 1;
-      G.Para.OldListLevel = 0;
-      return;
-    case TKw::PnLvlBody:
-      if (G.Para.OldListKind < 2)
-        G.Para.OldListKind = 2;
-      return;
-    case TKw::PnLvl:
-      G.Para.OldListLevel = Clamp((long long)Param - 1, 0, 8);
-      if (G.Para.OldListKind < 2)
-        G.Para.OldListKind = 2;
-      return;
-    case TKw::PnDec:
-      G.Para.OldListKind = 2;
-      return;
-    case TKw::PnUcLtr:
-      G.Para.OldListKind = 3;
-      return;
-    case TKw::PnLcLtr:
-      G.Para.OldListKind = 4;
-      return;
-    case TKw::PnUcRm:
-      G.Para.OldListKind = 5;
-      return;
-    case TKw::PnLcRm:
-      G.Para.OldListKind = 6;
-      return;
-    case TKw::PnStart:
-      G.Para.OldListStart = Clamp(Param, 0, 32767);
-      return;
-    default:
-      return;
-    }
+    OldListWord(Kw, Param);
+    return;
   case TDest::Body:
     break;
   default:
@@ -1387,7 +1287,393 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
     break;
   }
 
-  // Body text and the character-producing keywords of text destinations.
+  BodyWord(Kw, HasParam, Param);
+}
+
+// A control word of the font table.
+void TParser::FontTableWord(TKw Kw, int Param) {
+  switch (Kw) {
+  case TKw::F:
+    if (FCurFont >= -1 && (!FFontName.isEmpty() || !FFontText.isEmpty()))
+      FinishFont();
+    FCurFont = std::max(0, Param);
+    FFontName.clear();
+    FFontText.clear();
+    FDoc.FontIndex[FCurFont] = int(FDoc.FontList.size());
+    FDoc.FontList.push_back(TFont{});
+    return;
+  case TKw::FCharset:
+    if (FCurFont >= -1 && !FDoc.FontList.empty())
+      FDoc.FontList.back().Charset = Param;
+    return;
+  case TKw::Cpg:
+    if (FCurFont >= -1 && !FDoc.FontList.empty())
+      FDoc.FontList.back().CodePage = Param;
+    return;
+  default:
+    return;
+  }
+}
+
+// A control word of the colour table.
+void TParser::ColorTableWord(TKw Kw, int Param) {
+  if (Kw == TKw::Red)
+    FRed = Clamp(Param, 0, 255);
+  else if (Kw == TKw::Green)
+    FGreen = Clamp(Param, 0, 255);
+  else if (Kw == TKw::Blue)
+    FBlue = Clamp(Param, 0, 255);
+  else
+    return;
+  FColorSet = true;
+}
+
+// A control word of a style sheet entry: kept to be applied when the sheet is complete.
+void TParser::StyleEntryWord(TKw Kw, bool HasParam, int Param) {
+  if (Kw == TKw::SBasedOn)
+    FStyle.BasedOn = Param;
+  else if (Kw == TKw::Ds)
+    FStyle.Skip = true; // section and table styles are not kept
+  else if (FStyle.Words.size() < 1000)
+    FStyle.Words.push_back({Kw, HasParam, Param});
+}
+
+// A control word of a picture.
+void TParser::PictWord(TKw Kw, int Param) {
+  switch (Kw) {
+  case TKw::PngBlip:
+    FPict.Kind = TPictureKind::Png;
+    return;
+  case TKw::JpegBlip:
+    FPict.Kind = TPictureKind::Jpeg;
+    return;
+  case TKw::EmfBlip:
+    FPict.Kind = TPictureKind::Emf;
+    return;
+  case TKw::WMetafile:
+    FPict.Kind = TPictureKind::Wmf;
+    return;
+  case TKw::DiBitmap:
+    FPict.Kind = TPictureKind::Dib;
+    return;
+  case TKw::WBitmap:
+  case TKw::MacPict:
+    FPict.Kind = TPictureKind::Other;
+    return;
+  case TKw::PicW:
+    FPict.PicW = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicH:
+    FPict.PicH = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicWGoal:
+    FPict.GoalW = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicHGoal:
+    FPict.GoalH = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicScaleX:
+    FPict.ScaleX = Clamp(Param, 1, 10000);
+    return;
+  case TKw::PicScaleY:
+    FPict.ScaleY = Clamp(Param, 1, 10000);
+    return;
+  default:
+    return;
+  }
+}
+
+// A control word of a list definition or one of its levels.
+void TParser::ListWord(TKw Kw, int Param) {
+  const TDest Dest = Top().Dest;
+  if (Kw == TKw::ListId)
+    FListId = Param;
+  else if (Kw == TKw::LevelNfc && Dest == TDest::ListLevel && !FListLevels.empty())
+    FListLevels.back().Nfc = Param;
+  else if (Kw == TKw::LevelStartAt && Dest == TDest::ListLevel && !FListLevels.empty())
+    FListLevels.back().StartAt = Clamp(Param, 0, 32767);
+  return;
+}
+
+// A control word of a list override.
+void TParser::ListOverrideWord(TKw Kw, int Param) {
+  if (Kw == TKw::ListId)
+    FOverrideListId = Param;
+  else if (Kw == TKw::Ls)
+    FOverrideLs = Param;
+}
+
+// A control word of an older paragraph numbering (\\pn).
+void TParser::OldListWord(TKw Kw, int Param) {
+  TGroup& G = Top();
+  switch (Kw) {
+  case TKw::PnLvlBlt:
+    G.Para.OldListKind = 1;
+    G.Para.OldListLevel = 0;
+    return;
+  case TKw::PnLvlBody:
+    if (G.Para.OldListKind < 2)
+      G.Para.OldListKind = 2;
+    return;
+  case TKw::PnLvl:
+    G.Para.OldListLevel = Clamp((long long)Param - 1, 0, 8);
+    if (G.Para.OldListKind < 2)
+      G.Para.OldListKind = 2;
+    return;
+  case TKw::PnDec:
+    G.Para.OldListKind = 2;
+    return;
+  case TKw::PnUcLtr:
+    G.Para.OldListKind = 3;
+    return;
+  case TKw::PnLcLtr:
+    G.Para.OldListKind = 4;
+    return;
+  case TKw::PnUcRm:
+    G.Para.OldListKind = 5;
+    return;
+  case TKw::PnLcRm:
+    G.Para.OldListKind = 6;
+    return;
+  case TKw::PnStart:
+    G.Para.OldListStart = Clamp(Param, 0, 32767);
+    return;
+  default:
+    return;
+  }
+}
+
+// A control word of a table row definition (\\trowd ... \\cellx); false for other words.
+bool TParser::TableDefinitionWord(TKw Kw, int Param) {
+  switch (Kw) {
+  case TKw::TRowD:
+    FRowDef = TRowDef{};
+    FCellDef = TCellDef{};
+    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
+    std::fill(std::begin(FRowPadZero), std::end(FRowPadZero), false);
+    FBorder = nullptr;
+    return true;
+  case TKw::CellX:
+    FCellDef.Right = Clamp(Param, -100000, 100000);
+    for (int k = 0; k < 4; ++k)
+      if (FCellPadZero[k])
+        FCellDef.Padding[k] = -1;
+    if (FRowDef.Cells.size() < kMaxCellsPerRow)
+      FRowDef.Cells.push_back(FCellDef);
+    FCellDef = TCellDef{};
+    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
+    FBorder = nullptr;
+    return true;
+  case TKw::ClMgf:
+    FCellDef.MergeFirst = true;
+    return true;
+  case TKw::ClMrg:
+    FCellDef.Merged = true;
+    return true;
+  case TKw::ClVmgf:
+    FCellDef.VMergeFirst = true;
+    return true;
+  case TKw::ClVmrg:
+    FCellDef.VMerged = true;
+    return true;
+  case TKw::ClCbPat:
+    FCellDef.ShadeBack = Param;
+    return true;
+  case TKw::ClCfPat:
+    FCellDef.ShadeFore = Param;
+    return true;
+  case TKw::ClShdng:
+    FCellDef.Shading = Clamp(Param, 0, 10000);
+    return true;
+  case TKw::ClVertAlT:
+    FCellDef.VAlign = 0;
+    return true;
+  case TKw::ClVertAlC:
+    FCellDef.VAlign = 1;
+    return true;
+  case TKw::ClVertAlB:
+    FCellDef.VAlign = 2;
+    return true;
+  case TKw::ClBrdrT:
+  case TKw::ClBrdrL:
+  case TKw::ClBrdrB:
+  case TKw::ClBrdrR: {
+    const int Side = Kw == TKw::ClBrdrT   ? SideTop
+                     : Kw == TKw::ClBrdrL ? SideLeft
+                     : Kw == TKw::ClBrdrB ? SideBottom
+                                          : SideRight;
+    FBorder = &FCellDef.Borders[Side];
+    *FBorder = TBorder{};
+    FBorder->Defined = true;
+    return true;
+  }
+  case TKw::TrBrdrT:
+  case TKw::TrBrdrL:
+  case TKw::TrBrdrB:
+  case TKw::TrBrdrR:
+  case TKw::TrBrdrH:
+  case TKw::TrBrdrV: {
+    const int Index = Kw == TKw::TrBrdrT   ? 0
+                      : Kw == TKw::TrBrdrL ? 1
+                      : Kw == TKw::TrBrdrB ? 2
+                      : Kw == TKw::TrBrdrR ? 3
+                      : Kw == TKw::TrBrdrH ? 4
+                                           : 5;
+    FBorder = &FRowDef.Borders[Index];
+    *FBorder = TBorder{};
+    FBorder->Defined = true;
+    return true;
+  }
+  case TKw::ParaBrdr:
+    FBorder = nullptr; // paragraph borders are not kept
+    return true;
+  case TKw::BrdrS:
+  case TKw::BrdrTh:
+  case TKw::BrdrDb:
+  case TKw::BrdrDot:
+  case TKw::BrdrDash:
+  case TKw::BrdrDashD:
+  case TKw::BrdrDashDD:
+  case TKw::BrdrEngrave:
+  case TKw::BrdrEmboss:
+  case TKw::BrdrInset:
+  case TKw::BrdrOutset:
+  case TKw::BrdrNone:
+    if (FBorder) {
+      switch (Kw) {
+      case TKw::BrdrDb:
+        FBorder->Style = 4; // QTextFrameFormat::BorderStyle_Double
+        break;
+      case TKw::BrdrDot:
+        FBorder->Style = 1;
+        break;
+      case TKw::BrdrDash:
+        FBorder->Style = 2;
+        break;
+      case TKw::BrdrDashD:
+        FBorder->Style = 5;
+        break;
+      case TKw::BrdrDashDD:
+        FBorder->Style = 6;
+        break;
+      case TKw::BrdrEngrave:
+        FBorder->Style = 7;
+        break;
+      case TKw::BrdrEmboss:
+        FBorder->Style = 8;
+        break;
+      case TKw::BrdrInset:
+        FBorder->Style = 9;
+        break;
+      case TKw::BrdrOutset:
+        FBorder->Style = 10;
+        break;
+      case TKw::BrdrNone:
+        FBorder->Style = 0;
+        break;
+      default:
+        FBorder->Style = 3; // solid
+        break;
+      }
+      if (Kw == TKw::BrdrTh && FBorder->Width == 0)
+        FBorder->Width = 30;
+    }
+    return true;
+  case TKw::BrdrW:
+    if (FBorder)
+      FBorder->Width = Clamp(Param, 0, 1000);
+    return true;
+  case TKw::BrdrCf:
+    if (FBorder)
+      FBorder->Color = std::max(0, Param);
+    return true;
+  case TKw::ClwWidth:
+    FCellDef.Width = Clamp(Param, 0, 1000000);
+    return true;
+  case TKw::ClftsWidth:
+    FCellDef.WidthType = Clamp(Param, 0, 3);
+    return true;
+  // Word reads \clpadl as the top padding and \clpadt as the left one, and writes them so.
+  case TKw::ClPadL:
+    FCellDef.Padding[SideTop] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadT:
+    FCellDef.Padding[SideLeft] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadB:
+    FCellDef.Padding[SideBottom] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadR:
+    FCellDef.Padding[SideRight] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadFL:
+    FCellPadZero[SideTop] = Param == 0;
+    return true;
+  case TKw::ClPadFT:
+    FCellPadZero[SideLeft] = Param == 0;
+    return true;
+  case TKw::ClPadFB:
+    FCellPadZero[SideBottom] = Param == 0;
+    return true;
+  case TKw::ClPadFR:
+    FCellPadZero[SideRight] = Param == 0;
+    return true;
+  case TKw::TrGaph:
+    FRowDef.Gap = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::TrLeft:
+    FRowDef.Left = Clamp(Param, -100000, 100000);
+    return true;
+  case TKw::TrQl:
+    FRowDef.Align = 0;
+    return true;
+  case TKw::TrQc:
+    FRowDef.Align = 1;
+    return true;
+  case TKw::TrQr:
+    FRowDef.Align = 2;
+    return true;
+  case TKw::TrHdr:
+    FRowDef.Header = true;
+    return true;
+  case TKw::TrPaddL:
+  case TKw::TrPaddT:
+  case TKw::TrPaddB:
+  case TKw::TrPaddR: {
+    const int Side = Kw == TKw::TrPaddL   ? SideLeft
+                     : Kw == TKw::TrPaddT ? SideTop
+                     : Kw == TKw::TrPaddB ? SideBottom
+                                          : SideRight;
+    FRowDef.Padding[Side] = FRowPadZero[Side] ? -1 : Clamp(Param, 0, 100000);
+    return true;
+  }
+  case TKw::TrPaddFL:
+  case TKw::TrPaddFT:
+  case TKw::TrPaddFB:
+  case TKw::TrPaddFR: {
+    const int Side = Kw == TKw::TrPaddFL   ? SideLeft
+                     : Kw == TKw::TrPaddFT ? SideTop
+                     : Kw == TKw::TrPaddFB ? SideBottom
+                                           : SideRight;
+    FRowPadZero[Side] = Param == 0;
+    if (Param == 0)
+      FRowDef.Padding[Side] = -1;
+    return true;
+  }
+  case TKw::TrwWidth:
+    FRowDef.Width = Clamp(Param, 0, 1000000);
+    return true;
+  case TKw::TrftsWidth:
+    FRowDef.WidthType = Clamp(Param, 0, 3);
+    return true;
+  default:
+    return false;
+  }
+}
+
+// A control word of the body (or a character of a text destination).
+void TParser::BodyWord(TKw Kw, bool HasParam, int Param) {
+  TGroup& G = Top();
   switch (Kw) {
   case TKw::Ansi:
     FDefaultCodePage = 1252;
@@ -1524,230 +1810,11 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
   case TKw::Ilvl:
     G.Para.ListLevel = Clamp(Param, 0, 8);
     return;
-  // table definitions
-  case TKw::TRowD:
-    FRowDef = TRowDef{};
-    FCellDef = TCellDef{};
-    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
-    std::fill(std::begin(FRowPadZero), std::end(FRowPadZero), false);
-    FBorder = nullptr;
-    return;
-  case TKw::CellX:
-    FCellDef.Right = Clamp(Param, -100000, 100000);
-    for (int k = 0; k < 4; ++k)
-      if (FCellPadZero[k])
-        FCellDef.Padding[k] = -1;
-    if (FRowDef.Cells.size() < kMaxCellsPerRow)
-      FRowDef.Cells.push_back(FCellDef);
-    FCellDef = TCellDef{};
-    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
-    FBorder = nullptr;
-    return;
-  case TKw::ClMgf:
-    FCellDef.MergeFirst = true;
-    return;
-  case TKw::ClMrg:
-    FCellDef.Merged = true;
-    return;
-  case TKw::ClVmgf:
-    FCellDef.VMergeFirst = true;
-    return;
-  case TKw::ClVmrg:
-    FCellDef.VMerged = true;
-    return;
-  case TKw::ClCbPat:
-    FCellDef.ShadeBack = Param;
-    return;
-  case TKw::ClCfPat:
-    FCellDef.ShadeFore = Param;
-    return;
-  case TKw::ClShdng:
-    FCellDef.Shading = Clamp(Param, 0, 10000);
-    return;
-  case TKw::ClVertAlT:
-    FCellDef.VAlign = 0;
-    return;
-  case TKw::ClVertAlC:
-    FCellDef.VAlign = 1;
-    return;
-  case TKw::ClVertAlB:
-    FCellDef.VAlign = 2;
-    return;
-  case TKw::ClBrdrT:
-  case TKw::ClBrdrL:
-  case TKw::ClBrdrB:
-  case TKw::ClBrdrR: {
-    const int Side = Kw == TKw::ClBrdrT   ? SideTop
-                     : Kw == TKw::ClBrdrL ? SideLeft
-                     : Kw == TKw::ClBrdrB ? SideBottom
-                                          : SideRight;
-    FBorder = &FCellDef.Borders[Side];
-    *FBorder = TBorder{};
-    FBorder->Defined = true;
-    return;
-  }
-  case TKw::TrBrdrT:
-  case TKw::TrBrdrL:
-  case TKw::TrBrdrB:
-  case TKw::TrBrdrR:
-  case TKw::TrBrdrH:
-  case TKw::TrBrdrV: {
-    const int Index = Kw == TKw::TrBrdrT   ? 0
-                      : Kw == TKw::TrBrdrL ? 1
-                      : Kw == TKw::TrBrdrB ? 2
-                      : Kw == TKw::TrBrdrR ? 3
-                      : Kw == TKw::TrBrdrH ? 4
-                                           : 5;
-    FBorder = &FRowDef.Borders[Index];
-    *FBorder = TBorder{};
-    FBorder->Defined = true;
-    return;
-  }
-  case TKw::ParaBrdr:
-    FBorder = nullptr; // paragraph borders are not kept
-    return;
-  case TKw::BrdrS:
-  case TKw::BrdrTh:
-  case TKw::BrdrDb:
-  case TKw::BrdrDot:
-  case TKw::BrdrDash:
-  case TKw::BrdrDashD:
-  case TKw::BrdrDashDD:
-  case TKw::BrdrEngrave:
-  case TKw::BrdrEmboss:
-  case TKw::BrdrInset:
-  case TKw::BrdrOutset:
-  case TKw::BrdrNone:
-    if (FBorder) {
-      switch (Kw) {
-      case TKw::BrdrDb:
-        FBorder->Style = 4; // QTextFrameFormat::BorderStyle_Double
-        break;
-      case TKw::BrdrDot:
-        FBorder->Style = 1;
-        break;
-      case TKw::BrdrDash:
-        FBorder->Style = 2;
-        break;
-      case TKw::BrdrDashD:
-        FBorder->Style = 5;
-        break;
-      case TKw::BrdrDashDD:
-        FBorder->Style = 6;
-        break;
-      case TKw::BrdrEngrave:
-        FBorder->Style = 7;
-        break;
-      case TKw::BrdrEmboss:
-        FBorder->Style = 8;
-        break;
-      case TKw::BrdrInset:
-        FBorder->Style = 9;
-        break;
-      case TKw::BrdrOutset:
-        FBorder->Style = 10;
-        break;
-      case TKw::BrdrNone:
-        FBorder->Style = 0;
-        break;
-      default:
-        FBorder->Style = 3; // solid
-        break;
-      }
-      if (Kw == TKw::BrdrTh && FBorder->Width == 0)
-        FBorder->Width = 30;
-    }
-    return;
-  case TKw::BrdrW:
-    if (FBorder)
-      FBorder->Width = Clamp(Param, 0, 1000);
-    return;
-  case TKw::BrdrCf:
-    if (FBorder)
-      FBorder->Color = std::max(0, Param);
-    return;
-  case TKw::ClwWidth:
-    FCellDef.Width = Clamp(Param, 0, 1000000);
-    return;
-  case TKw::ClftsWidth:
-    FCellDef.WidthType = Clamp(Param, 0, 3);
-    return;
-  // Word reads \clpadl as the top padding and \clpadt as the left one, and writes them so.
-  case TKw::ClPadL:
-    FCellDef.Padding[SideTop] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadT:
-    FCellDef.Padding[SideLeft] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadB:
-    FCellDef.Padding[SideBottom] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadR:
-    FCellDef.Padding[SideRight] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadFL:
-    FCellPadZero[SideTop] = Param == 0;
-    return;
-  case TKw::ClPadFT:
-    FCellPadZero[SideLeft] = Param == 0;
-    return;
-  case TKw::ClPadFB:
-    FCellPadZero[SideBottom] = Param == 0;
-    return;
-  case TKw::ClPadFR:
-    FCellPadZero[SideRight] = Param == 0;
-    return;
-  case TKw::TrGaph:
-    FRowDef.Gap = Clamp(Param, 0, 100000);
-    return;
-  case TKw::TrLeft:
-    FRowDef.Left = Clamp(Param, -100000, 100000);
-    return;
-  case TKw::TrQl:
-    FRowDef.Align = 0;
-    return;
-  case TKw::TrQc:
-    FRowDef.Align = 1;
-    return;
-  case TKw::TrQr:
-    FRowDef.Align = 2;
-    return;
-  case TKw::TrHdr:
-    FRowDef.Header = true;
-    return;
-  case TKw::TrPaddL:
-  case TKw::TrPaddT:
-  case TKw::TrPaddB:
-  case TKw::TrPaddR: {
-    const int Side = Kw == TKw::TrPaddL   ? SideLeft
-                     : Kw == TKw::TrPaddT ? SideTop
-                     : Kw == TKw::TrPaddB ? SideBottom
-                                          : SideRight;
-    FRowDef.Padding[Side] = FRowPadZero[Side] ? -1 : Clamp(Param, 0, 100000);
-    return;
-  }
-  case TKw::TrPaddFL:
-  case TKw::TrPaddFT:
-  case TKw::TrPaddFB:
-  case TKw::TrPaddFR: {
-    const int Side = Kw == TKw::TrPaddFL   ? SideLeft
-                     : Kw == TKw::TrPaddFT ? SideTop
-                     : Kw == TKw::TrPaddFB ? SideBottom
-                                           : SideRight;
-    FRowPadZero[Side] = Param == 0;
-    if (Param == 0)
-      FRowDef.Padding[Side] = -1;
-    return;
-  }
-  case TKw::TrwWidth:
-    FRowDef.Width = Clamp(Param, 0, 1000000);
-    return;
-  case TKw::TrftsWidth:
-    FRowDef.WidthType = Clamp(Param, 0, 3);
-    return;
   default:
     break;
   }
+  if (TableDefinitionWord(Kw, Param))
+    return;
   if (ApplyCharWord(G.Char, Kw, HasParam, Param))
     return;
   ApplyParaWord(G.Para, Kw, HasParam, Param);
