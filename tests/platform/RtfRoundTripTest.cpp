@@ -145,6 +145,9 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 \\'ddArial;}}\\f0 x}",
            // Latin letters in the Symbol font (written with the symbol charset)
            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Symbol;}}\\f0 RTF \\u945?}",
+           // cells beyond the widest table the reader takes
+           "{\\rtf1\\trowd\\cellx500\\cellx999999\\cellx600\\cellx700\\intbl a\\cell b\\cell "
+           "c\\cell d\\cell\\row}",
            // a picture size between whole twips
            "{\\rtf1{\\pict\\picscalex37\\picscaley41\\picwgoal1837\\pichgoal1000}}",
        }) {

@@ -90,6 +90,9 @@ struct TBorder {
 
 enum TSide { SideTop, SideLeft, SideBottom, SideRight };
 
+// Cell edges and row indents are read within +-this many twips (about 1.8 m).
+inline constexpr int kMaxCellEdge = 100000;
+
 struct TCellDef {
   int Right = 0; // \cellx
   bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;

@@ -1454,7 +1454,7 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
     FBorder = nullptr;
     return true;
   case TKw::CellX:
-    FCellDef.Right = Clamp(Param, -100000, 100000);
+    FCellDef.Right = Clamp(Param, -kMaxCellEdge, kMaxCellEdge);
     for (int k = 0; k < 4; ++k)
       if (FCellPadZero[k])
         FCellDef.Padding[k] = -1;
@@ -1622,7 +1622,7 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
     FRowDef.Gap = Clamp(Param, 0, 100000);
     return true;
   case TKw::TrLeft:
-    FRowDef.Left = Clamp(Param, -100000, 100000);
+    FRowDef.Left = Clamp(Param, -kMaxCellEdge, kMaxCellEdge);
     return true;
   case TKw::TrQl:
     FRowDef.Align = 0;

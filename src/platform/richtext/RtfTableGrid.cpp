@@ -18,7 +18,9 @@ TTableGrid MakeTableGrid(const TTable& T, int MaxColumns) {
     int X = Row.Def.Left;
     for (std::size_t c = 0; c < N; ++c) {
       const TCellDef* Def = c < Row.Def.Cells.size() ? &Row.Def.Cells[c] : &EmptyDef;
-      const int Right = c < Row.Def.Cells.size() ? std::max(Def->Right, X + 15) : X + 1440;
+      // (no edge beyond the reader's range, or a saved table would not read back the same)
+      const int Right = std::min(
+          kMaxCellEdge, c < Row.Def.Cells.size() ? std::max(Def->Right, X + 15) : X + 1440);
       std::vector<const TParagraph*> Paras;
       if (c < Row.Cells.size())
         for (const TParagraph& P : Row.Cells[c].Paras)
