@@ -148,6 +148,9 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
            // cells beyond the widest table the reader takes
            "{\\rtf1\\trowd\\cellx500\\cellx999999\\cellx600\\cellx700\\intbl a\\cell b\\cell "
            "c\\cell d\\cell\\row}",
+           // rows whose edges would make a column narrower than the grid's tolerance
+           "{\\rtf1\\trowd\\cellx1020\\cellx3000\\intbl a\\cell b\\cell\\row"
+           "\\trowd\\cellx1000\\cellx1035\\cellx3000\\intbl c\\cell d\\cell e\\cell\\row}",
            // a picture size between whole twips
            "{\\rtf1{\\pict\\picscalex37\\picscaley41\\picwgoal1837\\pichgoal1000}}",
        }) {

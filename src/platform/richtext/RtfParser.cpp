@@ -7,6 +7,7 @@
 #include "platform/richtext/PictureData.h"
 #include "platform/richtext/RtfCodePage.h"
 #include "platform/richtext/RtfModel.h"
+#include "platform/richtext/RtfTokenizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -751,7 +752,7 @@ QString HyperlinkTarget(const QString& Instruction) {
 class TParser {
 public:
   TParser(const QByteArray& In, TDocument& Doc, const TReadLimits& Limits)
-      : FIn(In.constData()), FSize(std::size_t(In.size())), FDoc(Doc), FRowsLeft(Limits.TableRows),
+      : FTokens(In.constData(), std::size_t(In.size())), FDoc(Doc), FRowsLeft(Limits.TableRows),
         FCellsLeft(Limits.TableCells) {
     FPictures.PixelsLeft = Limits.PicturePixels;
   }
@@ -759,9 +760,7 @@ public:
   bool Run();
 
 private:
-  const char* FIn;
-  std::size_t FSize;
-  std::size_t FPos = 0;
+  TTokenizer FTokens;
   TDocument& FDoc;
   // What the document may still hold.
   TPictureBudget FPictures;
@@ -812,7 +811,6 @@ private:
 
   void PushGroup();
   void PopGroup();
-  void ControlWord();
   void ControlSymbol(char C);
   void Dispatch(std::string_view Word, bool HasParam, int Param);
   // The control words of each destination.
@@ -1094,73 +1092,13 @@ void TParser::Unicode(char32_t C) {
 }
 
 void TParser::SkipBinary(std::size_t Count) {
-  Count = std::min(Count, FSize - FPos);
+  const std::string_view Bytes = FTokens.Binary(Count);
   if (FOverflow == 0 && Top().Dest == TDest::Pict)
-    FPict.Data.append(FIn + FPos, qsizetype(Count));
-  FPos += Count;
-}
-
-void TParser::ControlWord() {
-  ++FPos; // the backslash
-  if (FPos >= FSize)
-    return;
-  const char C = FIn[FPos];
-  if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'))) {
-    ++FPos;
-    ControlSymbol(C);
-    return;
-  }
-  char Word[33];
-  std::size_t Len = 0;
-  while (FPos < FSize &&
-         ((FIn[FPos] >= 'a' && FIn[FPos] <= 'z') || (FIn[FPos] >= 'A' && FIn[FPos] <= 'Z'))) {
-    if (Len < 32)
-      Word[Len++] = FIn[FPos];
-    ++FPos;
-  }
-  bool HasParam = false, Negative = false;
-  long long Param = 0;
-  if (FPos < FSize && FIn[FPos] == '-' && FPos + 1 < FSize && FIn[FPos + 1] >= '0' &&
-      FIn[FPos + 1] <= '9') {
-    Negative = true;
-    ++FPos;
-  }
-  while (FPos < FSize && FIn[FPos] >= '0' && FIn[FPos] <= '9') {
-    HasParam = true;
-    if (Param < 10000000000LL)
-      Param = Param * 10 + (FIn[FPos] - '0');
-    ++FPos;
-  }
-  if (FPos < FSize && FIn[FPos] == ' ')
-    ++FPos;
-  Param = std::clamp<long long>(Negative ? -Param : Param, INT32_MIN, INT32_MAX);
-  Dispatch(std::string_view(Word, Len), HasParam, int(Param));
+    FPict.Data.append(Bytes.data(), qsizetype(Bytes.size()));
 }
 
 void TParser::ControlSymbol(char C) {
   switch (C) {
-  case '\'': {
-    int V = 0, Digits = 0;
-    while (Digits < 2 && FPos < FSize) {
-      const char H = FIn[FPos];
-      int D = -1;
-      if (H >= '0' && H <= '9')
-        D = H - '0';
-      else if (H >= 'a' && H <= 'f')
-        D = H - 'a' + 10;
-      else if (H >= 'A' && H <= 'F')
-        D = H - 'A' + 10;
-      if (D < 0)
-        break;
-      V = V * 16 + D;
-      ++Digits;
-      ++FPos;
-    }
-    FIgnorable = false;
-    if (Digits > 0)
-      TextByte(char(V), true);
-    return;
-  }
   case '\\':
   case '{':
   case '}':
@@ -2220,44 +2158,42 @@ void TParser::Finish() {
 
 bool TParser::Run() {
   // An RTF document starts with "{\rtf" (whitespace and a byte-order mark may precede it).
-  if (FSize >= 3 && std::memcmp(FIn, "\xEF\xBB\xBF", 3) == 0)
-    FPos = 3;
-  while (FPos < FSize &&
-         (FIn[FPos] == ' ' || FIn[FPos] == '\t' || FIn[FPos] == '\r' || FIn[FPos] == '\n'))
-    ++FPos;
-  if (FSize - FPos < 5 || std::memcmp(FIn + FPos, "{\\rtf", 5) != 0)
+  if (!FTokens.AtDocumentStart())
     return false;
   FStack.reserve(64);
   FStack.push_back(TGroup{}); // the document group
+  FTokens.Next();             // its brace
   FStack.push_back(TGroup{});
-  ++FPos;
-  while (FPos < FSize && !FEnded) {
-    const char C = FIn[FPos];
-    switch (C) {
-    case '{':
+  while (!FEnded) {
+    const TToken T = FTokens.Next();
+    switch (T.Kind) {
+    case TToken::End:
+      FEnded = true;
+      break;
+    case TToken::GroupStart:
       FlushText();
       PushGroup();
-      ++FPos;
       break;
-    case '}':
+    case TToken::GroupEnd:
       FlushText();
       PopGroup();
       if (FStack.size() == 1)
         FEnded = true;
-      ++FPos;
       break;
-    case '\\':
-      ControlWord();
+    case TToken::ControlWord:
+      Dispatch(T.Word, T.HasParam, T.Param);
       break;
-    case '\r':
-    case '\n':
-    case '\0':
-      ++FPos;
+    case TToken::Symbol:
+      ControlSymbol(T.Char);
       break;
-    default:
+    case TToken::Hex:
       FIgnorable = false;
-      TextByte(C, false);
-      ++FPos;
+      if (T.HasParam)
+        TextByte(T.Char, true);
+      break;
+    case TToken::Text:
+      FIgnorable = false;
+      TextByte(T.Char, false);
       break;
     }
   }

@@ -57,7 +57,8 @@ TTableGrid MakeTableGrid(const TTable& T, int MaxColumns) {
         if (Edges[j].second < Best.second)
           Best = Edges[j];
       }
-      if (Bounds.empty() || Best.first > Bounds.back())
+      // (a column no wider than the tolerance would be one edge when the table is read again)
+      if (Bounds.empty() || Best.first > Bounds.back() + Tolerance)
         Bounds.push_back(Best.first);
       i = j + 1;
     }
