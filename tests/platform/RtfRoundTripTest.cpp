@@ -151,6 +151,9 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
            // rows whose edges would make a column narrower than the grid's tolerance
            "{\\rtf1\\trowd\\cellx1020\\cellx3000\\intbl a\\cell b\\cell\\row"
            "\\trowd\\cellx1000\\cellx1035\\cellx3000\\intbl c\\cell d\\cell e\\cell\\row}",
+           // a column of no width (0 %)
+           "{\\rtf1\\trowd\\clftsWidth2\\cellx500\\cellx1000\\cellx2000\\intbl a\\cell b\\cell "
+           "c\\cell\\row}",
            // a picture size between whole twips
            "{\\rtf1{\\pict\\picscalex37\\picscaley41\\picwgoal1837\\pichgoal1000}}",
        }) {

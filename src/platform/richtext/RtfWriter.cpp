@@ -582,10 +582,12 @@ void TWriter::Table(const QTextTable& T) {
       Width[std::size_t(c)] = std::max(360.0, (TableWidth - Used) / std::max(1, Variable));
   const long Left =
       (TF.alignment() & (Qt::AlignHCenter | Qt::AlignRight)) ? 0 : Tw(TF.leftMargin());
+  // Every column at least 21 twips wide: readers take nearer edges for one (ours within 20
+  // twips), and the table would lose a column.
   std::vector<long> Edge(std::size_t(Cols) + 1, Left);
   for (int c = 0; c < Cols; ++c)
     Edge[std::size_t(c) + 1] =
-        Edge[std::size_t(c)] + std::max(15L, std::lround(Width[std::size_t(c)]));
+        Edge[std::size_t(c)] + std::max(21L, std::lround(Width[std::size_t(c)]));
   const long Pad = Tw(TF.cellPadding());
 
   for (int r = 0; r < Rows; ++r) {
