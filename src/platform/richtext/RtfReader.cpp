@@ -76,6 +76,9 @@ private:
   QTextBlockFormat BlockFormat(const TParaProps& P) const;
   void InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P);
   void InsertTable(const TTable& T);
+  QTextTableFormat TableFormat(const TTable& T, const TTableGrid& Grid) const;
+  QTextTableCellFormat CellFormat(const TGridCell& S, int r, const TRowDef& RowDef, int NRows,
+                                  int Cols, double TablePadding) const;
   void InsertTableAsText(const TTable& T);
   void AddToList(QTextCursor& C, const TParagraph& P);
   int CurrentNumber(int Key) const;
@@ -390,23 +393,87 @@ void TBuilder::InsertTableAsText(const TTable& T) {
         InsertParagraph(FCursor, FFresh, P);
 }
 
-void TBuilder::InsertTable(const TTable& T) {
-  if (T.Rows.size() > kMaxTableCells) { // more rows than a grid may have cells
-    InsertTableAsText(T);
-    return;
+// The format of cell S of row r: shading, vertical alignment, its borders (or the row's)
+// and its paddings where they differ from the table's.
+QTextTableCellFormat TBuilder::CellFormat(const TGridCell& S, int r, const TRowDef& RowDef,
+                                          int NRows, int Cols, double TablePadding) const {
+  const TCellDef& D = *S.Def;
+  QTextTableCellFormat CF;
+  if (const QColor Bg = ShadingColor(FSrc, D.ShadeBack, D.ShadeFore, D.Shading); Bg.isValid())
+    CF.setBackground(Bg);
+  if (D.VAlign == 1)
+    CF.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+  else if (D.VAlign == 2)
+    CF.setVerticalAlignment(QTextCharFormat::AlignBottom);
+  const bool LastRow = r + S.RowSpan >= NRows, LastCol = S.Col + S.ColSpan >= Cols;
+  for (int Side = 0; Side < 4; ++Side) {
+    TBorder B = D.Borders[Side];
+    if (!B.Defined) {
+      const int RowSide = Side == SideTop      ? (r == 0 ? 0 : 4)
+                          : Side == SideBottom ? (LastRow ? 2 : 4)
+                          : Side == SideLeft   ? (S.Col == 0 ? 1 : 5)
+                                               : (LastCol ? 3 : 5);
+      B = RowDef.Borders[RowSide];
+    }
+    if (B.Defined && B.Style != 0) {
+      const double W = std::max(1.0, Px(B.Width));
+      const QColor Color = FSrc.Color(B.Color).isValid() ? FSrc.Color(B.Color) : QColor(Qt::black);
+      const auto Style = QTextFrameFormat::BorderStyle(B.Style);
+      switch (Side) {
+      case SideTop:
+        CF.setTopBorder(W);
+        CF.setTopBorderBrush(Color);
+        CF.setTopBorderStyle(Style);
+        break;
+      case SideLeft:
+        CF.setLeftBorder(W);
+        CF.setLeftBorderBrush(Color);
+        CF.setLeftBorderStyle(Style);
+        break;
+      case SideBottom:
+        CF.setBottomBorder(W);
+        CF.setBottomBorderBrush(Color);
+        CF.setBottomBorderStyle(Style);
+        break;
+      default:
+        CF.setRightBorder(W);
+        CF.setRightBorderBrush(Color);
+        CF.setRightBorderStyle(Style);
+        break;
+      }
+    }
+    int Pad = D.Padding[Side];
+    if (Pad < 0)
+      Pad = RowDef.Padding[Side] >= 0                 ? RowDef.Padding[Side]
+            : (Side == SideLeft || Side == SideRight) ? RowDef.Gap
+                                                      : 0;
+    if (std::lround(Px(Pad) * 100) != std::lround(TablePadding * 100)) {
+      switch (Side) {
+      case SideTop:
+        CF.setTopPadding(Px(Pad));
+        break;
+      case SideLeft:
+        CF.setLeftPadding(Px(Pad));
+        break;
+      case SideBottom:
+        CF.setBottomPadding(Px(Pad));
+        break;
+      default:
+        CF.setRightPadding(Px(Pad));
+        break;
+      }
+    }
   }
-  TTableGrid Grid = MakeTableGrid(T, kMaxGridColumns);
-  const std::vector<int>& Bounds = Grid.Bounds;
-  auto& Rows = Grid.Rows;
-  const int Cols = Grid.Columns();
-  const int NRows = int(Rows.size());
-  if (std::size_t(NRows) * std::size_t(Cols) > kMaxTableCells) {
-    InsertTableAsText(T);
-    return;
-  }
-  PlaceCells(Grid);
+  return CF;
+}
 
-  // Table format: collapsed borders drawn by the cells, no spacing.
+// The table's format: collapsed borders drawn by the cells, no spacing; alignment, indent,
+// width, header rows and name from the first rows; column widths as the grid draws them or
+// as single cells ask.
+QTextTableFormat TBuilder::TableFormat(const TTable& T, const TTableGrid& Grid) const {
+  const std::vector<int>& Bounds = Grid.Bounds;
+  const auto& Rows = Grid.Rows;
+  const int Cols = Grid.Columns(), NRows = int(Rows.size());
   const TRow& First = T.Rows.front();
   QTextTableFormat TF;
   TF.setBorderCollapse(true);
@@ -452,6 +519,26 @@ void TBuilder::InsertTable(const TTable& T) {
   for (int c = 0; c < Cols; ++c)
     Widths.append(ColumnWidth(c));
   TF.setColumnWidthConstraints(Widths);
+  return TF;
+}
+
+void TBuilder::InsertTable(const TTable& T) {
+  if (T.Rows.size() > kMaxTableCells) { // more rows than a grid may have cells
+    InsertTableAsText(T);
+    return;
+  }
+  // spans -> grid -> table and cell formats
+  TTableGrid Grid = MakeTableGrid(T, kMaxGridColumns);
+  const auto& Rows = Grid.Rows;
+  const int Cols = Grid.Columns();
+  const int NRows = int(Rows.size());
+  if (std::size_t(NRows) * std::size_t(Cols) > kMaxTableCells) {
+    InsertTableAsText(T);
+    return;
+  }
+  PlaceCells(Grid);
+
+  const QTextTableFormat TF = TableFormat(T, Grid);
 
   if (!FFresh) {
     // The table goes after the current paragraph. Qt hides an empty block right before a
@@ -471,76 +558,8 @@ void TBuilder::InsertTable(const TTable& T) {
     for (const TGridCell& S : Rows[std::size_t(r)]) {
       if (!S.Placed)
         continue;
-      const TCellDef& D = *S.Def;
       QTextTableCell Cell = Table->cellAt(r, S.Col);
-      QTextTableCellFormat CF;
-      if (const QColor Bg = ShadingColor(FSrc, D.ShadeBack, D.ShadeFore, D.Shading); Bg.isValid())
-        CF.setBackground(Bg);
-      if (D.VAlign == 1)
-        CF.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-      else if (D.VAlign == 2)
-        CF.setVerticalAlignment(QTextCharFormat::AlignBottom);
-      const bool LastRow = r + S.RowSpan >= NRows, LastCol = S.Col + S.ColSpan >= Cols;
-      for (int Side = 0; Side < 4; ++Side) {
-        TBorder B = D.Borders[Side];
-        if (!B.Defined) {
-          const int RowSide = Side == SideTop      ? (r == 0 ? 0 : 4)
-                              : Side == SideBottom ? (LastRow ? 2 : 4)
-                              : Side == SideLeft   ? (S.Col == 0 ? 1 : 5)
-                                                   : (LastCol ? 3 : 5);
-          B = RowDef.Borders[RowSide];
-        }
-        if (B.Defined && B.Style != 0) {
-          const double W = std::max(1.0, Px(B.Width));
-          const QColor Color =
-              FSrc.Color(B.Color).isValid() ? FSrc.Color(B.Color) : QColor(Qt::black);
-          const auto Style = QTextFrameFormat::BorderStyle(B.Style);
-          switch (Side) {
-          case SideTop:
-            CF.setTopBorder(W);
-            CF.setTopBorderBrush(Color);
-            CF.setTopBorderStyle(Style);
-            break;
-          case SideLeft:
-            CF.setLeftBorder(W);
-            CF.setLeftBorderBrush(Color);
-            CF.setLeftBorderStyle(Style);
-            break;
-          case SideBottom:
-            CF.setBottomBorder(W);
-            CF.setBottomBorderBrush(Color);
-            CF.setBottomBorderStyle(Style);
-            break;
-          default:
-            CF.setRightBorder(W);
-            CF.setRightBorderBrush(Color);
-            CF.setRightBorderStyle(Style);
-            break;
-          }
-        }
-        int Pad = D.Padding[Side];
-        if (Pad < 0)
-          Pad = RowDef.Padding[Side] >= 0                 ? RowDef.Padding[Side]
-                : (Side == SideLeft || Side == SideRight) ? RowDef.Gap
-                                                          : 0;
-        if (std::lround(Px(Pad) * 100) != std::lround(TF.cellPadding() * 100)) {
-          switch (Side) {
-          case SideTop:
-            CF.setTopPadding(Px(Pad));
-            break;
-          case SideLeft:
-            CF.setLeftPadding(Px(Pad));
-            break;
-          case SideBottom:
-            CF.setBottomPadding(Px(Pad));
-            break;
-          default:
-            CF.setRightPadding(Px(Pad));
-            break;
-          }
-        }
-      }
-      Cell.setFormat(CF);
+      Cell.setFormat(CellFormat(S, r, RowDef, NRows, Cols, TF.cellPadding()));
       QTextCursor C = Cell.firstCursorPosition();
       bool Fresh = true;
       for (const TParagraph* P : S.Paras)
