@@ -151,6 +151,8 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
            // rows whose edges would make a column narrower than the grid's tolerance
            "{\\rtf1\\trowd\\cellx1020\\cellx3000\\intbl a\\cell b\\cell\\row"
            "\\trowd\\cellx1000\\cellx1035\\cellx3000\\intbl c\\cell d\\cell e\\cell\\row}",
+           // a table left of the margin as wide as the reader takes
+           "{\\rtf1\\trowd\\trleft-108\\cellx1000\\cellx99990\\intbl a\\cell b\\cell\\row}",
            // a column of no width (0 %)
            "{\\rtf1\\trowd\\clftsWidth2\\cellx500\\cellx1000\\cellx2000\\intbl a\\cell b\\cell "
            "c\\cell\\row}",

@@ -11,16 +11,21 @@ TTableGrid MakeTableGrid(const TTable& T, int MaxColumns) {
   TTableGrid Grid;
   auto& Rows = Grid.Rows;
   Rows.resize(T.Rows.size());
+  // No edge beyond what the reader takes, or a saved table would not read back the same; a
+  // table that starts left of the margin is saved starting at it, so its edges move right.
+  int MinLeft = 0;
+  for (const TRow& Row : T.Rows)
+    MinLeft = std::min(MinLeft, Row.Def.Left);
+  const int MaxEdge = kMaxCellEdge + MinLeft;
   std::vector<std::pair<int, int>> Edges; // cell edge, row
   for (std::size_t r = 0; r < T.Rows.size(); ++r) {
     const TRow& Row = T.Rows[r];
     const std::size_t N = std::max(Row.Def.Cells.size(), Row.Cells.size());
-    int X = Row.Def.Left;
+    int X = std::min(Row.Def.Left, MaxEdge);
     for (std::size_t c = 0; c < N; ++c) {
       const TCellDef* Def = c < Row.Def.Cells.size() ? &Row.Def.Cells[c] : &EmptyDef;
-      // (no edge beyond the reader's range, or a saved table would not read back the same)
-      const int Right = std::min(
-          kMaxCellEdge, c < Row.Def.Cells.size() ? std::max(Def->Right, X + 15) : X + 1440);
+      const int Right =
+          std::min(MaxEdge, c < Row.Def.Cells.size() ? std::max(Def->Right, X + 15) : X + 1440);
       std::vector<const TParagraph*> Paras;
       if (c < Row.Cells.size())
         for (const TParagraph& P : Row.Cells[c].Paras)
