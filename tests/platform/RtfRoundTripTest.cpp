@@ -153,6 +153,9 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
            "\\trowd\\cellx1000\\cellx1035\\cellx3000\\intbl c\\cell d\\cell e\\cell\\row}",
            // a table left of the margin as wide as the reader takes
            "{\\rtf1\\trowd\\trleft-108\\cellx1000\\cellx99990\\intbl a\\cell b\\cell\\row}",
+           // an edge that only a cell taken by a vertical merge has
+           "{\\rtf1\\trowd\\clvmgf\\cellx1670\\cellx2470\\intbl a\\cell b\\cell\\row"
+           "\\trowd\\clvmrg\\cellx167\\cellx1670\\cellx2470\\intbl\\cell c\\cell d\\cell\\row}",
            // a column of no width (0 %)
            "{\\rtf1\\trowd\\clftsWidth2\\cellx500\\cellx1000\\cellx2000\\intbl a\\cell b\\cell "
            "c\\cell\\row}",

@@ -508,7 +508,7 @@ QTextTableFormat TBuilder::TableFormat(const TTable& T, const TTableGrid& Grid) 
                             Px(Bounds[std::size_t(c) + 1] - Bounds[std::size_t(c)]));
     for (const auto& Row : Rows)
       for (const TGridCell& S : Row)
-        if (S.Def && S.Col == c && S.ColSpan == 1)
+        if (S.Placed && S.Col == c && S.ColSpan == 1)
           return S.Def->WidthType == 1 ? QTextLength(QTextLength::VariableLength, 0)
                  : S.Def->WidthType == 2
                      ? QTextLength(QTextLength::PercentageLength, S.Def->Width / 50.0)
@@ -537,6 +537,7 @@ void TBuilder::InsertTable(const TTable& T) {
     return;
   }
   PlaceCells(Grid);
+  JoinUnusedColumns(Grid);
 
   const QTextTableFormat TF = TableFormat(T, Grid);
 

@@ -141,4 +141,30 @@ void PlaceCells(TTableGrid& Grid) {
     }
 }
 
+void JoinUnusedColumns(TTableGrid& Grid) {
+  const int Cols = Grid.Columns();
+  if (Cols <= 0)
+    return;
+  std::vector<bool> Used(std::size_t(Cols) + 1, false);
+  Used.front() = Used.back() = true;
+  for (const auto& Row : Grid.Rows)
+    for (const TGridCell& S : Row)
+      if (S.Placed)
+        Used[std::size_t(S.Col)] = Used[std::size_t(S.Col + S.ColSpan)] = true;
+  std::vector<int> Bounds, NewIndex(std::size_t(Cols) + 1);
+  for (int b = 0; b <= Cols; ++b) {
+    if (Used[std::size_t(b)])
+      Bounds.push_back(Grid.Bounds[std::size_t(b)]);
+    NewIndex[std::size_t(b)] = int(Bounds.size()) - 1;
+  }
+  for (auto& Row : Grid.Rows)
+    for (TGridCell& S : Row) {
+      const int Left = NewIndex[std::size_t(S.Col)];
+      const int Right = NewIndex[std::size_t(std::min(Cols, S.Col + S.ColSpan))];
+      S.Col = Left;
+      S.ColSpan = std::max(1, Right - Left);
+    }
+  Grid.Bounds = std::move(Bounds);
+}
+
 } // namespace rtf

@@ -32,4 +32,8 @@ TTableGrid MakeTableGrid(const TTable& T, int MaxColumns);
 // the place (and takes the text of the others), and spans shrink to what is free.
 void PlaceCells(TTableGrid& Grid);
 
+// Joins each column edge that no placed cell starts or ends at to its neighbours: a saved
+// table has no edge there, so it would not read back the same.
+void JoinUnusedColumns(TTableGrid& Grid);
+
 } // namespace rtf
