@@ -137,6 +137,7 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
   for (const char* Rtf : {
            // a control character in a font name (the writer leaves such characters out)
            "{\\rtf1{\\fonttbl{\\f0 Ar\\'0eial;}}\\f0 x}",
+           "{\\rtf1{\\fonttbl{\\f0 \\'01 Arial;}}\\f0 x}",
            // in a picture's name, a table's name, a link
            "{\\rtf1{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv a\\'02b}}}\\picw8\\pich8}}",
            "{\\rtf1\\trowd{\\*\\kesantblname T\\'031}\\cellx900\\intbl a\\cell\\row}",

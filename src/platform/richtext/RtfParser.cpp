@@ -1983,7 +1983,7 @@ void TParser::FinishFont() {
     if (Name.endsWith(QLatin1String(" Cyr"), Qt::CaseInsensitive))
       Name.chop(4); // Windows' old aliases of the Cyrillic faces
     if (F.Name.isEmpty())
-      F.Name = NameText(Name);
+      F.Name = NameText(Name).trimmed();
   }
   FFontName.clear();
   FFontText.clear();
@@ -1999,7 +1999,8 @@ void TParser::FinishColor() {
 void TParser::FinishStyle() {
   FlushText();
   if (!FStyle.Skip && FStyleEntries.size() < 4096) {
-    FStyle.Name = NameText(FStyle.OwnName.isEmpty() ? FStyle.Name.trimmed() : FStyle.OwnName);
+    FStyle.Name =
+        FStyle.OwnName.isEmpty() ? NameText(FStyle.Name).trimmed() : NameText(FStyle.OwnName);
     FStyleEntries.push_back(std::move(FStyle));
   }
   FStyle = TStyleEntry{};
