@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the RTF reader for a bounded time: builds fuzz/rtf_reader_fuzz with clang and
 # libFuzzer (address and undefined-behaviour sanitizers) in build/fuzz, then runs it for
-# FUZZ_SECONDS (60 by default) from the RTF fixtures of the tests.
+# FUZZ_SECONDS (60 by default) from the RTF fixtures of the tests and the hostile inputs of
+# fuzz/corpus.
 #   exit 0   nothing found
 #   exit 77  clang or libFuzzer is not usable here (the test counts as skipped)
 #   other    a crash, a hang, a leak or a build failure; the input is kept in build/fuzz/artifacts
@@ -54,7 +55,10 @@ if [ "$(find "$BUILD/corpus" -type f | wc -l)" -gt 2000 ]; then
     mv "$BUILD/corpus.min" "$BUILD/corpus"
   fi
 fi
-# New inputs go into the build folder's corpus; the fixtures are read only.
+# New inputs go into the build folder's corpus; the fixtures and fuzz/corpus are read only.
+# libFuzzer's own exit code for a finding is 77, which CTest would take for "skipped".
 "$FUZZER" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+  -error_exitcode=1 -timeout_exitcode=1 \
   -max_len=32768 -print_final_stats=1 -dict="$ROOT/fuzz/rtf.dict" \
-  -artifact_prefix="$BUILD/artifacts/" "$BUILD/corpus" "$ROOT/tests/platform/rtf"
+  -artifact_prefix="$BUILD/artifacts/" "$BUILD/corpus" "$ROOT/tests/platform/rtf" \
+  "$ROOT/fuzz/corpus"

@@ -1,9 +1,13 @@
 // The reader on damaged and hostile input: it returns, keeps what it can, and stays within
 // sensible memory; nothing here may crash, hang or build absurd documents.
 #include "platform/richtext/DocumentDump.h"
+#include "platform/richtext/RichTextFormat.h"
+#include "platform/richtext/RtfModel.h"
 #include "platform/richtext/RtfReader.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -61,7 +65,8 @@ TEST(RtfReaderRobustness, DamagedFilesKeepTheirText) {
       // (a table's text: the anchor block before it, its cells, the block after it)
       {"{\\rtf1 \\intbl a\\cell b}", "\na\nb"}, // cells without a row
       {"{\\rtf1 \\trowd\\cellx-5\\cellx-900\\cellx0 \\intbl x\\cell y\\cell\\row}", "\nx\ny\n"},
-      {"{\\rtf1 \\clvmrg\\cellx100\\row a}", "\n\na"}, // a merge with nothing above
+      {"{\\rtf1 \\clvmrg\\cellx100\\row a}", "a"},                  // a row without cells
+      {"{\\rtf1 \\clvmrg\\cellx100\\intbl\\cell\\row a}", "\n\na"}, // a merge with nothing above
       {"{\\rtf1 {\\pict\\pngblip 89504e47zz}x}", "\xEF\xBF\xBC"
                                                  "x"}, // a broken picture
       {"{\\rtf1 {\\pict\\picwgoal999999999\\pichgoal999999999\\jpegblip ff}}", "\xEF\xBF\xBC"},
@@ -134,10 +139,117 @@ TEST(RtfReaderRobustness, HugeAndDeepInputStaysBounded) {
   EXPECT_THAT(HugeDoc.toPlainText().toStdString(), HasSubstr("r1\nr2\n"));
   EXPECT_THAT(HugeDoc.toPlainText().toStdString(), HasSubstr("r4000"));
 
-  // A picture claiming a vast size becomes a placeholder of a bounded size.
+  // A picture claiming a vast size shows the small placeholder at a bounded size.
   QTextDocument Pict;
   ASSERT_TRUE(ReadRtf("{\\rtf1{\\pict\\wmetafile8\\picw999999\\pich999999 0100}}", Pict));
-  EXPECT_THAT(DumpDocument(Pict).toStdString(), HasSubstr("IMG 20000x20000 px=1200x1200"));
+  EXPECT_THAT(DumpDocument(Pict).toStdString(), HasSubstr("IMG 20000x20000 px=96x96"));
+}
+
+QByteArray PngHex(int Width, int Height) {
+  QImage Img(Width, Height, QImage::Format_RGB32);
+  Img.fill(QColor(10, 120, 200));
+  QByteArray Png;
+  QBuffer Buf(&Png);
+  Buf.open(QIODevice::WriteOnly);
+  Img.save(&Buf, "PNG");
+  return Png.toHex();
+}
+
+TEST(RtfReaderRobustness, SmallInputCannotAskForMuchMemory) {
+  // Pictures that cannot be shown share one small placeholder, whatever size they claim
+  // (each of these 24 bytes once held 5.76 MB).
+  QByteArray Pictures = "{\\rtf1 ";
+  for (int i = 0; i < 40; ++i)
+    Pictures += "{\\pict\\picw1200\\pich1200}";
+  Pictures += "}";
+  rtf::TDocument Model;
+  ASSERT_TRUE(rtf::ParseRtf(Pictures, Model));
+  ASSERT_EQ(Model.Images.size(), 40u);
+  std::map<qint64, qsizetype> Held;
+  for (const rtf::TImage& Img : Model.Images) {
+    Held[Img.Image.cacheKey()] = Img.Image.sizeInBytes();
+    EXPECT_EQ(Img.WidthPx, 1200); // still shown at the size it asks for
+  }
+  EXPECT_EQ(Held.size(), 1u);
+  EXPECT_LE(Held.begin()->second, 96 * 96 * 4);
+  QTextDocument Doc;
+  ASSERT_TRUE(ReadRtf(Pictures, Doc));
+  EXPECT_THAT(DumpDocument(Doc).toStdString(), HasSubstr("IMG 1200x1200 px=96x96"));
+
+  // A \row repeated without cells adds nothing (each once copied the row definition of 256
+  // cells).
+  QByteArray Rows = "{\\rtf1\\trowd";
+  for (int i = 1; i <= 256; ++i)
+    Rows += "\\cellx" + QByteArray::number(i * 20);
+  for (int i = 0; i < 2000; ++i)
+    Rows += "\\row";
+  Rows += " end}";
+  ASSERT_TRUE(rtf::ParseRtf(Rows, Model));
+  EXPECT_TRUE(Model.Tables.empty());
+  ASSERT_EQ(Model.Paragraphs.size(), 1u);
+  EXPECT_EQ(Model.Paragraphs[0].Runs.at(0).Text, QStringLiteral("end"));
+}
+
+TEST(RtfReaderRobustness, TheDocumentBudgetKeepsTheTextAndTheBytes) {
+  rtf::TReadLimits Small;
+  Small.PicturePixels = 10000;
+  Small.TableRows = 3;
+  Small.TableCells = 100;
+  // Pictures are decoded while the budget lasts; the next one shows the placeholder and
+  // keeps its bytes for saving.
+  const QByteArray Png = PngHex(80, 80); // 6400 pixels
+  rtf::TDocument Model;
+  ASSERT_TRUE(rtf::ParseRtf("{\\rtf1 {\\pict\\pngblip " + Png + "}{\\pict\\pngblip " + Png + "}}",
+                            Model, Small));
+  ASSERT_EQ(Model.Images.size(), 2u);
+  EXPECT_EQ(Model.Images[0].Image.size(), QSize(80, 80));
+  EXPECT_EQ(Model.Images[1].Image.size(), QSize(96, 96));
+  EXPECT_EQ(Model.Images[1].Encoded.toHex(), Png);
+  EXPECT_EQ(Model.Images[1].WidthPx, 80);
+
+  // Rows beyond the budget give their text as paragraphs, in order.
+  QByteArray Table = "{\\rtf1 ";
+  for (int r = 1; r <= 5; ++r)
+    Table += "\\trowd\\cellx1000\\cellx2000\\intbl r" + QByteArray::number(r) + "a\\cell r" +
+             QByteArray::number(r) + "b\\cell\\row\n";
+  Table += "}";
+  const auto Shape = [](const rtf::TDocument& M) {
+    std::string S;
+    for (const rtf::TBodyItem& Item : M.Body) {
+      if (Item.IsTable) {
+        S += "T" + std::to_string(M.Tables[Item.Index].Rows.size()) + " ";
+      } else {
+        for (const rtf::TRun& R : M.Paragraphs[Item.Index].Runs)
+          S += R.Text.toStdString();
+        S += ' ';
+      }
+    }
+    return S;
+  };
+  ASSERT_TRUE(rtf::ParseRtf(Table, Model, Small));
+  EXPECT_EQ(Shape(Model), "T3 r4a r4b r5a r5b ");
+  Small.TableRows = 100;
+  Small.TableCells = 5;
+  ASSERT_TRUE(rtf::ParseRtf(Table, Model, Small));
+  EXPECT_EQ(Shape(Model), "T2 r3a r3b r4a r4b r5a r5b ");
+}
+
+TEST(RtfReaderRobustness, StylesOfSeveralStyleSheetsMergeByNameAndLook) {
+  // Equal styles (name and appearance) are one style of the sheet, however many style
+  // sheets repeat them.
+  QByteArray Rtf = "{\\rtf1";
+  for (int k = 0; k < 3; ++k)
+    Rtf += "{\\stylesheet{\\s" + QByteArray::number(10 * k + 1) + "\\b Alpha;}{\\s" +
+           QByteArray::number(10 * k + 2) + "\\i Beta;}{\\*\\cs" + QByteArray::number(10 * k + 3) +
+           "\\additive\\ul Gamma;}}";
+  Rtf += "{\\stylesheet{\\s40\\i Alpha;}}\\s21 x\\par\\s40 y\\par}";
+  QTextDocument Doc;
+  ASSERT_TRUE(ReadRtf(Rtf, Doc));
+  const TRichTextStyleSheet Sheet = StyleSheetOf(Doc);
+  ASSERT_EQ(Sheet.ParaStyles.size(), 3); // Alpha, Beta and the other Alpha
+  EXPECT_EQ(Sheet.TextStyles.size(), 1);
+  EXPECT_EQ(Doc.begin().blockFormat().intProperty(PropParaStyle), 0);
+  EXPECT_EQ(Doc.begin().next().blockFormat().intProperty(PropParaStyle), 2);
 }
 
 } // namespace

@@ -184,6 +184,56 @@ TEST(RtfReader, WordPadDocument) {
   EXPECT_EQ(List->count(), 2);
 }
 
+// The number (or bullet) the editor shows before the paragraph that starts with Text.
+std::string ItemText(const QTextDocument& Doc, const QString& Text) {
+  for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next())
+    if (B.text().startsWith(Text))
+      return B.textList() ? B.textList()->itemText(B).toStdString() : "(not listed)";
+  return "(no such paragraph)";
+}
+
+TEST(RtfReader, WordProcessorFeaturesBeyondTheBasics) {
+  QTextDocument Doc;
+  const std::string D = ReadFixture("word-2016-features.rtf", Doc);
+  // raised and lowered text, by \super and \sub or by \up and \dn; \nosupersub ends it
+  EXPECT_THAT(D, HasSubstr("\"SDNN 42 мс\" font=Calibri size=11\n"
+                           "  \"2\" font=Calibri size=11 super\n"
+                           "  \", CO\" font=Calibri size=11\n"
+                           "  \"2\" font=Calibri size=11 sub\n"
+                           "  \", x\" font=Calibri size=11\n"
+                           "  \"n\" font=Calibri size=11 super\n"
+                           "  \" y\" font=Calibri size=11\n"
+                           "  \"k\" font=Calibri size=11 sub\n"
+                           "  \"a\" font=Calibri size=11 super\n"
+                           "  \"b\" font=Calibri size=11\n"));
+  // a tracked deletion is not text; an insertion is
+  EXPECT_THAT(D, HasSubstr("\"Было новое слово\""));
+  EXPECT_THAT(D, Not(HasSubstr("старое")));
+  // what the editor cannot draw is kept: underline kinds, the tab's leader, keep-with-next
+  EXPECT_THAT(D, HasSubstr("\"двойное\" font=Calibri size=11 u=1 ulword=uldb\n"));
+  EXPECT_THAT(D, HasSubstr("\"толстое\" font=Calibri size=11 u=1 ulword=ulth\n"));
+  EXPECT_THAT(D, HasSubstr("\"word only\" font=Calibri size=11 u=1 ulword=ulw\n"));
+  EXPECT_THAT(D, HasSubstr("\"точки\" font=Calibri size=11 u=3\n"));
+  EXPECT_THAT(D, HasSubstr("tab=1:9000:. | mark"));
+  EXPECT_THAT(D, HasSubstr("keepn ps=1 | mark font=Calibri size=16 b\n  \"Показатели\""));
+  // a section starts on a new page unless it says otherwise (\sbknone)
+  EXPECT_THAT(D, HasSubstr("pagebreak list=-4/1 | mark font=Calibri size=11\n  \"Сон\""));
+  EXPECT_THAT(D, HasSubstr("sa=160 | mark font=Calibri size=11\n  \"Без новой страницы\""));
+  EXPECT_EQ(D.find("pagebreak"), D.rfind("pagebreak"));
+  // multi-level numbers, a sub-level counted afresh under the next item
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("Сон")), "1.");
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("Режим")), "1.1.");
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("Длительность")), "1.2.");
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("Питание")), "2.");
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("Завтрак")), "2.1.");
+  // a list counted from 3 keeps its first number (Qt itself counts from 1)
+  EXPECT_THAT(D, HasSubstr("list=-5/1 suffix=) start=3 | mark font=Calibri size=11\n  \"третий\""));
+  // lists of the older kind: texts around the number, and each list counted on its own
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("первый")), "1)");
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("второй")), "2)");
+  EXPECT_EQ(ItemText(Doc, QStringLiteral("снова первый")), "(1)");
+}
+
 TEST(RtfReader, EightBitTextAndUnicode) {
   struct TCase {
     const char* Rtf;

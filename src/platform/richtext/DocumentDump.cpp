@@ -82,6 +82,8 @@ QString TDumper::Char(const QTextCharFormat& F) const {
     P << QStringLiteral("i");
   if (F.underlineStyle() != QTextCharFormat::NoUnderline) {
     P << QStringLiteral("u=%1").arg(int(F.underlineStyle()));
+    if (F.hasProperty(PropUnderlineWord))
+      P << QStringLiteral("ulword=") + F.stringProperty(PropUnderlineWord);
     if (F.hasProperty(QTextFormat::TextUnderlineColor) && F.underlineColor().isValid())
       P << QStringLiteral("ulc=") + F.underlineColor().name();
   }
@@ -136,8 +138,17 @@ QString TDumper::Para(const QTextBlock& B) {
   P << QStringLiteral("sb=") + Tw(F.topMargin()) << QStringLiteral("sa=") + Tw(F.bottomMargin());
   if (F.lineHeightType() != QTextBlockFormat::SingleHeight)
     P << QStringLiteral("lh=%1:%2").arg(F.lineHeightType()).arg(Num(F.lineHeight()));
-  for (const QTextOption::Tab& T : F.tabPositions())
-    P << QStringLiteral("tab=%1:%2").arg(int(T.type)).arg(Tw(T.position));
+  const QString Leaders = F.stringProperty(PropTabLeaders);
+  const QList<QTextOption::Tab> Tabs = F.tabPositions();
+  for (qsizetype i = 0; i < Tabs.size(); ++i) {
+    P << QStringLiteral("tab=%1:%2").arg(int(Tabs[i].type)).arg(Tw(Tabs[i].position));
+    if (i < Leaders.size() && Leaders[i] != u' ')
+      P.last() += u':' + Leaders[i];
+  }
+  if (F.boolProperty(PropKeepNext))
+    P << QStringLiteral("keepn");
+  if (F.boolProperty(PropKeepTogether))
+    P << QStringLiteral("keep");
   if (F.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore || FBreakAfter)
     P << QStringLiteral("pagebreak");
   FBreakAfter = F.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
@@ -150,8 +161,12 @@ QString TDumper::Para(const QTextBlock& B) {
   if (List) {
     const QTextListFormat LF = List->format();
     P << QStringLiteral("list=%1/%2").arg(int(LF.style())).arg(LF.indent());
-    if (!LF.numberSuffix().isEmpty() && LF.numberSuffix() != QLatin1String("."))
+    if (!LF.numberPrefix().isEmpty())
+      P << QStringLiteral("prefix=") + LF.numberPrefix();
+    if (LF.hasProperty(QTextFormat::ListNumberSuffix) && LF.numberSuffix() != QLatin1String("."))
       P << QStringLiteral("suffix=") + LF.numberSuffix();
+    if (LF.hasProperty(PropListStart))
+      P << QStringLiteral("start=%1").arg(LF.intProperty(PropListStart));
   }
   return P.join(u' ');
 }

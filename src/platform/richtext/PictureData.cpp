@@ -1,5 +1,7 @@
 #include "platform/richtext/PictureData.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,10 +24,26 @@ uint16_t U16(const char* P) {
   return V;
 }
 
+// Picture bytes as an image when it has at most MaxPixels pixels; the size is read from the
+// header (and given in Size) before anything is decoded. Format null: by the bytes.
+QImage Decode(const QByteArray& Bytes, const char* Format, std::int64_t MaxPixels,
+              QSize* Size = nullptr) {
+  QBuffer Buf;
+  Buf.setData(Bytes);
+  Buf.open(QIODevice::ReadOnly);
+  QImageReader Reader(&Buf, Format);
+  const QSize Header = Reader.size();
+  if (Size && Header.isValid())
+    *Size = Header;
+  if (!Header.isValid() || std::int64_t(Header.width()) * Header.height() > MaxPixels)
+    return {};
+  return Reader.read();
+}
+
 // A device-independent bitmap (BITMAPINFO followed by the pixels, or the pixels apart) as an
 // image, through Qt's BMP reader with a file header put in front.
-QImage DibToImage(const char* Info, std::size_t InfoSize, const char* Bits = nullptr,
-                  std::size_t BitsSize = 0) {
+QImage DibToImage(std::int64_t MaxPixels, const char* Info, std::size_t InfoSize,
+                  const char* Bits = nullptr, std::size_t BitsSize = 0) {
   if (InfoSize < 12)
     return {};
   const uint32_t HeaderSize = U32(Info);
@@ -65,9 +83,7 @@ QImage DibToImage(const char* Info, std::size_t InfoSize, const char* Bits = nul
   } else {
     File.append(Info, qsizetype(InfoSize));
   }
-  QImage Image;
-  Image.loadFromData(File, "BMP");
-  return Image;
+  return Decode(File, "BMP", MaxPixels);
 }
 
 bool IsWmf(const QByteArray& B) {
@@ -81,7 +97,7 @@ bool IsEmf(const QByteArray& B) {
 }
 
 // The largest bitmap drawn by a Windows metafile (a pasted picture is usually one).
-QImage ImageFromWmf(const QByteArray& B) {
+QImage ImageFromWmf(const QByteArray& B, std::int64_t MaxPixels) {
   if (!IsWmf(B))
     return {};
   const char* P = B.constData();
@@ -117,11 +133,11 @@ QImage ImageFromWmf(const QByteArray& B) {
     }
     Pos += RecBytes;
   }
-  return Best ? DibToImage(Best, BestSize) : QImage();
+  return Best ? DibToImage(MaxPixels, Best, BestSize) : QImage();
 }
 
 // The largest bitmap of an enhanced metafile's StretchDIBits / SetDIBitsToDevice records.
-QImage ImageFromEmf(const QByteArray& B) {
+QImage ImageFromEmf(const QByteArray& B, std::int64_t MaxPixels) {
   if (!IsEmf(B))
     return {};
   const char* P = B.constData();
@@ -139,7 +155,7 @@ QImage ImageFromEmf(const QByteArray& B) {
       const std::size_t OffBits = U32(P + Pos + 56), CbBits = U32(P + Pos + 60);
       if (OffBmi < RecSize && CbBmi <= RecSize - OffBmi && OffBits < RecSize &&
           CbBits <= RecSize - OffBits && CbBmi >= 12 && CbBits > BestSize) {
-        QImage Img = DibToImage(P + Pos + OffBmi, CbBmi, P + Pos + OffBits, CbBits);
+        QImage Img = DibToImage(MaxPixels, P + Pos + OffBmi, CbBmi, P + Pos + OffBits, CbBits);
         if (!Img.isNull()) {
           Best = Img;
           BestSize = CbBits;
@@ -180,55 +196,68 @@ QImage PlaceholderImage(int Width, int Height) {
 }
 
 TImage MakePicture(TPictureKind Kind, const QByteArray& Data, int PicW, int PicH, int GoalW,
-                   int GoalH, int ScaleX, int ScaleY) {
+                   int GoalH, int ScaleX, int ScaleY, TPictureBudget& Budget) {
   TImage Out;
   if (Kind == TPictureKind::Unknown)
     Kind = DetectPictureKind(Data);
+  const std::int64_t MaxPixels = std::max<std::int64_t>(0, Budget.PixelsLeft);
   bool Metafile = false;
+  QSize Size; // of a picture that is not decoded, as its header gives it
   switch (Kind) {
   case TPictureKind::Png:
-  case TPictureKind::Jpeg:
-    if (Out.Image.loadFromData(Data, Kind == TPictureKind::Png ? "PNG" : "JPEG") ||
-        Out.Image.loadFromData(Data))
+  case TPictureKind::Jpeg: {
+    const TPictureKind Detected = DetectPictureKind(Data);
+    Out.Image = Decode(Data, Kind == TPictureKind::Png ? "PNG" : "JPEG", MaxPixels, &Size);
+    if (Out.Image.isNull())
+      Out.Image = Decode(Data, nullptr, MaxPixels);
+    // Bytes of a kind we store verbatim are kept even when the budget leaves them unshown.
+    if (!Out.Image.isNull()
+            ? Detected == Kind || Detected == TPictureKind::Png || Detected == TPictureKind::Jpeg
+            : Detected == Kind)
       Out.Encoded = Data;
-    if (DetectPictureKind(Data) != Kind && DetectPictureKind(Data) != TPictureKind::Png &&
-        DetectPictureKind(Data) != TPictureKind::Jpeg)
-      Out.Encoded.clear(); // decodable but not what we can store verbatim
     break;
+  }
   case TPictureKind::Dib:
-    Out.Image = DibToImage(Data.constData(), std::size_t(Data.size()));
+    Out.Image = DibToImage(MaxPixels, Data.constData(), std::size_t(Data.size()));
     break;
   case TPictureKind::Wmf:
     Metafile = true;
-    Out.Image = ImageFromWmf(Data);
+    Out.Image = ImageFromWmf(Data, MaxPixels);
     if (IsWmf(Data))
       Out.Encoded = Data;
     break;
   case TPictureKind::Emf:
     Metafile = true;
-    Out.Image = ImageFromEmf(Data);
+    Out.Image = ImageFromEmf(Data, MaxPixels);
     if (IsEmf(Data))
       Out.Encoded = Data;
     break;
   default:
     break;
   }
+  Budget.PixelsLeft -= std::int64_t(Out.Image.width()) * Out.Image.height();
   // Display size in layout pixels (96 per inch).
   const auto Natural = [&](int Pic, int ImageSide) -> double {
     if (Metafile && Pic > 0)
       return Pic * 96.0 / 2540.0; // metafile \picw / \pich are in 0.01 mm
-    if (!Out.Image.isNull())
+    if (ImageSide > 0)
       return ImageSide;
     return Pic > 0 ? Pic : 96;
   };
-  double W = GoalW > 0 ? GoalW / 15.0 : Natural(PicW, Out.Image.width());
-  double H = GoalH > 0 ? GoalH / 15.0 : Natural(PicH, Out.Image.height());
+  if (!Out.Image.isNull())
+    Size = Out.Image.size();
+  double W = GoalW > 0 ? GoalW / 15.0 : Natural(PicW, Size.width());
+  double H = GoalH > 0 ? GoalH / 15.0 : Natural(PicH, Size.height());
   W = std::clamp(W * std::clamp(ScaleX, 1, 10000) / 100.0, 1.0, 20000.0);
   H = std::clamp(H * std::clamp(ScaleY, 1, 10000) / 100.0, 1.0, 20000.0);
-  Out.WidthPx = std::round(W * 100) / 100;
-  Out.HeightPx = std::round(H * 100) / 100;
-  if (Out.Image.isNull())
-    Out.Image = PlaceholderImage(int(std::lround(W)), int(std::lround(H)));
+  // whole twips, as a saved document states the size
+  Out.WidthPx = std::round(W * 15) / 15;
+  Out.HeightPx = std::round(H * 15) / 15;
+  if (Out.Image.isNull()) {
+    if (Budget.Placeholder.isNull())
+      Budget.Placeholder = PlaceholderImage(96, 96);
+    Out.Image = Budget.Placeholder;
+  }
   return Out;
 }
 

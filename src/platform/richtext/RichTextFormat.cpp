@@ -105,33 +105,48 @@ QTextBlockFormat ParaStyleFormat(const TRichTextStyleSheet& Sheet, int No) {
   return F;
 }
 
-bool SameCharAppearance(const QTextCharFormat& A, const QTextCharFormat& B) {
-  const auto HalfPoints = [](const QTextCharFormat& F) {
-    return F.hasProperty(QTextFormat::FontPointSize) ? std::lround(F.fontPointSize() * 2) : -1;
+QString CharAppearanceKey(const QTextCharFormat& F) {
+  const long HalfPoints =
+      F.hasProperty(QTextFormat::FontPointSize) ? std::lround(F.fontPointSize() * 2) : -1;
+  const auto Color = [&F](int Property) {
+    const QColor C = BrushColor(F, Property);
+    return C.isValid() ? QString::number(C.rgba(), 16) : QString();
   };
-  return FirstFamily(A) == FirstFamily(B) && HalfPoints(A) == HalfPoints(B) &&
-         (A.fontWeight() >= QFont::DemiBold) == (B.fontWeight() >= QFont::DemiBold) &&
-         A.fontItalic() == B.fontItalic() && A.underlineStyle() == B.underlineStyle() &&
-         A.fontStrikeOut() == B.fontStrikeOut() && A.verticalAlignment() == B.verticalAlignment() &&
-         A.fontCapitalization() == B.fontCapitalization() &&
-         BrushColor(A, QTextFormat::ForegroundBrush) ==
-             BrushColor(B, QTextFormat::ForegroundBrush) &&
-         BrushColor(A, QTextFormat::BackgroundBrush) == BrushColor(B, QTextFormat::BackgroundBrush);
+  return QStringList{FirstFamily(F),
+                     QString::number(HalfPoints),
+                     QString::number(F.fontWeight() >= QFont::DemiBold),
+                     QString::number(F.fontItalic()),
+                     QString::number(int(F.underlineStyle())),
+                     QString::number(F.fontStrikeOut()),
+                     QString::number(int(F.verticalAlignment())),
+                     QString::number(int(F.fontCapitalization())),
+                     Color(QTextFormat::ForegroundBrush),
+                     Color(QTextFormat::BackgroundBrush)}
+      .join(u'|');
+}
+
+QString BlockAppearanceKey(const QTextBlockFormat& F) {
+  const QColor Bg = BrushColor(F, QTextFormat::BackgroundBrush);
+  return QStringList{
+      QString::number(int(F.alignment() & Qt::AlignHorizontal_Mask) & ~int(Qt::AlignAbsolute)),
+      QString::number(Twips(F.leftMargin())),
+      QString::number(Twips(F.rightMargin())),
+      QString::number(Twips(F.textIndent())),
+      QString::number(Twips(F.topMargin())),
+      QString::number(Twips(F.bottomMargin())),
+      QString::number(F.lineHeightType()),
+      QString::number(std::lround(F.lineHeight())),
+      QString::number(F.nonBreakableLines()),
+      Bg.isValid() ? QString::number(Bg.rgba(), 16) : QString()}
+      .join(u'|');
+}
+
+bool SameCharAppearance(const QTextCharFormat& A, const QTextCharFormat& B) {
+  return CharAppearanceKey(A) == CharAppearanceKey(B);
 }
 
 bool SameBlockAppearance(const QTextBlockFormat& A, const QTextBlockFormat& B) {
-  const auto Align = [](const QTextBlockFormat& F) {
-    return int(F.alignment() & Qt::AlignHorizontal_Mask) & ~int(Qt::AlignAbsolute);
-  };
-  return Align(A) == Align(B) && Twips(A.leftMargin()) == Twips(B.leftMargin()) &&
-         Twips(A.rightMargin()) == Twips(B.rightMargin()) &&
-         Twips(A.textIndent()) == Twips(B.textIndent()) &&
-         Twips(A.topMargin()) == Twips(B.topMargin()) &&
-         Twips(A.bottomMargin()) == Twips(B.bottomMargin()) &&
-         A.lineHeightType() == B.lineHeightType() &&
-         std::lround(A.lineHeight()) == std::lround(B.lineHeight()) &&
-         A.nonBreakableLines() == B.nonBreakableLines() &&
-         BrushColor(A, QTextFormat::BackgroundBrush) == BrushColor(B, QTextFormat::BackgroundBrush);
+  return BlockAppearanceKey(A) == BlockAppearanceKey(B);
 }
 
 QString AddDocumentImage(QTextDocument& Doc, const QImage& Image, const QByteArray& Encoded) {

@@ -27,6 +27,18 @@ enum : int {
   // QString, on image and table formats: the item's name (a picture inserted for a
   // placeholder carries the placeholder text, the remedy tables "F1", the diet table "D1").
   PropItemName = QTextFormat::UserProperty + 3,
+  // What the editor cannot draw but a saved document keeps (read from RTF, written back):
+  // QString, on character formats: the RTF keyword of an underline Qt has no style for
+  // ("uldb", "ulth", ...); the underline style is the nearest one Qt has.
+  PropUnderlineWord = QTextFormat::UserProperty + 4,
+  // QString, on block formats: the leader of each tab position, in their order (' ' none,
+  // '.' dots, '-' hyphens, '_' line, 't' thick line, '=' double line, 'm' middle dots).
+  PropTabLeaders = QTextFormat::UserProperty + 5,
+  // bool, on block formats: keep with the next paragraph, keep the lines together.
+  PropKeepNext = QTextFormat::UserProperty + 6,
+  PropKeepTogether = QTextFormat::UserProperty + 7,
+  // int, on list formats: the number of the first item when it is not 1.
+  PropListStart = QTextFormat::UserProperty + 8,
 };
 
 // Twips per layout pixel (1440 twips per inch, 96 pixels per inch).
@@ -71,6 +83,9 @@ QTextBlockFormat ParaStyleFormat(const TRichTextStyleSheet& Sheet, int No);
 // carries, taken with Qt's defaults for unset ones).
 bool SameCharAppearance(const QTextCharFormat& A, const QTextCharFormat& B);
 bool SameBlockAppearance(const QTextBlockFormat& A, const QTextBlockFormat& B);
+// The same comparisons as keys: equal keys, same appearance (for finding a style in a map).
+QString CharAppearanceKey(const QTextCharFormat& F);
+QString BlockAppearanceKey(const QTextBlockFormat& F);
 
 // The character format of a block's paragraph mark (what an empty paragraph shows in). The
 // first block of a table cell and the block after a table have none of their own (Qt keeps

@@ -17,8 +17,10 @@
 namespace rtf {
 
 struct TTab {
-  int Pos = 0;     // twips from the left indent's origin
-  char Kind = 'l'; // l, c, r, d (decimal)
+  int Pos = 0;       // twips from the left indent's origin
+  char Kind = 'l';   // l, c, r, d (decimal)
+  char Leader = ' '; // ' ' none, '.' dots, '-' hyphens, '_' line, 't' thick line, '=', 'm'
+                     // middle dots
   bool operator==(const TTab&) const = default;
 };
 
@@ -26,9 +28,11 @@ struct TCharProps {
   int Font = -1; // -1: the default font (\deff)
   int HalfPoints = 24;
   bool Bold = false, Italic = false, Strike = false, Hidden = false;
-  uint8_t Underline = 0; // QTextCharFormat::UnderlineStyle
-  uint8_t Caps = 0;      // 0 none, 1 all capitals, 2 small capitals
-  uint8_t VAlign = 0;    // 0 normal, 1 superscript, 2 subscript
+  uint8_t Underline = 0;     // QTextCharFormat::UnderlineStyle
+  uint8_t Caps = 0;          // 0 none, 1 all capitals, 2 small capitals
+  uint8_t VAlign = 0;        // 0 normal, 1 superscript, 2 subscript
+  uint8_t UnderlineWord = 0; // 1-based index into kKeptUnderlines; 0: Underline says it all
+  bool Deleted = false;      // a tracked deletion, not shown
   int Color = 0, UnderlineColor = 0, Highlight = 0;
   int ShadeBack = -1, ShadeFore = -1, Shading = 0; // \chcbpat, \chcfpat, \chshdng
   int Expand = 0;                                  // letter spacing, twips
@@ -44,14 +48,18 @@ struct TParaProps {
   int LineSpacing = 0; // \sl: 0 single, >0 at least (or a multiple with \slmult1), <0 exactly
   bool LineMultiple = false;
   QList<TTab> Tabs;
-  char NextTabKind = 'l';
+  char NextTabKind = 'l', NextTabLeader = ' ';
+  bool KeepNext = false, KeepTogether = false; // \keepn, \keep
   bool InTable = false;
   int Nesting = 1; // \itap
   int ParaStyle = -1;
   bool PageBreakBefore = false, NoWrap = false;
+  bool TableSeparator = false; // our writer's paragraph that only keeps two tables apart
   int ShadeBack = -1, ShadeFore = -1, Shading = 0; // \cbpat, \cfpat, \shading
   int ListOverride = 0, ListLevel = 0;             // \ls, \ilvl
   int OldListKind = 0, OldListLevel = 0;           // \pn: 1 bullet, 2.. numbering kinds
+  int OldListStart = 1;                            // \pnstart
+  QString OldListBefore, OldListAfter;             // \pntxtb, \pntxta
 };
 
 struct TImage {
@@ -81,6 +89,9 @@ struct TBorder {
 };
 
 enum TSide { SideTop, SideLeft, SideBottom, SideRight };
+
+// Cell edges and row indents are read within +-this many twips (about 1.8 m).
+inline constexpr int kMaxCellEdge = 100000;
 
 struct TCellDef {
   int Right = 0; // \cellx
@@ -153,7 +164,20 @@ struct TStyle {
 
 struct TListLevel {
   int Nfc = 23; // 0 decimal, 1/2 upper/lower roman, 3/4 upper/lower letter, 23 bullet, 255 none
-  QString Text; // level text without its length byte
+  int StartAt = 1;
+  QString Text; // level text: its length, then the text with the level numbers as 0 to 8
+};
+
+// Underlines that Qt cannot draw, kept by their RTF keyword so that they survive a save; the
+// editor shows the nearest kind it has (a QTextCharFormat::UnderlineStyle).
+struct TKeptUnderline {
+  const char* Word;
+  uint8_t Style;
+};
+inline constexpr TKeptUnderline kKeptUnderlines[] = {
+    {"uldb", 1},       {"ulth", 1},      {"ulw", 1},        {"ulthd", 3},
+    {"ulthdash", 2},   {"ulthdashd", 4}, {"ulthdashdd", 5}, {"ulhwave", 6},
+    {"ululdbwave", 6}, {"ulldash", 2},   {"ulthldash", 2},
 };
 
 struct TDocument {
@@ -180,9 +204,21 @@ struct TDocument {
   }
 };
 
+// What one document may make the reader hold, whatever its size on disk: a few bytes of RTF
+// can ask for a picture of any size or repeat a row definition endlessly.
+struct TReadLimits {
+  // Decoded pictures, all together. A picture beyond it is shown as the shared placeholder
+  // (its bytes are still kept, so that saving the document loses nothing).
+  std::int64_t PicturePixels = 48'000'000;
+  // Rows and cells of all tables together; the text of rows beyond them is read as
+  // paragraphs.
+  std::size_t TableRows = 100'000;
+  std::size_t TableCells = 300'000;
+};
+
 // Parses Rtf into Doc. Returns false when the bytes are not an RTF document at all; damaged
 // RTF parses as far as it makes sense.
-bool ParseRtf(const QByteArray& Rtf, TDocument& Doc);
+bool ParseRtf(const QByteArray& Rtf, TDocument& Doc, const TReadLimits& Limits = {});
 
 // A solid colour from a shading pattern (percentage in hundredths) over a background.
 QColor ShadingColor(const TDocument& Doc, int Back, int Fore, int Shading);

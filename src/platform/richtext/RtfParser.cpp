@@ -7,6 +7,7 @@
 #include "platform/richtext/PictureData.h"
 #include "platform/richtext/RtfCodePage.h"
 #include "platform/richtext/RtfModel.h"
+#include "platform/richtext/RtfTokenizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +41,7 @@ enum class TDest : uint8_t {
   ListOverrideTable,
   ListOverride,
   OldList,
+  OldListText,
   ShapeInst,
   ShapeProp,
   ShapeName,
@@ -49,526 +51,337 @@ enum class TDest : uint8_t {
   StyleName,
 };
 
+// Every control word the parser knows: K names a keyword kind (one TKw value) by its first
+// word, A adds another word for a kind named before it. The enum and the lookup table are
+// both made from this one list.
+#define RTF_KEYWORDS(K, A)                                                                         \
+  K(Rtf, "rtf")                                                                                    \
+  K(FontTbl, "fonttbl")                                                                            \
+  K(ColorTbl, "colortbl")                                                                          \
+  K(StyleSheet, "stylesheet")                                                                      \
+  K(Info, "info")                                                                                  \
+  K(ListTable, "listtable")                                                                        \
+  K(ListOverrideTable, "listoverridetable")                                                        \
+  K(List, "list")                                                                                  \
+  K(ListLevel, "listlevel")                                                                        \
+  K(LevelText, "leveltext")                                                                        \
+  K(ListOverride, "listoverride")                                                                  \
+  K(Pict, "pict")                                                                                  \
+  K(ShpPict, "shppict")                                                                            \
+  K(NonShpPict, "nonshppict")                                                                      \
+  K(Field, "field")                                                                                \
+  K(FldInst, "fldinst")                                                                            \
+  K(FldRslt, "fldrslt")                                                                            \
+  K(Shp, "shp")                                                                                    \
+  K(ShpInst, "shpinst")                                                                            \
+  K(ShpRslt, "shprslt")                                                                            \
+  K(ShpTxt, "shptxt")                                                                              \
+  K(Sp, "sp")                                                                                      \
+  K(Sn, "sn")                                                                                      \
+  K(Sv, "sv")                                                                                      \
+  K(PicProp, "picprop")                                                                            \
+  K(Pn, "pn")                                                                                      \
+  K(Object, "object")                                                                              \
+  K(Result, "result")                                                                              \
+  K(NestTableProps, "nesttableprops")                                                              \
+  K(KesanNoWrap, "kesannowrap")                                                                    \
+  K(KesanTblSep, "kesantblsep")                                                                    \
+  K(KesanTblName, "kesantblname")                                                                  \
+  K(KesanName, "kesanname")                                                                        \
+  /* destinations whose content is never shown */                                                  \
+  K(SkipDest, "header")                                                                            \
+  A(SkipDest, "headerl")                                                                           \
+  A(SkipDest, "headerr")                                                                           \
+  A(SkipDest, "headerf")                                                                           \
+  A(SkipDest, "footer")                                                                            \
+  A(SkipDest, "footerl")                                                                           \
+  A(SkipDest, "footerr")                                                                           \
+  A(SkipDest, "footerf")                                                                           \
+  A(SkipDest, "footnote")                                                                          \
+  A(SkipDest, "annotation")                                                                        \
+  A(SkipDest, "atnid")                                                                             \
+  A(SkipDest, "atnauthor")                                                                         \
+  A(SkipDest, "atndate")                                                                           \
+  A(SkipDest, "atnref")                                                                            \
+  A(SkipDest, "atnicn")                                                                            \
+  A(SkipDest, "ftnsep")                                                                            \
+  A(SkipDest, "ftnsepc")                                                                           \
+  A(SkipDest, "ftncn")                                                                             \
+  A(SkipDest, "aftnsep")                                                                           \
+  A(SkipDest, "aftnsepc")                                                                          \
+  A(SkipDest, "aftncn")                                                                            \
+  A(SkipDest, "pntext")                                                                            \
+  K(PnTxtA, "pntxta")                                                                              \
+  K(PnTxtB, "pntxtb")                                                                              \
+  A(SkipDest, "listtext")                                                                          \
+  A(SkipDest, "xe")                                                                                \
+  A(SkipDest, "tc")                                                                                \
+  A(SkipDest, "txe")                                                                               \
+  A(SkipDest, "rxe")                                                                               \
+  A(SkipDest, "bkmkstart")                                                                         \
+  A(SkipDest, "bkmkend")                                                                           \
+  A(SkipDest, "objdata")                                                                           \
+  A(SkipDest, "revtbl")                                                                            \
+  A(SkipDest, "private")                                                                           \
+  A(SkipDest, "do")                                                                                \
+  A(SkipDest, "nonesttables")                                                                      \
+  A(SkipDest, "levelnumbers")                                                                      \
+  A(SkipDest, "listname")                                                                          \
+  A(SkipDest, "falt")                                                                              \
+  A(SkipDest, "panose")                                                                            \
+  A(SkipDest, "template")                                                                          \
+  A(SkipDest, "mmathPr")                                                                           \
+  /* document */                                                                                   \
+  K(Ansi, "ansi")                                                                                  \
+  K(Mac, "mac")                                                                                    \
+  K(Pc, "pc")                                                                                      \
+  K(Pca, "pca")                                                                                    \
+  K(AnsiCpg, "ansicpg")                                                                            \
+  K(Deff, "deff")                                                                                  \
+  K(FCharset, "fcharset")                                                                          \
+  K(Cpg, "cpg")                                                                                    \
+  K(Red, "red")                                                                                    \
+  K(Green, "green")                                                                                \
+  K(Blue, "blue")                                                                                  \
+  K(Bin, "bin")                                                                                    \
+  K(Uc, "uc")                                                                                      \
+  K(U, "u")                                                                                        \
+  /* character */                                                                                  \
+  K(Plain, "plain")                                                                                \
+  K(B, "b")                                                                                        \
+  K(I, "i")                                                                                        \
+  K(Ul, "ul")                                                                                      \
+  K(UlNone, "ulnone")                                                                              \
+  K(UlD, "uld")                                                                                    \
+  K(UlDash, "uldash")                                                                              \
+  K(UlDashD, "uldashd")                                                                            \
+  K(UlDashDD, "uldashdd")                                                                          \
+  K(UlWave, "ulwave")                                                                              \
+  K(UlKept, "ulhwave")                                                                             \
+  A(UlKept, "ululdbwave")                                                                          \
+  A(UlKept, "uldb")                                                                                \
+  A(UlKept, "ulth")                                                                                \
+  A(UlKept, "ulthd")                                                                               \
+  A(UlKept, "ulthdash")                                                                            \
+  A(UlKept, "ulthdashd")                                                                           \
+  A(UlKept, "ulthdashdd")                                                                          \
+  A(UlKept, "ulldash")                                                                             \
+  A(UlKept, "ulthldash")                                                                           \
+  A(UlKept, "ulw")                                                                                 \
+  K(Ulc, "ulc")                                                                                    \
+  K(Strike, "strike")                                                                              \
+  A(Strike, "striked")                                                                             \
+  K(F, "f")                                                                                        \
+  K(Fs, "fs")                                                                                      \
+  K(Cf, "cf")                                                                                      \
+  K(Cb, "cb")                                                                                      \
+  K(Highlight, "highlight")                                                                        \
+  K(ChCbPat, "chcbpat")                                                                            \
+  K(ChCfPat, "chcfpat")                                                                            \
+  K(ChShdng, "chshdng")                                                                            \
+  K(Super, "super")                                                                                \
+  K(Sub, "sub")                                                                                    \
+  K(NoSuperSub, "nosupersub")                                                                      \
+  K(Up, "up")                                                                                      \
+  K(Dn, "dn")                                                                                      \
+  K(Deleted, "deleted")                                                                            \
+  K(Caps, "caps")                                                                                  \
+  K(SCaps, "scaps")                                                                                \
+  K(V, "v")                                                                                        \
+  K(Expnd, "expnd")                                                                                \
+  K(ExpndTw, "expndtw")                                                                            \
+  K(Cs, "cs")                                                                                      \
+  /* paragraph */                                                                                  \
+  K(Pard, "pard")                                                                                  \
+  K(S, "s")                                                                                        \
+  K(Ql, "ql")                                                                                      \
+  K(Qc, "qc")                                                                                      \
+  K(Qr, "qr")                                                                                      \
+  K(Qj, "qj")                                                                                      \
+  A(Qj, "qd")                                                                                      \
+  K(Li, "li")                                                                                      \
+  A(Li, "lin")                                                                                     \
+  K(Ri, "ri")                                                                                      \
+  A(Ri, "rin")                                                                                     \
+  K(Fi, "fi")                                                                                      \
+  K(Sb, "sb")                                                                                      \
+  K(Sa, "sa")                                                                                      \
+  K(Sl, "sl")                                                                                      \
+  K(SlMult, "slmult")                                                                              \
+  K(Tx, "tx")                                                                                      \
+  K(Tb, "tb")                                                                                      \
+  K(Tqr, "tqr")                                                                                    \
+  K(Tqc, "tqc")                                                                                    \
+  K(TqDec, "tqdec")                                                                                \
+  K(InTbl, "intbl")                                                                                \
+  K(Itap, "itap")                                                                                  \
+  K(PageBb, "pagebb")                                                                              \
+  K(KeepN, "keepn")                                                                                \
+  K(Keep, "keep")                                                                                  \
+  K(TlDot, "tldot")                                                                                \
+  K(TlHyph, "tlhyph")                                                                              \
+  K(TlUl, "tlul")                                                                                  \
+  K(TlTh, "tlth")                                                                                  \
+  K(TlEq, "tleq")                                                                                  \
+  K(TlMDot, "tlmdot")                                                                              \
+  K(CbPat, "cbpat")                                                                                \
+  K(CfPat, "cfpat")                                                                                \
+  K(Shading, "shading")                                                                            \
+  K(Ls, "ls")                                                                                      \
+  K(Ilvl, "ilvl")                                                                                  \
+  K(ListId, "listid")                                                                              \
+  K(LevelNfc, "levelnfc")                                                                          \
+  A(LevelNfc, "levelnfcn")                                                                         \
+  K(LevelStartAt, "levelstartat")                                                                  \
+  K(SBasedOn, "sbasedon")                                                                          \
+  K(Additive, "additive")                                                                          \
+  K(Ds, "ds")                                                                                      \
+  A(Ds, "ts")                                                                                      \
+  K(PnLvlBlt, "pnlvlblt")                                                                          \
+  K(PnLvlBody, "pnlvlbody")                                                                        \
+  K(PnLvl, "pnlvl")                                                                                \
+  K(PnDec, "pndec")                                                                                \
+  K(PnUcLtr, "pnucltr")                                                                            \
+  K(PnLcLtr, "pnlcltr")                                                                            \
+  K(PnUcRm, "pnucrm")                                                                              \
+  K(PnLcRm, "pnlcrm")                                                                              \
+  K(PnStart, "pnstart")                                                                            \
+  /* breaks and special characters */                                                              \
+  K(Par, "par")                                                                                    \
+  K(Sect, "sect")                                                                                  \
+  K(Sectd, "sectd")                                                                                \
+  K(SbkNone, "sbknone")                                                                            \
+  A(SbkNone, "sbkcol")                                                                             \
+  K(SbkPage, "sbkpage")                                                                            \
+  A(SbkPage, "sbkeven")                                                                            \
+  A(SbkPage, "sbkodd")                                                                             \
+  K(Page, "page")                                                                                  \
+  K(Line, "line")                                                                                  \
+  A(Line, "softline")                                                                              \
+  K(Tab, "tab")                                                                                    \
+  K(EmDash, "emdash")                                                                              \
+  K(EnDash, "endash")                                                                              \
+  K(EmSpace, "emspace")                                                                            \
+  K(EnSpace, "enspace")                                                                            \
+  K(QmSpace, "qmspace")                                                                            \
+  K(Bullet, "bullet")                                                                              \
+  K(LQuote, "lquote")                                                                              \
+  K(RQuote, "rquote")                                                                              \
+  K(LDblQuote, "ldblquote")                                                                        \
+  K(RDblQuote, "rdblquote")                                                                        \
+  K(Zwj, "zwj")                                                                                    \
+  K(Zwnj, "zwnj")                                                                                  \
+  K(LtrMark, "ltrmark")                                                                            \
+  K(RtlMark, "rtlmark")                                                                            \
+  /* tables */                                                                                     \
+  K(TRowD, "trowd")                                                                                \
+  K(CellX, "cellx")                                                                                \
+  K(Cell, "cell")                                                                                  \
+  K(Row, "row")                                                                                    \
+  K(NestCell, "nestcell")                                                                          \
+  K(NestRow, "nestrow")                                                                            \
+  K(ClMgf, "clmgf")                                                                                \
+  K(ClMrg, "clmrg")                                                                                \
+  K(ClVmgf, "clvmgf")                                                                              \
+  K(ClVmrg, "clvmrg")                                                                              \
+  K(ClCbPat, "clcbpat")                                                                            \
+  K(ClCfPat, "clcfpat")                                                                            \
+  K(ClShdng, "clshdng")                                                                            \
+  K(ClVertAlT, "clvertalt")                                                                        \
+  K(ClVertAlC, "clvertalc")                                                                        \
+  K(ClVertAlB, "clvertalb")                                                                        \
+  K(ClBrdrT, "clbrdrt")                                                                            \
+  K(ClBrdrL, "clbrdrl")                                                                            \
+  K(ClBrdrB, "clbrdrb")                                                                            \
+  K(ClBrdrR, "clbrdrr")                                                                            \
+  K(TrBrdrT, "trbrdrt")                                                                            \
+  K(TrBrdrL, "trbrdrl")                                                                            \
+  K(TrBrdrB, "trbrdrb")                                                                            \
+  K(TrBrdrR, "trbrdrr")                                                                            \
+  K(TrBrdrH, "trbrdrh")                                                                            \
+  K(TrBrdrV, "trbrdrv")                                                                            \
+  K(ParaBrdr, "brdrt")                                                                             \
+  A(ParaBrdr, "brdrl")                                                                             \
+  A(ParaBrdr, "brdrb")                                                                             \
+  A(ParaBrdr, "brdrr")                                                                             \
+  A(ParaBrdr, "box")                                                                               \
+  A(ParaBrdr, "brdrbar")                                                                           \
+  A(ParaBrdr, "brdrbtw")                                                                           \
+  K(BrdrS, "brdrs")                                                                                \
+  K(BrdrTh, "brdrth")                                                                              \
+  A(BrdrS, "brdrsh")                                                                               \
+  A(BrdrS, "brdrhair")                                                                             \
+  K(BrdrDb, "brdrdb")                                                                              \
+  A(BrdrDb, "brdrtriple")                                                                          \
+  K(BrdrDot, "brdrdot")                                                                            \
+  K(BrdrDash, "brdrdash")                                                                          \
+  A(BrdrDash, "brdrdashsm")                                                                        \
+  K(BrdrDashD, "brdrdashd")                                                                        \
+  K(BrdrDashDD, "brdrdashdd")                                                                      \
+  K(BrdrEngrave, "brdrengrave")                                                                    \
+  K(BrdrEmboss, "brdremboss")                                                                      \
+  K(BrdrInset, "brdrinset")                                                                        \
+  K(BrdrOutset, "brdroutset")                                                                      \
+  K(BrdrNone, "brdrnone")                                                                          \
+  A(BrdrNone, "brdrnil")                                                                           \
+  K(BrdrW, "brdrw")                                                                                \
+  K(BrdrCf, "brdrcf")                                                                              \
+  K(ClwWidth, "clwWidth")                                                                          \
+  K(ClftsWidth, "clftsWidth")                                                                      \
+  K(ClPadL, "clpadl")                                                                              \
+  K(ClPadT, "clpadt")                                                                              \
+  K(ClPadB, "clpadb")                                                                              \
+  K(ClPadR, "clpadr")                                                                              \
+  K(ClPadFL, "clpadfl")                                                                            \
+  K(ClPadFT, "clpadft")                                                                            \
+  K(ClPadFB, "clpadfb")                                                                            \
+  K(ClPadFR, "clpadfr")                                                                            \
+  K(TrGaph, "trgaph")                                                                              \
+  K(TrLeft, "trleft")                                                                              \
+  K(TrQl, "trql")                                                                                  \
+  K(TrQc, "trqc")                                                                                  \
+  K(TrQr, "trqr")                                                                                  \
+  K(TrHdr, "trhdr")                                                                                \
+  K(TrPaddL, "trpaddl")                                                                            \
+  K(TrPaddT, "trpaddt")                                                                            \
+  K(TrPaddB, "trpaddb")                                                                            \
+  K(TrPaddR, "trpaddr")                                                                            \
+  K(TrPaddFL, "trpaddfl")                                                                          \
+  K(TrPaddFT, "trpaddft")                                                                          \
+  K(TrPaddFB, "trpaddfb")                                                                          \
+  K(TrPaddFR, "trpaddfr")                                                                          \
+  K(TrwWidth, "trwWidth")                                                                          \
+  K(TrftsWidth, "trftsWidth")                                                                      \
+  /* pictures */                                                                                   \
+  K(PngBlip, "pngblip")                                                                            \
+  K(JpegBlip, "jpegblip")                                                                          \
+  K(EmfBlip, "emfblip")                                                                            \
+  K(WMetafile, "wmetafile")                                                                        \
+  K(DiBitmap, "dibitmap")                                                                          \
+  K(WBitmap, "wbitmap")                                                                            \
+  K(MacPict, "macpict")                                                                            \
+  A(MacPict, "pmmetafile")                                                                         \
+  K(PicW, "picw")                                                                                  \
+  K(PicH, "pich")                                                                                  \
+  K(PicWGoal, "picwgoal")                                                                          \
+  K(PicHGoal, "pichgoal")                                                                          \
+  K(PicScaleX, "picscalex")                                                                        \
+  K(PicScaleY, "picscaley")
+
 enum class TKw : uint16_t {
   Unknown,
-  // destinations
-  Rtf,
-  FontTbl,
-  ColorTbl,
-  StyleSheet,
-  Info,
-  ListTable,
-  ListOverrideTable,
-  List,
-  ListLevel,
-  LevelText,
-  ListOverride,
-  Pict,
-  ShpPict,
-  NonShpPict,
-  Field,
-  FldInst,
-  FldRslt,
-  Shp,
-  ShpInst,
-  ShpRslt,
-  ShpTxt,
-  Sp,
-  Sn,
-  Sv,
-  PicProp,
-  Pn,
-  SkipDest,
-  Object,
-  Result,
-  NestTableProps,
-  KesanNoWrap,
-  KesanTblName,
-  KesanName,
-  // document
-  Ansi,
-  Mac,
-  Pc,
-  Pca,
-  AnsiCpg,
-  Deff,
-  FCharset,
-  Cpg,
-  Red,
-  Green,
-  Blue,
-  Bin,
-  Uc,
-  U,
-  // character
-  Plain,
-  B,
-  I,
-  Ul,
-  UlNone,
-  UlD,
-  UlDash,
-  UlDashD,
-  UlDashDD,
-  UlWave,
-  UlDb,
-  UlTh,
-  UlW,
-  Ulc,
-  Strike,
-  F,
-  Fs,
-  Cf,
-  Cb,
-  Highlight,
-  ChCbPat,
-  ChCfPat,
-  ChShdng,
-  Super,
-  Sub,
-  NoSuperSub,
-  Caps,
-  SCaps,
-  V,
-  Expnd,
-  ExpndTw,
-  Cs,
-  // paragraph
-  Pard,
-  S,
-  Ql,
-  Qc,
-  Qr,
-  Qj,
-  Li,
-  Ri,
-  Fi,
-  Sb,
-  Sa,
-  Sl,
-  SlMult,
-  Tx,
-  Tb,
-  Tqr,
-  Tqc,
-  TqDec,
-  InTbl,
-  Itap,
-  PageBb,
-  CbPat,
-  CfPat,
-  Shading,
-  Ls,
-  Ilvl,
-  ListId,
-  LevelNfc,
-  SBasedOn,
-  Additive,
-  Ds,
-  PnLvlBlt,
-  PnLvlBody,
-  PnLvl,
-  PnDec,
-  PnUcLtr,
-  PnLcLtr,
-  PnUcRm,
-  PnLcRm,
-  // breaks and special characters
-  Par,
-  Sect,
-  Page,
-  Line,
-  Tab,
-  EmDash,
-  EnDash,
-  EmSpace,
-  EnSpace,
-  QmSpace,
-  Bullet,
-  LQuote,
-  RQuote,
-  LDblQuote,
-  RDblQuote,
-  Zwj,
-  Zwnj,
-  LtrMark,
-  RtlMark,
-  // tables
-  TRowD,
-  CellX,
-  Cell,
-  Row,
-  NestCell,
-  NestRow,
-  ClMgf,
-  ClMrg,
-  ClVmgf,
-  ClVmrg,
-  ClCbPat,
-  ClCfPat,
-  ClShdng,
-  ClVertAlT,
-  ClVertAlC,
-  ClVertAlB,
-  ClBrdrT,
-  ClBrdrL,
-  ClBrdrB,
-  ClBrdrR,
-  TrBrdrT,
-  TrBrdrL,
-  TrBrdrB,
-  TrBrdrR,
-  TrBrdrH,
-  TrBrdrV,
-  ParaBrdr,
-  BrdrS,
-  BrdrTh,
-  BrdrDb,
-  BrdrDot,
-  BrdrDash,
-  BrdrDashD,
-  BrdrDashDD,
-  BrdrEngrave,
-  BrdrEmboss,
-  BrdrInset,
-  BrdrOutset,
-  BrdrNone,
-  BrdrW,
-  BrdrCf,
-  ClwWidth,
-  ClftsWidth,
-  ClPadL,
-  ClPadT,
-  ClPadB,
-  ClPadR,
-  ClPadFL,
-  ClPadFT,
-  ClPadFB,
-  ClPadFR,
-  TrGaph,
-  TrLeft,
-  TrQl,
-  TrQc,
-  TrQr,
-  TrHdr,
-  TrPaddL,
-  TrPaddT,
-  TrPaddB,
-  TrPaddR,
-  TrPaddFL,
-  TrPaddFT,
-  TrPaddFB,
-  TrPaddFR,
-  TrwWidth,
-  TrftsWidth,
-  // pictures
-  PngBlip,
-  JpegBlip,
-  EmfBlip,
-  WMetafile,
-  DiBitmap,
-  WBitmap,
-  MacPict,
-  PicW,
-  PicH,
-  PicWGoal,
-  PicHGoal,
-  PicScaleX,
-  PicScaleY,
+#define RTF_KIND(Name, Word) Name,
+#define RTF_ALIAS(Name, Word)
+  RTF_KEYWORDS(RTF_KIND, RTF_ALIAS)
+#undef RTF_KIND
+#undef RTF_ALIAS
 };
 
 const std::unordered_map<std::string_view, TKw>& Keywords() {
   static const std::unordered_map<std::string_view, TKw> Map = {
-      {"rtf", TKw::Rtf},
-      {"fonttbl", TKw::FontTbl},
-      {"colortbl", TKw::ColorTbl},
-      {"stylesheet", TKw::StyleSheet},
-      {"info", TKw::Info},
-      {"listtable", TKw::ListTable},
-      {"listoverridetable", TKw::ListOverrideTable},
-      {"list", TKw::List},
-      {"listlevel", TKw::ListLevel},
-      {"leveltext", TKw::LevelText},
-      {"listoverride", TKw::ListOverride},
-      {"pict", TKw::Pict},
-      {"shppict", TKw::ShpPict},
-      {"nonshppict", TKw::NonShpPict},
-      {"field", TKw::Field},
-      {"fldinst", TKw::FldInst},
-      {"fldrslt", TKw::FldRslt},
-      {"shp", TKw::Shp},
-      {"shpinst", TKw::ShpInst},
-      {"shprslt", TKw::ShpRslt},
-      {"shptxt", TKw::ShpTxt},
-      {"sp", TKw::Sp},
-      {"sn", TKw::Sn},
-      {"sv", TKw::Sv},
-      {"picprop", TKw::PicProp},
-      {"pn", TKw::Pn},
-      {"object", TKw::Object},
-      {"result", TKw::Result},
-      {"nesttableprops", TKw::NestTableProps},
-      {"kesannowrap", TKw::KesanNoWrap},
-      {"kesantblname", TKw::KesanTblName},
-      {"kesanname", TKw::KesanName},
-      // destinations whose content is never shown
-      {"header", TKw::SkipDest},
-      {"headerl", TKw::SkipDest},
-      {"headerr", TKw::SkipDest},
-      {"headerf", TKw::SkipDest},
-      {"footer", TKw::SkipDest},
-      {"footerl", TKw::SkipDest},
-      {"footerr", TKw::SkipDest},
-      {"footerf", TKw::SkipDest},
-      {"footnote", TKw::SkipDest},
-      {"annotation", TKw::SkipDest},
-      {"atnid", TKw::SkipDest},
-      {"atnauthor", TKw::SkipDest},
-      {"atndate", TKw::SkipDest},
-      {"atnref", TKw::SkipDest},
-      {"atnicn", TKw::SkipDest},
-      {"ftnsep", TKw::SkipDest},
-      {"ftnsepc", TKw::SkipDest},
-      {"ftncn", TKw::SkipDest},
-      {"aftnsep", TKw::SkipDest},
-      {"aftnsepc", TKw::SkipDest},
-      {"aftncn", TKw::SkipDest},
-      {"pntext", TKw::SkipDest},
-      {"pntxta", TKw::SkipDest},
-      {"pntxtb", TKw::SkipDest},
-      {"listtext", TKw::SkipDest},
-      {"xe", TKw::SkipDest},
-      {"tc", TKw::SkipDest},
-      {"txe", TKw::SkipDest},
-      {"rxe", TKw::SkipDest},
-      {"bkmkstart", TKw::SkipDest},
-      {"bkmkend", TKw::SkipDest},
-      {"objdata", TKw::SkipDest},
-      {"revtbl", TKw::SkipDest},
-      {"private", TKw::SkipDest},
-      {"do", TKw::SkipDest},
-      {"nonesttables", TKw::SkipDest},
-      {"levelnumbers", TKw::SkipDest},
-      {"listname", TKw::SkipDest},
-      {"falt", TKw::SkipDest},
-      {"panose", TKw::SkipDest},
-      {"template", TKw::SkipDest},
-      {"mmathPr", TKw::SkipDest},
-      // document
-      {"ansi", TKw::Ansi},
-      {"mac", TKw::Mac},
-      {"pc", TKw::Pc},
-      {"pca", TKw::Pca},
-      {"ansicpg", TKw::AnsiCpg},
-      {"deff", TKw::Deff},
-      {"fcharset", TKw::FCharset},
-      {"cpg", TKw::Cpg},
-      {"red", TKw::Red},
-      {"green", TKw::Green},
-      {"blue", TKw::Blue},
-      {"bin", TKw::Bin},
-      {"uc", TKw::Uc},
-      {"u", TKw::U},
-      // character
-      {"plain", TKw::Plain},
-      {"b", TKw::B},
-      {"i", TKw::I},
-      {"ul", TKw::Ul},
-      {"ulnone", TKw::UlNone},
-      {"uld", TKw::UlD},
-      {"uldash", TKw::UlDash},
-      {"uldashd", TKw::UlDashD},
-      {"uldashdd", TKw::UlDashDD},
-      {"ulwave", TKw::UlWave},
-      {"ulhwave", TKw::UlWave},
-      {"ululdbwave", TKw::UlWave},
-      {"uldb", TKw::UlDb},
-      {"ulth", TKw::UlTh},
-      {"ulthd", TKw::UlD},
-      {"ulthdash", TKw::UlDash},
-      {"ulthdashd", TKw::UlDashD},
-      {"ulthdashdd", TKw::UlDashDD},
-      {"ulw", TKw::UlW},
-      {"ulc", TKw::Ulc},
-      {"strike", TKw::Strike},
-      {"striked", TKw::Strike},
-      {"f", TKw::F},
-      {"fs", TKw::Fs},
-      {"cf", TKw::Cf},
-      {"cb", TKw::Cb},
-      {"highlight", TKw::Highlight},
-      {"chcbpat", TKw::ChCbPat},
-      {"chcfpat", TKw::ChCfPat},
-      {"chshdng", TKw::ChShdng},
-      {"super", TKw::Super},
-      {"sub", TKw::Sub},
-      {"nosupersub", TKw::NoSuperSub},
-      {"caps", TKw::Caps},
-      {"scaps", TKw::SCaps},
-      {"v", TKw::V},
-      {"expnd", TKw::Expnd},
-      {"expndtw", TKw::ExpndTw},
-      {"cs", TKw::Cs},
-      // paragraph
-      {"pard", TKw::Pard},
-      {"s", TKw::S},
-      {"ql", TKw::Ql},
-      {"qc", TKw::Qc},
-      {"qr", TKw::Qr},
-      {"qj", TKw::Qj},
-      {"qd", TKw::Qj},
-      {"li", TKw::Li},
-      {"lin", TKw::Li},
-      {"ri", TKw::Ri},
-      {"rin", TKw::Ri},
-      {"fi", TKw::Fi},
-      {"sb", TKw::Sb},
-      {"sa", TKw::Sa},
-      {"sl", TKw::Sl},
-      {"slmult", TKw::SlMult},
-      {"tx", TKw::Tx},
-      {"tb", TKw::Tb},
-      {"tqr", TKw::Tqr},
-      {"tqc", TKw::Tqc},
-      {"tqdec", TKw::TqDec},
-      {"intbl", TKw::InTbl},
-      {"itap", TKw::Itap},
-      {"pagebb", TKw::PageBb},
-      {"cbpat", TKw::CbPat},
-      {"cfpat", TKw::CfPat},
-      {"shading", TKw::Shading},
-      {"ls", TKw::Ls},
-      {"ilvl", TKw::Ilvl},
-      {"listid", TKw::ListId},
-      {"levelnfc", TKw::LevelNfc},
-      {"levelnfcn", TKw::LevelNfc},
-      {"sbasedon", TKw::SBasedOn},
-      {"additive", TKw::Additive},
-      {"ds", TKw::Ds},
-      {"ts", TKw::Ds},
-      {"pnlvlblt", TKw::PnLvlBlt},
-      {"pnlvlbody", TKw::PnLvlBody},
-      {"pnlvl", TKw::PnLvl},
-      {"pndec", TKw::PnDec},
-      {"pnucltr", TKw::PnUcLtr},
-      {"pnlcltr", TKw::PnLcLtr},
-      {"pnucrm", TKw::PnUcRm},
-      {"pnlcrm", TKw::PnLcRm},
-      // breaks and special characters
-      {"par", TKw::Par},
-      {"sect", TKw::Sect},
-      {"page", TKw::Page},
-      {"line", TKw::Line},
-      {"softline", TKw::Line},
-      {"tab", TKw::Tab},
-      {"emdash", TKw::EmDash},
-      {"endash", TKw::EnDash},
-      {"emspace", TKw::EmSpace},
-      {"enspace", TKw::EnSpace},
-      {"qmspace", TKw::QmSpace},
-      {"bullet", TKw::Bullet},
-      {"lquote", TKw::LQuote},
-      {"rquote", TKw::RQuote},
-      {"ldblquote", TKw::LDblQuote},
-      {"rdblquote", TKw::RDblQuote},
-      {"zwj", TKw::Zwj},
-      {"zwnj", TKw::Zwnj},
-      {"ltrmark", TKw::LtrMark},
-      {"rtlmark", TKw::RtlMark},
-      // tables
-      {"trowd", TKw::TRowD},
-      {"cellx", TKw::CellX},
-      {"cell", TKw::Cell},
-      {"row", TKw::Row},
-      {"nestcell", TKw::NestCell},
-      {"nestrow", TKw::NestRow},
-      {"clmgf", TKw::ClMgf},
-      {"clmrg", TKw::ClMrg},
-      {"clvmgf", TKw::ClVmgf},
-      {"clvmrg", TKw::ClVmrg},
-      {"clcbpat", TKw::ClCbPat},
-      {"clcfpat", TKw::ClCfPat},
-      {"clshdng", TKw::ClShdng},
-      {"clvertalt", TKw::ClVertAlT},
-      {"clvertalc", TKw::ClVertAlC},
-      {"clvertalb", TKw::ClVertAlB},
-      {"clbrdrt", TKw::ClBrdrT},
-      {"clbrdrl", TKw::ClBrdrL},
-      {"clbrdrb", TKw::ClBrdrB},
-      {"clbrdrr", TKw::ClBrdrR},
-      {"trbrdrt", TKw::TrBrdrT},
-      {"trbrdrl", TKw::TrBrdrL},
-      {"trbrdrb", TKw::TrBrdrB},
-      {"trbrdrr", TKw::TrBrdrR},
-      {"trbrdrh", TKw::TrBrdrH},
-      {"trbrdrv", TKw::TrBrdrV},
-      {"brdrt", TKw::ParaBrdr},
-      {"brdrl", TKw::ParaBrdr},
-      {"brdrb", TKw::ParaBrdr},
-      {"brdrr", TKw::ParaBrdr},
-      {"box", TKw::ParaBrdr},
-      {"brdrbar", TKw::ParaBrdr},
-      {"brdrbtw", TKw::ParaBrdr},
-      {"brdrs", TKw::BrdrS},
-      {"brdrth", TKw::BrdrTh},
-      {"brdrsh", TKw::BrdrS},
-      {"brdrhair", TKw::BrdrS},
-      {"brdrdb", TKw::BrdrDb},
-      {"brdrtriple", TKw::BrdrDb},
-      {"brdrdot", TKw::BrdrDot},
-      {"brdrdash", TKw::BrdrDash},
-      {"brdrdashsm", TKw::BrdrDash},
-      {"brdrdashd", TKw::BrdrDashD},
-      {"brdrdashdd", TKw::BrdrDashDD},
-      {"brdrengrave", TKw::BrdrEngrave},
-      {"brdremboss", TKw::BrdrEmboss},
-      {"brdrinset", TKw::BrdrInset},
-      {"brdroutset", TKw::BrdrOutset},
-      {"brdrnone", TKw::BrdrNone},
-      {"brdrnil", TKw::BrdrNone},
-      {"brdrw", TKw::BrdrW},
-      {"brdrcf", TKw::BrdrCf},
-      {"clwWidth", TKw::ClwWidth},
-      {"clftsWidth", TKw::ClftsWidth},
-      {"clpadl", TKw::ClPadL},
-      {"clpadt", TKw::ClPadT},
-      {"clpadb", TKw::ClPadB},
-      {"clpadr", TKw::ClPadR},
-      {"clpadfl", TKw::ClPadFL},
-      {"clpadft", TKw::ClPadFT},
-      {"clpadfb", TKw::ClPadFB},
-      {"clpadfr", TKw::ClPadFR},
-      {"trgaph", TKw::TrGaph},
-      {"trleft", TKw::TrLeft},
-      {"trql", TKw::TrQl},
-      {"trqc", TKw::TrQc},
-      {"trqr", TKw::TrQr},
-      {"trhdr", TKw::TrHdr},
-      {"trpaddl", TKw::TrPaddL},
-      {"trpaddt", TKw::TrPaddT},
-      {"trpaddb", TKw::TrPaddB},
-      {"trpaddr", TKw::TrPaddR},
-      {"trpaddfl", TKw::TrPaddFL},
-      {"trpaddft", TKw::TrPaddFT},
-      {"trpaddfb", TKw::TrPaddFB},
-      {"trpaddfr", TKw::TrPaddFR},
-      {"trwWidth", TKw::TrwWidth},
-      {"trftsWidth", TKw::TrftsWidth},
-      // pictures
-      {"pngblip", TKw::PngBlip},
-      {"jpegblip", TKw::JpegBlip},
-      {"emfblip", TKw::EmfBlip},
-      {"wmetafile", TKw::WMetafile},
-      {"dibitmap", TKw::DiBitmap},
-      {"wbitmap", TKw::WBitmap},
-      {"macpict", TKw::MacPict},
-      {"pmmetafile", TKw::MacPict},
-      {"picw", TKw::PicW},
-      {"pich", TKw::PicH},
-      {"picwgoal", TKw::PicWGoal},
-      {"pichgoal", TKw::PicHGoal},
-      {"picscalex", TKw::PicScaleX},
-      {"picscaley", TKw::PicScaleY},
+#define RTF_WORD(Name, Word) {Word, TKw::Name},
+      RTF_KEYWORDS(RTF_WORD, RTF_WORD)
+#undef RTF_WORD
   };
   return Map;
 }
@@ -599,28 +412,42 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
     C.Italic = On;
     return true;
   case TKw::Ul:
-  case TKw::UlDb:
-  case TKw::UlTh:
-  case TKw::UlW:
     C.Underline = On ? 1 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlNone:
     C.Underline = 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlD:
     C.Underline = On ? 3 : 0; // QTextCharFormat::DotLine
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlDash:
     C.Underline = On ? 2 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlDashD:
     C.Underline = On ? 4 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlDashDD:
     C.Underline = On ? 5 : 0;
+    C.UnderlineWord = 0;
     return true;
   case TKw::UlWave:
     C.Underline = On ? 6 : 0;
+    C.UnderlineWord = 0;
+    return true;
+  case TKw::UlKept:
+    // Param: the keyword's 1-based index into kKeptUnderlines, 0 when switched off
+    if (Param > 0 && std::size_t(Param) <= std::size(kKeptUnderlines)) {
+      C.Underline = kKeptUnderlines[Param - 1].Style;
+      C.UnderlineWord = uint8_t(Param);
+    } else {
+      C.Underline = 0;
+      C.UnderlineWord = 0;
+    }
     return true;
   case TKw::Ulc:
     C.UnderlineColor = std::max(0, Param);
@@ -658,6 +485,15 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
     return true;
   case TKw::NoSuperSub:
     C.VAlign = 0;
+    return true;
+  case TKw::Up: // raised by so many half-points (6 when not given)
+    C.VAlign = !HasParam || Param > 0 ? 1 : 0;
+    return true;
+  case TKw::Dn:
+    C.VAlign = !HasParam || Param > 0 ? 2 : 0;
+    return true;
+  case TKw::Deleted:
+    C.Deleted = On;
     return true;
   case TKw::Caps:
     C.Caps = On ? 1 : 0;
@@ -705,6 +541,8 @@ uint32_t CharWordMask(TKw Kw) {
   case TKw::Super:
   case TKw::Sub:
   case TKw::NoSuperSub:
+  case TKw::Up:
+  case TKw::Dn:
     return CharVAlign;
   case TKw::Caps:
   case TKw::SCaps:
@@ -713,6 +551,7 @@ uint32_t CharWordMask(TKw Kw) {
   case TKw::ExpndTw:
     return CharExpand;
   case TKw::V:
+  case TKw::Deleted:
     return 0;
   default:
     return CharUnderline; // the underline keywords
@@ -765,14 +604,40 @@ bool ApplyParaWord(TParaProps& P, TKw Kw, bool HasParam, int Param) {
   case TKw::TqDec:
     P.NextTabKind = 'd';
     return true;
+  case TKw::TlDot:
+    P.NextTabLeader = '.';
+    return true;
+  case TKw::TlHyph:
+    P.NextTabLeader = '-';
+    return true;
+  case TKw::TlUl:
+    P.NextTabLeader = '_';
+    return true;
+  case TKw::TlTh:
+    P.NextTabLeader = 't';
+    return true;
+  case TKw::TlEq:
+    P.NextTabLeader = '=';
+    return true;
+  case TKw::TlMDot:
+    P.NextTabLeader = 'm';
+    return true;
   case TKw::Tx:
   case TKw::Tb:
     if (P.Tabs.size() < qsizetype(kMaxTabs))
-      P.Tabs.append(TTab{Clamp(Param, 0, 100000), Kw == TKw::Tb ? 'l' : P.NextTabKind});
+      P.Tabs.append(TTab{Clamp(Param, 0, 100000), Kw == TKw::Tb ? 'l' : P.NextTabKind,
+                         Kw == TKw::Tb ? ' ' : P.NextTabLeader});
     P.NextTabKind = 'l';
+    P.NextTabLeader = ' ';
     return true;
   case TKw::PageBb:
     P.PageBreakBefore = !HasParam || Param != 0;
+    return true;
+  case TKw::KeepN:
+    P.KeepNext = !HasParam || Param != 0;
+    return true;
+  case TKw::Keep:
+    P.KeepTogether = !HasParam || Param != 0;
     return true;
   case TKw::KesanNoWrap:
     P.NoWrap = true;
@@ -826,6 +691,17 @@ struct TStyleEntry {
   std::vector<TWord> Words;
 };
 
+// A name (of a font, a style, a table, a picture) or a link target without the control
+// characters and line and object marks that no document keeps in one.
+QString NameText(const QString& S) {
+  QString Out;
+  for (const QChar C : S)
+    if (C.unicode() >= 0x20 && C != QChar::LineSeparator && C != QChar::ParagraphSeparator &&
+        C != QChar::ObjectReplacementCharacter)
+      Out += C;
+  return Out;
+}
+
 // Link target of a HYPERLINK field instruction; empty for other fields.
 QString HyperlinkTarget(const QString& Instruction) {
   QStringList Tokens;
@@ -875,16 +751,20 @@ QString HyperlinkTarget(const QString& Instruction) {
 
 class TParser {
 public:
-  TParser(const QByteArray& In, TDocument& Doc)
-      : FIn(In.constData()), FSize(std::size_t(In.size())), FDoc(Doc) {}
+  TParser(const QByteArray& In, TDocument& Doc, const TReadLimits& Limits)
+      : FTokens(In.constData(), std::size_t(In.size())), FDoc(Doc), FRowsLeft(Limits.TableRows),
+        FCellsLeft(Limits.TableCells) {
+    FPictures.PixelsLeft = Limits.PicturePixels;
+  }
 
   bool Run();
 
 private:
-  const char* FIn;
-  std::size_t FSize;
-  std::size_t FPos = 0;
+  TTokenizer FTokens;
   TDocument& FDoc;
+  // What the document may still hold.
+  TPictureBudget FPictures;
+  std::size_t FRowsLeft, FCellsLeft;
 
   std::vector<TGroup> FStack;
   int FOverflow = 0; // groups opened beyond kMaxDepth
@@ -910,11 +790,14 @@ private:
   TPict FPict;
   QString FPropName, FPropValue;
   bool FShapeHadContent = false;
+  QString FPnText;                  // \pntxta or \pntxtb being read
   TDest FPropContext = TDest::Skip; // ShapeInst or PicProp for the \sp being read
 
   // Body state.
   TParagraph FPara;
   bool FPendingPageBreak = false;
+  bool FSectionPending = false; // a section ended; its break goes before the next paragraph
+  bool FSectionNewPage = true;  // the section starts on a new page (\sbk...)
   std::vector<TParagraph> FCellParas;
   std::vector<TCell> FRowCells;
   TTable FTable;
@@ -928,9 +811,18 @@ private:
 
   void PushGroup();
   void PopGroup();
-  void ControlWord();
   void ControlSymbol(char C);
   void Dispatch(std::string_view Word, bool HasParam, int Param);
+  // The control words of each destination.
+  void FontTableWord(TKw Kw, int Param);
+  void ColorTableWord(TKw Kw, int Param);
+  void StyleEntryWord(TKw Kw, bool HasParam, int Param);
+  void PictWord(TKw Kw, int Param);
+  void ListWord(TKw Kw, int Param);
+  void ListOverrideWord(TKw Kw, int Param);
+  void OldListWord(TKw Kw, int Param);
+  bool TableDefinitionWord(TKw Kw, int Param);
+  void BodyWord(TKw Kw, bool HasParam, int Param);
   bool Destination(TKw Kw, bool HasParam, int Param);
   void TextByte(char C, bool Hex);
   void Unicode(char32_t C);
@@ -942,6 +834,7 @@ private:
   void EndParagraph(int Mode); // 0 \par, 1 \cell, 2 \nestcell
   void FinishCell();
   void FinishRow();
+  void AddRow();
   void CloseTable();
   void FinishFont();
   int FontNameCodePage(const TFont& F) const;
@@ -1023,6 +916,14 @@ void TParser::PopGroup() {
   case TKw::Pn:
     Top().Para.OldListKind = G.Para.OldListKind;
     Top().Para.OldListLevel = G.Para.OldListLevel;
+    Top().Para.OldListStart = G.Para.OldListStart;
+    Top().Para.OldListBefore = G.Para.OldListBefore;
+    Top().Para.OldListAfter = G.Para.OldListAfter;
+    break;
+  case TKw::PnTxtA:
+  case TKw::PnTxtB:
+    if (G.Dest == TDest::OldListText)
+      (G.DestKw == TKw::PnTxtA ? Top().Para.OldListAfter : Top().Para.OldListBefore) = FPnText;
     break;
   case TKw::Sp:
     if (FPropContext == TDest::PicProp &&
@@ -1063,7 +964,7 @@ void TParser::Sink(const QString& S) {
   TGroup& G = Top();
   switch (G.Dest) {
   case TDest::Body: {
-    if (G.Char.Hidden)
+    if (G.Char.Hidden || G.Char.Deleted)
       return;
     std::vector<TRun>& Runs = FPara.Runs;
     if (!Runs.empty() && Runs.back().Image < 0 && Runs.back().Char == G.Char)
@@ -1090,10 +991,14 @@ void TParser::Sink(const QString& S) {
     FPropValue += S;
     return;
   case TDest::TableName:
-    FRowDef.Name += S;
+    FRowDef.Name += NameText(S);
     return;
   case TDest::StyleName:
     FStyle.OwnName += S;
+    return;
+  case TDest::OldListText:
+    if (FPnText.size() < 32)
+      FPnText += NameText(S);
     return;
   default:
     return;
@@ -1110,7 +1015,7 @@ void TParser::TextByte(char C, bool Hex) {
   TGroup& G = Top();
   switch (G.Dest) {
   case TDest::Body:
-    if (G.Char.Hidden)
+    if (G.Char.Hidden || G.Char.Deleted)
       return;
     break;
   case TDest::Pict: {
@@ -1156,6 +1061,7 @@ void TParser::TextByte(char C, bool Hex) {
   case TDest::ShapeValue:
   case TDest::TableName:
   case TDest::StyleName:
+  case TDest::OldListText:
     break;
   default:
     return;
@@ -1186,73 +1092,13 @@ void TParser::Unicode(char32_t C) {
 }
 
 void TParser::SkipBinary(std::size_t Count) {
-  Count = std::min(Count, FSize - FPos);
+  const std::string_view Bytes = FTokens.Binary(Count);
   if (FOverflow == 0 && Top().Dest == TDest::Pict)
-    FPict.Data.append(FIn + FPos, qsizetype(Count));
-  FPos += Count;
-}
-
-void TParser::ControlWord() {
-  ++FPos; // the backslash
-  if (FPos >= FSize)
-    return;
-  const char C = FIn[FPos];
-  if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'))) {
-    ++FPos;
-    ControlSymbol(C);
-    return;
-  }
-  char Word[33];
-  std::size_t Len = 0;
-  while (FPos < FSize &&
-         ((FIn[FPos] >= 'a' && FIn[FPos] <= 'z') || (FIn[FPos] >= 'A' && FIn[FPos] <= 'Z'))) {
-    if (Len < 32)
-      Word[Len++] = FIn[FPos];
-    ++FPos;
-  }
-  bool HasParam = false, Negative = false;
-  long long Param = 0;
-  if (FPos < FSize && FIn[FPos] == '-' && FPos + 1 < FSize && FIn[FPos + 1] >= '0' &&
-      FIn[FPos + 1] <= '9') {
-    Negative = true;
-    ++FPos;
-  }
-  while (FPos < FSize && FIn[FPos] >= '0' && FIn[FPos] <= '9') {
-    HasParam = true;
-    if (Param < 10000000000LL)
-      Param = Param * 10 + (FIn[FPos] - '0');
-    ++FPos;
-  }
-  if (FPos < FSize && FIn[FPos] == ' ')
-    ++FPos;
-  Param = std::clamp<long long>(Negative ? -Param : Param, INT32_MIN, INT32_MAX);
-  Dispatch(std::string_view(Word, Len), HasParam, int(Param));
+    FPict.Data.append(Bytes.data(), qsizetype(Bytes.size()));
 }
 
 void TParser::ControlSymbol(char C) {
   switch (C) {
-  case '\'': {
-    int V = 0, Digits = 0;
-    while (Digits < 2 && FPos < FSize) {
-      const char H = FIn[FPos];
-      int D = -1;
-      if (H >= '0' && H <= '9')
-        D = H - '0';
-      else if (H >= 'a' && H <= 'f')
-        D = H - 'a' + 10;
-      else if (H >= 'A' && H <= 'F')
-        D = H - 'A' + 10;
-      if (D < 0)
-        break;
-      V = V * 16 + D;
-      ++Digits;
-      ++FPos;
-    }
-    FIgnorable = false;
-    if (Digits > 0)
-      TextByte(char(V), true);
-    return;
-  }
   case '\\':
   case '{':
   case '}':
@@ -1304,6 +1150,13 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
   const auto& Map = Keywords();
   const auto It = Map.find(Word);
   const TKw Kw = It == Map.end() ? TKw::Unknown : It->second;
+  if (Kw == TKw::UlKept) {
+    // which of the kept underlines, as the parameter (0: switched off)
+    const auto Kept = std::find_if(std::begin(kKeptUnderlines), std::end(kKeptUnderlines),
+                                   [&](const TKeptUnderline& K) { return Word == K.Word; });
+    Param = HasParam && Param == 0 ? 0 : int(Kept - std::begin(kKeptUnderlines)) + 1;
+    HasParam = true;
+  }
 
   if (Kw == TKw::Bin) {
     SkipBinary(HasParam && Param > 0 ? std::size_t(Param) : 0);
@@ -1333,136 +1186,31 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
   case TDest::Skip:
     return;
   case TDest::FontTable:
-    switch (Kw) {
-    case TKw::F:
-      if (FCurFont >= -1 && (!FFontName.isEmpty() || !FFontText.isEmpty()))
-        FinishFont();
-      FCurFont = std::max(0, Param);
-      FFontName.clear();
-      FFontText.clear();
-      FDoc.FontIndex[FCurFont] = int(FDoc.FontList.size());
-      FDoc.FontList.push_back(TFont{});
-      return;
-    case TKw::FCharset:
-      if (FCurFont >= -1 && !FDoc.FontList.empty())
-        FDoc.FontList.back().Charset = Param;
-      return;
-    case TKw::Cpg:
-      if (FCurFont >= -1 && !FDoc.FontList.empty())
-        FDoc.FontList.back().CodePage = Param;
-      return;
-    default:
-      return;
-    }
+    if (Kw == TKw::U || Kw == TKw::Uc)
+      break; // a character of the font's name
+    FontTableWord(Kw, Param);
+    return;
   case TDest::ColorTable:
-    if (Kw == TKw::Red)
-      FRed = Clamp(Param, 0, 255);
-    else if (Kw == TKw::Green)
-      FGreen = Clamp(Param, 0, 255);
-    else if (Kw == TKw::Blue)
-      FBlue = Clamp(Param, 0, 255);
-    else
-      return;
-    FColorSet = true;
+    ColorTableWord(Kw, Param);
     return;
   case TDest::StyleEntry:
     if (Kw == TKw::U || Kw == TKw::Uc)
       break; // a character of the style's name
-    if (Kw == TKw::SBasedOn)
-      FStyle.BasedOn = Param;
-    else if (Kw == TKw::Ds)
-      FStyle.Skip = true; // section and table styles are not kept
-    else if (FStyle.Words.size() < 1000)
-      FStyle.Words.push_back({Kw, HasParam, Param});
+    StyleEntryWord(Kw, HasParam, Param);
     return;
   case TDest::Pict:
-    switch (Kw) {
-    case TKw::PngBlip:
-      FPict.Kind = TPictureKind::Png;
-      return;
-    case TKw::JpegBlip:
-      FPict.Kind = TPictureKind::Jpeg;
-      return;
-    case TKw::EmfBlip:
-      FPict.Kind = TPictureKind::Emf;
-      return;
-    case TKw::WMetafile:
-      FPict.Kind = TPictureKind::Wmf;
-      return;
-    case TKw::DiBitmap:
-      FPict.Kind = TPictureKind::Dib;
-      return;
-    case TKw::WBitmap:
-    case TKw::MacPict:
-      FPict.Kind = TPictureKind::Other;
-      return;
-    case TKw::PicW:
-      FPict.PicW = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicH:
-      FPict.PicH = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicWGoal:
-      FPict.GoalW = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicHGoal:
-      FPict.GoalH = Clamp(Param, 0, 1000000);
-      return;
-    case TKw::PicScaleX:
-      FPict.ScaleX = Clamp(Param, 1, 10000);
-      return;
-    case TKw::PicScaleY:
-      FPict.ScaleY = Clamp(Param, 1, 10000);
-      return;
-    default:
-      return;
-    }
+    PictWord(Kw, Param);
+    return;
   case TDest::List:
   case TDest::ListLevel:
-    if (Kw == TKw::ListId)
-      FListId = Param;
-    else if (Kw == TKw::LevelNfc && G.Dest == TDest::ListLevel && !FListLevels.empty())
-      FListLevels.back().Nfc = Param;
+    ListWord(Kw, Param);
     return;
   case TDest::ListOverride:
-    if (Kw == TKw::ListId)
-      FOverrideListId = Param;
-    else if (Kw == TKw::Ls)
-      FOverrideLs = Param;
+    ListOverrideWord(Kw, Param);
     return;
   case TDest::OldList:
-    switch (Kw) {
-    case TKw::PnLvlBlt:
-      G.Para.OldListKind = 1;
-      G.Para.OldListLevel = 0;
-      return;
-    case TKw::PnLvlBody:
-      if (G.Para.OldListKind < 2)
-        G.Para.OldListKind = 2;
-      return;
-    case TKw::PnLvl:
-      G.Para.OldListLevel = Clamp((long long)Param - 1, 0, 8);
-      if (G.Para.OldListKind < 2)
-        G.Para.OldListKind = 2;
-      return;
-    case TKw::PnDec:
-      G.Para.OldListKind = 2;
-      return;
-    case TKw::PnUcLtr:
-      G.Para.OldListKind = 3;
-      return;
-    case TKw::PnLcLtr:
-      G.Para.OldListKind = 4;
-      return;
-    case TKw::PnUcRm:
-      G.Para.OldListKind = 5;
-      return;
-    case TKw::PnLcRm:
-      G.Para.OldListKind = 6;
-      return;
-    default:
-      return;
-    }
+    OldListWord(Kw, Param);
+    return;
   case TDest::Body:
     break;
   default:
@@ -1477,7 +1225,393 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
     break;
   }
 
-  // Body text and the character-producing keywords of text destinations.
+  BodyWord(Kw, HasParam, Param);
+}
+
+// A control word of the font table.
+void TParser::FontTableWord(TKw Kw, int Param) {
+  switch (Kw) {
+  case TKw::F:
+    if (FCurFont >= -1 && (!FFontName.isEmpty() || !FFontText.isEmpty()))
+      FinishFont();
+    FCurFont = std::max(0, Param);
+    FFontName.clear();
+    FFontText.clear();
+    FDoc.FontIndex[FCurFont] = int(FDoc.FontList.size());
+    FDoc.FontList.push_back(TFont{});
+    return;
+  case TKw::FCharset:
+    if (FCurFont >= -1 && !FDoc.FontList.empty())
+      FDoc.FontList.back().Charset = Param;
+    return;
+  case TKw::Cpg:
+    if (FCurFont >= -1 && !FDoc.FontList.empty())
+      FDoc.FontList.back().CodePage = Param;
+    return;
+  default:
+    return;
+  }
+}
+
+// A control word of the colour table.
+void TParser::ColorTableWord(TKw Kw, int Param) {
+  if (Kw == TKw::Red)
+    FRed = Clamp(Param, 0, 255);
+  else if (Kw == TKw::Green)
+    FGreen = Clamp(Param, 0, 255);
+  else if (Kw == TKw::Blue)
+    FBlue = Clamp(Param, 0, 255);
+  else
+    return;
+  FColorSet = true;
+}
+
+// A control word of a style sheet entry: kept to be applied when the sheet is complete.
+void TParser::StyleEntryWord(TKw Kw, bool HasParam, int Param) {
+  if (Kw == TKw::SBasedOn)
+    FStyle.BasedOn = Param;
+  else if (Kw == TKw::Ds)
+    FStyle.Skip = true; // section and table styles are not kept
+  else if (FStyle.Words.size() < 1000)
+    FStyle.Words.push_back({Kw, HasParam, Param});
+}
+
+// A control word of a picture.
+void TParser::PictWord(TKw Kw, int Param) {
+  switch (Kw) {
+  case TKw::PngBlip:
+    FPict.Kind = TPictureKind::Png;
+    return;
+  case TKw::JpegBlip:
+    FPict.Kind = TPictureKind::Jpeg;
+    return;
+  case TKw::EmfBlip:
+    FPict.Kind = TPictureKind::Emf;
+    return;
+  case TKw::WMetafile:
+    FPict.Kind = TPictureKind::Wmf;
+    return;
+  case TKw::DiBitmap:
+    FPict.Kind = TPictureKind::Dib;
+    return;
+  case TKw::WBitmap:
+  case TKw::MacPict:
+    FPict.Kind = TPictureKind::Other;
+    return;
+  case TKw::PicW:
+    FPict.PicW = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicH:
+    FPict.PicH = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicWGoal:
+    FPict.GoalW = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicHGoal:
+    FPict.GoalH = Clamp(Param, 0, 1000000);
+    return;
+  case TKw::PicScaleX:
+    FPict.ScaleX = Clamp(Param, 1, 10000);
+    return;
+  case TKw::PicScaleY:
+    FPict.ScaleY = Clamp(Param, 1, 10000);
+    return;
+  default:
+    return;
+  }
+}
+
+// A control word of a list definition or one of its levels.
+void TParser::ListWord(TKw Kw, int Param) {
+  const TDest Dest = Top().Dest;
+  if (Kw == TKw::ListId)
+    FListId = Param;
+  else if (Kw == TKw::LevelNfc && Dest == TDest::ListLevel && !FListLevels.empty())
+    FListLevels.back().Nfc = Param;
+  else if (Kw == TKw::LevelStartAt && Dest == TDest::ListLevel && !FListLevels.empty())
+    FListLevels.back().StartAt = Clamp(Param, 0, 32767);
+  return;
+}
+
+// A control word of a list override.
+void TParser::ListOverrideWord(TKw Kw, int Param) {
+  if (Kw == TKw::ListId)
+    FOverrideListId = Param;
+  else if (Kw == TKw::Ls)
+    FOverrideLs = Param;
+}
+
+// A control word of an older paragraph numbering (\\pn).
+void TParser::OldListWord(TKw Kw, int Param) {
+  TGroup& G = Top();
+  switch (Kw) {
+  case TKw::PnLvlBlt:
+    G.Para.OldListKind = 1;
+    G.Para.OldListLevel = 0;
+    return;
+  case TKw::PnLvlBody:
+    if (G.Para.OldListKind < 2)
+      G.Para.OldListKind = 2;
+    return;
+  case TKw::PnLvl:
+    G.Para.OldListLevel = Clamp((long long)Param - 1, 0, 8);
+    if (G.Para.OldListKind < 2)
+      G.Para.OldListKind = 2;
+    return;
+  case TKw::PnDec:
+    G.Para.OldListKind = 2;
+    return;
+  case TKw::PnUcLtr:
+    G.Para.OldListKind = 3;
+    return;
+  case TKw::PnLcLtr:
+    G.Para.OldListKind = 4;
+    return;
+  case TKw::PnUcRm:
+    G.Para.OldListKind = 5;
+    return;
+  case TKw::PnLcRm:
+    G.Para.OldListKind = 6;
+    return;
+  case TKw::PnStart:
+    G.Para.OldListStart = Clamp(Param, 0, 32767);
+    return;
+  default:
+    return;
+  }
+}
+
+// A control word of a table row definition (\\trowd ... \\cellx); false for other words.
+bool TParser::TableDefinitionWord(TKw Kw, int Param) {
+  switch (Kw) {
+  case TKw::TRowD:
+    FRowDef = TRowDef{};
+    FCellDef = TCellDef{};
+    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
+    std::fill(std::begin(FRowPadZero), std::end(FRowPadZero), false);
+    FBorder = nullptr;
+    return true;
+  case TKw::CellX:
+    FCellDef.Right = Clamp(Param, -kMaxCellEdge, kMaxCellEdge);
+    for (int k = 0; k < 4; ++k)
+      if (FCellPadZero[k])
+        FCellDef.Padding[k] = -1;
+    if (FRowDef.Cells.size() < kMaxCellsPerRow)
+      FRowDef.Cells.push_back(FCellDef);
+    FCellDef = TCellDef{};
+    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
+    FBorder = nullptr;
+    return true;
+  case TKw::ClMgf:
+    FCellDef.MergeFirst = true;
+    return true;
+  case TKw::ClMrg:
+    FCellDef.Merged = true;
+    return true;
+  case TKw::ClVmgf:
+    FCellDef.VMergeFirst = true;
+    return true;
+  case TKw::ClVmrg:
+    FCellDef.VMerged = true;
+    return true;
+  case TKw::ClCbPat:
+    FCellDef.ShadeBack = Param;
+    return true;
+  case TKw::ClCfPat:
+    FCellDef.ShadeFore = Param;
+    return true;
+  case TKw::ClShdng:
+    FCellDef.Shading = Clamp(Param, 0, 10000);
+    return true;
+  case TKw::ClVertAlT:
+    FCellDef.VAlign = 0;
+    return true;
+  case TKw::ClVertAlC:
+    FCellDef.VAlign = 1;
+    return true;
+  case TKw::ClVertAlB:
+    FCellDef.VAlign = 2;
+    return true;
+  case TKw::ClBrdrT:
+  case TKw::ClBrdrL:
+  case TKw::ClBrdrB:
+  case TKw::ClBrdrR: {
+    const int Side = Kw == TKw::ClBrdrT   ? SideTop
+                     : Kw == TKw::ClBrdrL ? SideLeft
+                     : Kw == TKw::ClBrdrB ? SideBottom
+                                          : SideRight;
+    FBorder = &FCellDef.Borders[Side];
+    *FBorder = TBorder{};
+    FBorder->Defined = true;
+    return true;
+  }
+  case TKw::TrBrdrT:
+  case TKw::TrBrdrL:
+  case TKw::TrBrdrB:
+  case TKw::TrBrdrR:
+  case TKw::TrBrdrH:
+  case TKw::TrBrdrV: {
+    const int Index = Kw == TKw::TrBrdrT   ? 0
+                      : Kw == TKw::TrBrdrL ? 1
+                      : Kw == TKw::TrBrdrB ? 2
+                      : Kw == TKw::TrBrdrR ? 3
+                      : Kw == TKw::TrBrdrH ? 4
+                                           : 5;
+    FBorder = &FRowDef.Borders[Index];
+    *FBorder = TBorder{};
+    FBorder->Defined = true;
+    return true;
+  }
+  case TKw::ParaBrdr:
+    FBorder = nullptr; // paragraph borders are not kept
+    return true;
+  case TKw::BrdrS:
+  case TKw::BrdrTh:
+  case TKw::BrdrDb:
+  case TKw::BrdrDot:
+  case TKw::BrdrDash:
+  case TKw::BrdrDashD:
+  case TKw::BrdrDashDD:
+  case TKw::BrdrEngrave:
+  case TKw::BrdrEmboss:
+  case TKw::BrdrInset:
+  case TKw::BrdrOutset:
+  case TKw::BrdrNone:
+    if (FBorder) {
+      switch (Kw) {
+      case TKw::BrdrDb:
+        FBorder->Style = 4; // QTextFrameFormat::BorderStyle_Double
+        break;
+      case TKw::BrdrDot:
+        FBorder->Style = 1;
+        break;
+      case TKw::BrdrDash:
+        FBorder->Style = 2;
+        break;
+      case TKw::BrdrDashD:
+        FBorder->Style = 5;
+        break;
+      case TKw::BrdrDashDD:
+        FBorder->Style = 6;
+        break;
+      case TKw::BrdrEngrave:
+        FBorder->Style = 7;
+        break;
+      case TKw::BrdrEmboss:
+        FBorder->Style = 8;
+        break;
+      case TKw::BrdrInset:
+        FBorder->Style = 9;
+        break;
+      case TKw::BrdrOutset:
+        FBorder->Style = 10;
+        break;
+      case TKw::BrdrNone:
+        FBorder->Style = 0;
+        break;
+      default:
+        FBorder->Style = 3; // solid
+        break;
+      }
+      if (Kw == TKw::BrdrTh && FBorder->Width == 0)
+        FBorder->Width = 30;
+    }
+    return true;
+  case TKw::BrdrW:
+    if (FBorder)
+      FBorder->Width = Clamp(Param, 0, 1000);
+    return true;
+  case TKw::BrdrCf:
+    if (FBorder)
+      FBorder->Color = std::max(0, Param);
+    return true;
+  case TKw::ClwWidth:
+    FCellDef.Width = Clamp(Param, 0, 1000000);
+    return true;
+  case TKw::ClftsWidth:
+    FCellDef.WidthType = Clamp(Param, 0, 3);
+    return true;
+  // Word reads \clpadl as the top padding and \clpadt as the left one, and writes them so.
+  case TKw::ClPadL:
+    FCellDef.Padding[SideTop] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadT:
+    FCellDef.Padding[SideLeft] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadB:
+    FCellDef.Padding[SideBottom] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadR:
+    FCellDef.Padding[SideRight] = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::ClPadFL:
+    FCellPadZero[SideTop] = Param == 0;
+    return true;
+  case TKw::ClPadFT:
+    FCellPadZero[SideLeft] = Param == 0;
+    return true;
+  case TKw::ClPadFB:
+    FCellPadZero[SideBottom] = Param == 0;
+    return true;
+  case TKw::ClPadFR:
+    FCellPadZero[SideRight] = Param == 0;
+    return true;
+  case TKw::TrGaph:
+    FRowDef.Gap = Clamp(Param, 0, 100000);
+    return true;
+  case TKw::TrLeft:
+    FRowDef.Left = Clamp(Param, -kMaxCellEdge, kMaxCellEdge);
+    return true;
+  case TKw::TrQl:
+    FRowDef.Align = 0;
+    return true;
+  case TKw::TrQc:
+    FRowDef.Align = 1;
+    return true;
+  case TKw::TrQr:
+    FRowDef.Align = 2;
+    return true;
+  case TKw::TrHdr:
+    FRowDef.Header = true;
+    return true;
+  case TKw::TrPaddL:
+  case TKw::TrPaddT:
+  case TKw::TrPaddB:
+  case TKw::TrPaddR: {
+    const int Side = Kw == TKw::TrPaddL   ? SideLeft
+                     : Kw == TKw::TrPaddT ? SideTop
+                     : Kw == TKw::TrPaddB ? SideBottom
+                                          : SideRight;
+    FRowDef.Padding[Side] = FRowPadZero[Side] ? -1 : Clamp(Param, 0, 100000);
+    return true;
+  }
+  case TKw::TrPaddFL:
+  case TKw::TrPaddFT:
+  case TKw::TrPaddFB:
+  case TKw::TrPaddFR: {
+    const int Side = Kw == TKw::TrPaddFL   ? SideLeft
+                     : Kw == TKw::TrPaddFT ? SideTop
+                     : Kw == TKw::TrPaddFB ? SideBottom
+                                           : SideRight;
+    FRowPadZero[Side] = Param == 0;
+    if (Param == 0)
+      FRowDef.Padding[Side] = -1;
+    return true;
+  }
+  case TKw::TrwWidth:
+    FRowDef.Width = Clamp(Param, 0, 1000000);
+    return true;
+  case TKw::TrftsWidth:
+    FRowDef.WidthType = Clamp(Param, 0, 3);
+    return true;
+  default:
+    return false;
+  }
+}
+
+// A control word of the body (or a character of a text destination).
+void TParser::BodyWord(TKw Kw, bool HasParam, int Param) {
+  TGroup& G = Top();
   switch (Kw) {
   case TKw::Ansi:
     FDefaultCodePage = 1252;
@@ -1506,9 +1640,24 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
     FSkipChars = G.Uc;
     return;
   case TKw::Par:
-  case TKw::Sect:
     if (G.Dest == TDest::Body)
       EndParagraph(0);
+    return;
+  case TKw::Sect:
+    // the end of a paragraph and of a section; the next section's \sbk words (read after
+    // this) tell whether it starts on a new page
+    if (G.Dest == TDest::Body) {
+      if (!FPara.Runs.empty())
+        EndParagraph(0);
+      FSectionPending = true;
+    }
+    return;
+  case TKw::Sectd:
+  case TKw::SbkPage:
+    FSectionNewPage = true;
+    return;
+  case TKw::SbkNone:
+    FSectionNewPage = false;
     return;
   case TKw::Page:
     if (G.Dest == TDest::Body) {
@@ -1599,230 +1748,11 @@ void TParser::Dispatch(std::string_view Word, bool HasParam, int Param) {
   case TKw::Ilvl:
     G.Para.ListLevel = Clamp(Param, 0, 8);
     return;
-  // table definitions
-  case TKw::TRowD:
-    FRowDef = TRowDef{};
-    FCellDef = TCellDef{};
-    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
-    std::fill(std::begin(FRowPadZero), std::end(FRowPadZero), false);
-    FBorder = nullptr;
-    return;
-  case TKw::CellX:
-    FCellDef.Right = Clamp(Param, -100000, 100000);
-    for (int k = 0; k < 4; ++k)
-      if (FCellPadZero[k])
-        FCellDef.Padding[k] = -1;
-    if (FRowDef.Cells.size() < kMaxCellsPerRow)
-      FRowDef.Cells.push_back(FCellDef);
-    FCellDef = TCellDef{};
-    std::fill(std::begin(FCellPadZero), std::end(FCellPadZero), false);
-    FBorder = nullptr;
-    return;
-  case TKw::ClMgf:
-    FCellDef.MergeFirst = true;
-    return;
-  case TKw::ClMrg:
-    FCellDef.Merged = true;
-    return;
-  case TKw::ClVmgf:
-    FCellDef.VMergeFirst = true;
-    return;
-  case TKw::ClVmrg:
-    FCellDef.VMerged = true;
-    return;
-  case TKw::ClCbPat:
-    FCellDef.ShadeBack = Param;
-    return;
-  case TKw::ClCfPat:
-    FCellDef.ShadeFore = Param;
-    return;
-  case TKw::ClShdng:
-    FCellDef.Shading = Clamp(Param, 0, 10000);
-    return;
-  case TKw::ClVertAlT:
-    FCellDef.VAlign = 0;
-    return;
-  case TKw::ClVertAlC:
-    FCellDef.VAlign = 1;
-    return;
-  case TKw::ClVertAlB:
-    FCellDef.VAlign = 2;
-    return;
-  case TKw::ClBrdrT:
-  case TKw::ClBrdrL:
-  case TKw::ClBrdrB:
-  case TKw::ClBrdrR: {
-    const int Side = Kw == TKw::ClBrdrT   ? SideTop
-                     : Kw == TKw::ClBrdrL ? SideLeft
-                     : Kw == TKw::ClBrdrB ? SideBottom
-                                          : SideRight;
-    FBorder = &FCellDef.Borders[Side];
-    *FBorder = TBorder{};
-    FBorder->Defined = true;
-    return;
-  }
-  case TKw::TrBrdrT:
-  case TKw::TrBrdrL:
-  case TKw::TrBrdrB:
-  case TKw::TrBrdrR:
-  case TKw::TrBrdrH:
-  case TKw::TrBrdrV: {
-    const int Index = Kw == TKw::TrBrdrT   ? 0
-                      : Kw == TKw::TrBrdrL ? 1
-                      : Kw == TKw::TrBrdrB ? 2
-                      : Kw == TKw::TrBrdrR ? 3
-                      : Kw == TKw::TrBrdrH ? 4
-                                           : 5;
-    FBorder = &FRowDef.Borders[Index];
-    *FBorder = TBorder{};
-    FBorder->Defined = true;
-    return;
-  }
-  case TKw::ParaBrdr:
-    FBorder = nullptr; // paragraph borders are not kept
-    return;
-  case TKw::BrdrS:
-  case TKw::BrdrTh:
-  case TKw::BrdrDb:
-  case TKw::BrdrDot:
-  case TKw::BrdrDash:
-  case TKw::BrdrDashD:
-  case TKw::BrdrDashDD:
-  case TKw::BrdrEngrave:
-  case TKw::BrdrEmboss:
-  case TKw::BrdrInset:
-  case TKw::BrdrOutset:
-  case TKw::BrdrNone:
-    if (FBorder) {
-      switch (Kw) {
-      case TKw::BrdrDb:
-        FBorder->Style = 4; // QTextFrameFormat::BorderStyle_Double
-        break;
-      case TKw::BrdrDot:
-        FBorder->Style = 1;
-        break;
-      case TKw::BrdrDash:
-        FBorder->Style = 2;
-        break;
-      case TKw::BrdrDashD:
-        FBorder->Style = 5;
-        break;
-      case TKw::BrdrDashDD:
-        FBorder->Style = 6;
-        break;
-      case TKw::BrdrEngrave:
-        FBorder->Style = 7;
-        break;
-      case TKw::BrdrEmboss:
-        FBorder->Style = 8;
-        break;
-      case TKw::BrdrInset:
-        FBorder->Style = 9;
-        break;
-      case TKw::BrdrOutset:
-        FBorder->Style = 10;
-        break;
-      case TKw::BrdrNone:
-        FBorder->Style = 0;
-        break;
-      default:
-        FBorder->Style = 3; // solid
-        break;
-      }
-      if (Kw == TKw::BrdrTh && FBorder->Width == 0)
-        FBorder->Width = 30;
-    }
-    return;
-  case TKw::BrdrW:
-    if (FBorder)
-      FBorder->Width = Clamp(Param, 0, 1000);
-    return;
-  case TKw::BrdrCf:
-    if (FBorder)
-      FBorder->Color = std::max(0, Param);
-    return;
-  case TKw::ClwWidth:
-    FCellDef.Width = Clamp(Param, 0, 1000000);
-    return;
-  case TKw::ClftsWidth:
-    FCellDef.WidthType = Clamp(Param, 0, 3);
-    return;
-  // Word reads \clpadl as the top padding and \clpadt as the left one, and writes them so.
-  case TKw::ClPadL:
-    FCellDef.Padding[SideTop] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadT:
-    FCellDef.Padding[SideLeft] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadB:
-    FCellDef.Padding[SideBottom] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadR:
-    FCellDef.Padding[SideRight] = Clamp(Param, 0, 100000);
-    return;
-  case TKw::ClPadFL:
-    FCellPadZero[SideTop] = Param == 0;
-    return;
-  case TKw::ClPadFT:
-    FCellPadZero[SideLeft] = Param == 0;
-    return;
-  case TKw::ClPadFB:
-    FCellPadZero[SideBottom] = Param == 0;
-    return;
-  case TKw::ClPadFR:
-    FCellPadZero[SideRight] = Param == 0;
-    return;
-  case TKw::TrGaph:
-    FRowDef.Gap = Clamp(Param, 0, 100000);
-    return;
-  case TKw::TrLeft:
-    FRowDef.Left = Clamp(Param, -100000, 100000);
-    return;
-  case TKw::TrQl:
-    FRowDef.Align = 0;
-    return;
-  case TKw::TrQc:
-    FRowDef.Align = 1;
-    return;
-  case TKw::TrQr:
-    FRowDef.Align = 2;
-    return;
-  case TKw::TrHdr:
-    FRowDef.Header = true;
-    return;
-  case TKw::TrPaddL:
-  case TKw::TrPaddT:
-  case TKw::TrPaddB:
-  case TKw::TrPaddR: {
-    const int Side = Kw == TKw::TrPaddL   ? SideLeft
-                     : Kw == TKw::TrPaddT ? SideTop
-                     : Kw == TKw::TrPaddB ? SideBottom
-                                          : SideRight;
-    FRowDef.Padding[Side] = FRowPadZero[Side] ? -1 : Clamp(Param, 0, 100000);
-    return;
-  }
-  case TKw::TrPaddFL:
-  case TKw::TrPaddFT:
-  case TKw::TrPaddFB:
-  case TKw::TrPaddFR: {
-    const int Side = Kw == TKw::TrPaddFL   ? SideLeft
-                     : Kw == TKw::TrPaddFT ? SideTop
-                     : Kw == TKw::TrPaddFB ? SideBottom
-                                           : SideRight;
-    FRowPadZero[Side] = Param == 0;
-    if (Param == 0)
-      FRowDef.Padding[Side] = -1;
-    return;
-  }
-  case TKw::TrwWidth:
-    FRowDef.Width = Clamp(Param, 0, 1000000);
-    return;
-  case TKw::TrftsWidth:
-    FRowDef.WidthType = Clamp(Param, 0, 3);
-    return;
   default:
     break;
   }
+  if (TableDefinitionWord(Kw, Param))
+    return;
   if (ApplyCharWord(G.Char, Kw, HasParam, Param))
     return;
   ApplyParaWord(G.Para, Kw, HasParam, Param);
@@ -1950,7 +1880,7 @@ bool TParser::Destination(TKw Kw, bool HasParam, int Param) {
     if (!FFields.empty()) {
       const QString Href = HyperlinkTarget(FFields.back().Instruction);
       if (!Href.isEmpty())
-        G.Char.Href = Href;
+        G.Char.Href = NameText(Href);
     }
     return true;
   case TKw::Shp:
@@ -2002,12 +1932,23 @@ bool TParser::Destination(TKw Kw, bool HasParam, int Param) {
       return false;
     Open(TDest::OldList);
     return true;
+  case TKw::PnTxtA:
+  case TKw::PnTxtB:
+    // the text after and before the number; elsewhere (in \pntext) nothing to keep
+    Open(Cur == TDest::OldList ? TDest::OldListText : TDest::Skip);
+    FPnText.clear();
+    return true;
   case TKw::KesanNoWrap:
     // our own paragraph flag (no wrapping), in a group that other readers skip
     if (Cur == TDest::Body && FStack.size() >= 2)
       FStack[FStack.size() - 2].Para.NoWrap = true;
     else if (Cur == TDest::StyleEntry)
       FStyle.Words.push_back({Kw, false, 0});
+    Open(TDest::Skip);
+    return true;
+  case TKw::KesanTblSep:
+    if (Cur == TDest::Body && FStack.size() >= 2)
+      FStack[FStack.size() - 2].Para.TableSeparator = true;
     Open(TDest::Skip);
     return true;
   case TKw::KesanName:
@@ -2042,7 +1983,7 @@ void TParser::FinishFont() {
     if (Name.endsWith(QLatin1String(" Cyr"), Qt::CaseInsensitive))
       Name.chop(4); // Windows' old aliases of the Cyrillic faces
     if (F.Name.isEmpty())
-      F.Name = Name;
+      F.Name = NameText(Name).trimmed();
   }
   FFontName.clear();
   FFontText.clear();
@@ -2058,7 +1999,8 @@ void TParser::FinishColor() {
 void TParser::FinishStyle() {
   FlushText();
   if (!FStyle.Skip && FStyleEntries.size() < 4096) {
-    FStyle.Name = FStyle.OwnName.isEmpty() ? FStyle.Name.trimmed() : FStyle.OwnName;
+    FStyle.Name =
+        FStyle.OwnName.isEmpty() ? NameText(FStyle.Name).trimmed() : NameText(FStyle.OwnName);
     FStyleEntries.push_back(std::move(FStyle));
   }
   FStyle = TStyleEntry{};
@@ -2108,11 +2050,11 @@ void TParser::ApplyStyle(int Handle, bool IsChar) {
 
 void TParser::FinishPicture() {
   FPict.Nibble = -1;
-  if (!FPict.ToBody)
+  if (!FPict.ToBody || Top().Char.Hidden || Top().Char.Deleted)
     return;
   TImage Img = MakePicture(FPict.Kind, FPict.Data, FPict.PicW, FPict.PicH, FPict.GoalW, FPict.GoalH,
-                           FPict.ScaleX, FPict.ScaleY);
-  Img.Name = FPict.Name;
+                           FPict.ScaleX, FPict.ScaleY, FPictures);
+  Img.Name = NameText(FPict.Name);
   FPict.Data.clear();
   FDoc.Images.push_back(std::move(Img));
   TRun Run;
@@ -2128,10 +2070,11 @@ void TParser::EndParagraph(int Mode) {
   P.Para = Top().Para;
   P.MarkChar = Top().Char;
   P.MarkChar.Href.clear();
-  if (FPendingPageBreak) {
+  if (FPendingPageBreak || (FSectionPending && FSectionNewPage)) {
     P.Para.PageBreakBefore = true;
     FPendingPageBreak = false;
   }
+  FSectionPending = false;
   if (Mode != 0 || P.Para.InTable) {
     FCellParas.push_back(std::move(P));
     if (Mode == 1)
@@ -2158,19 +2101,39 @@ void TParser::FinishRow() {
     EndParagraph(1);
   if (!FCellParas.empty())
     FinishCell();
-  if (FRowCells.empty() && FRowDef.Cells.empty())
+  AddRow();
+}
+
+// The cells read so far as a row of the table. A row without cells holds nothing (a \row
+// repeated on its own would copy the row definition again and again) and is dropped; a row
+// beyond the document's budget gives its text as paragraphs.
+void TParser::AddRow() {
+  if (FRowCells.empty())
     return;
+  const std::size_t Cells = std::max(FRowDef.Cells.size(), FRowCells.size());
+  if (FRowsLeft == 0 || Cells > FCellsLeft) {
+    FRowsLeft = FCellsLeft = 0;
+    const std::vector<TCell> Row = std::move(FRowCells);
+    FRowCells.clear();
+    CloseTable();
+    for (const TCell& Cell : Row)
+      for (const TParagraph& P : Cell.Paras) {
+        FDoc.Body.push_back(TBodyItem{false, FDoc.Paragraphs.size()});
+        FDoc.Paragraphs.push_back(P);
+        FDoc.Paragraphs.back().Para.InTable = false;
+      }
+    return;
+  }
+  --FRowsLeft;
+  FCellsLeft -= Cells;
   FTable.Rows.push_back(TRow{FRowDef, std::move(FRowCells)});
   FRowCells.clear();
 }
 
 void TParser::CloseTable() {
-  if (!FCellParas.empty() || !FRowCells.empty()) {
-    if (!FCellParas.empty())
-      FinishCell();
-    FTable.Rows.push_back(TRow{FRowDef, std::move(FRowCells)});
-    FRowCells.clear();
-  }
+  if (!FCellParas.empty())
+    FinishCell();
+  AddRow();
   if (FTable.Rows.empty())
     return;
   FDoc.Body.push_back(TBodyItem{true, FDoc.Tables.size()});
@@ -2196,44 +2159,42 @@ void TParser::Finish() {
 
 bool TParser::Run() {
   // An RTF document starts with "{\rtf" (whitespace and a byte-order mark may precede it).
-  if (FSize >= 3 && std::memcmp(FIn, "\xEF\xBB\xBF", 3) == 0)
-    FPos = 3;
-  while (FPos < FSize &&
-         (FIn[FPos] == ' ' || FIn[FPos] == '\t' || FIn[FPos] == '\r' || FIn[FPos] == '\n'))
-    ++FPos;
-  if (FSize - FPos < 5 || std::memcmp(FIn + FPos, "{\\rtf", 5) != 0)
+  if (!FTokens.AtDocumentStart())
     return false;
   FStack.reserve(64);
   FStack.push_back(TGroup{}); // the document group
+  FTokens.Next();             // its brace
   FStack.push_back(TGroup{});
-  ++FPos;
-  while (FPos < FSize && !FEnded) {
-    const char C = FIn[FPos];
-    switch (C) {
-    case '{':
+  while (!FEnded) {
+    const TToken T = FTokens.Next();
+    switch (T.Kind) {
+    case TToken::End:
+      FEnded = true;
+      break;
+    case TToken::GroupStart:
       FlushText();
       PushGroup();
-      ++FPos;
       break;
-    case '}':
+    case TToken::GroupEnd:
       FlushText();
       PopGroup();
       if (FStack.size() == 1)
         FEnded = true;
-      ++FPos;
       break;
-    case '\\':
-      ControlWord();
+    case TToken::ControlWord:
+      Dispatch(T.Word, T.HasParam, T.Param);
       break;
-    case '\r':
-    case '\n':
-    case '\0':
-      ++FPos;
+    case TToken::Symbol:
+      ControlSymbol(T.Char);
       break;
-    default:
+    case TToken::Hex:
       FIgnorable = false;
-      TextByte(C, false);
-      ++FPos;
+      if (T.HasParam)
+        TextByte(T.Char, true);
+      break;
+    case TToken::Text:
+      FIgnorable = false;
+      TextByte(T.Char, false);
       break;
     }
   }
@@ -2243,9 +2204,9 @@ bool TParser::Run() {
 
 } // namespace
 
-bool ParseRtf(const QByteArray& Rtf, TDocument& Doc) {
+bool ParseRtf(const QByteArray& Rtf, TDocument& Doc, const TReadLimits& Limits) {
   Doc = TDocument{};
-  TParser Parser(Rtf, Doc);
+  TParser Parser(Rtf, Doc, Limits);
   return Parser.Run();
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RtfModel.h"
+#include "platform/richtext/RtfTableGrid.h"
 
 #include <QFont>
+#include <QHash>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -61,16 +63,38 @@ private:
   QTextCursor FCursor;
   bool FFresh = true; // the cursor's block is empty and waits for the next paragraph
   std::map<int, int> FTextStyles, FParaStyles; // RTF style key -> our number
-  std::map<int, QTextList*> FLists;
+  // Lists by key: \ls * 16 + level, or below 0 the older \pn lists by kind and level.
+  struct TList {
+    QTextList* List = nullptr;
+    int Start = 1;
+  };
+  std::map<int, TList> FLists;
+  std::map<qint64, QString> FImageNames; // by QImage::cacheKey, for pictures without bytes
 
   void MergeStyles();
   QTextCharFormat CharFormat(const TCharProps& C, uint32_t Mask = ~0u) const;
   QTextBlockFormat BlockFormat(const TParaProps& P) const;
   void InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P);
   void InsertTable(const TTable& T);
+  QTextTableFormat TableFormat(const TTable& T, const TTableGrid& Grid) const;
+  QTextTableCellFormat CellFormat(const TGridCell& S, int r, const TRowDef& RowDef, int NRows,
+                                  int Cols, double TablePadding) const;
   void InsertTableAsText(const TTable& T);
   void AddToList(QTextCursor& C, const TParagraph& P);
+  int CurrentNumber(int Key) const;
+  QString ImageName(const TImage& Img);
 };
+
+// The document's name of a picture. Pictures that share one image (the placeholder) are
+// added once, without hashing their pixels again.
+QString TBuilder::ImageName(const TImage& Img) {
+  if (!Img.Encoded.isEmpty())
+    return AddDocumentImage(FDoc, Img.Image, Img.Encoded);
+  QString& Name = FImageNames[Img.Image.cacheKey()];
+  if (Name.isEmpty())
+    Name = AddDocumentImage(FDoc, Img.Image);
+  return Name;
+}
 
 QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
   QTextCharFormat F;
@@ -83,8 +107,12 @@ QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
     F.setFontWeight(QFont::Bold);
   if ((Mask & CharItalic) && C.Italic)
     F.setFontItalic(true);
-  if ((Mask & CharUnderline) && C.Underline)
+  if ((Mask & CharUnderline) && C.Underline) {
     F.setUnderlineStyle(QTextCharFormat::UnderlineStyle(C.Underline));
+    if (C.UnderlineWord > 0 && C.UnderlineWord <= std::size(kKeptUnderlines))
+      F.setProperty(PropUnderlineWord,
+                    QString::fromLatin1(kKeptUnderlines[C.UnderlineWord - 1].Word));
+  }
   if (Mask & CharUnderlineColor)
     if (const QColor Ul = FSrc.Color(C.UnderlineColor); Ul.isValid() && C.Underline)
       F.setUnderlineColor(Ul);
@@ -142,7 +170,9 @@ QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
     F.setLineHeight(Px(P.LineSpacing), QTextBlockFormat::MinimumHeight);
   if (!P.Tabs.isEmpty()) {
     QList<QTextOption::Tab> Tabs;
+    QString Leaders;
     for (const TTab& T : P.Tabs) {
+      Leaders += QChar::fromLatin1(T.Leader);
       QTextOption::Tab Tab;
       Tab.position = Px(T.Pos);
       Tab.type = T.Kind == 'r'   ? QTextOption::RightTab
@@ -154,7 +184,13 @@ QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
       Tabs.append(Tab);
     }
     F.setTabPositions(Tabs);
+    if (Leaders.trimmed().size() > 0)
+      F.setProperty(PropTabLeaders, Leaders);
   }
+  if (P.KeepNext)
+    F.setProperty(PropKeepNext, true);
+  if (P.KeepTogether)
+    F.setProperty(PropKeepTogether, true);
   if (P.NoWrap)
     F.setNonBreakableLines(true);
   if (P.PageBreakBefore)
@@ -168,40 +204,57 @@ QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
 }
 
 void TBuilder::MergeStyles() {
+  // Styles are found by name and appearance through a map: a document may hold thousands
+  // of styles in several style sheets.
   TRichTextStyleSheet Sheet = StyleSheetOf(FDoc);
+  QHash<QString, int> TextNo, ParaNo; // first number of each key
+  const auto TextKey = [](const TTextStyle& T) {
+    return T.Name + u'\x1f' + CharAppearanceKey(T.Format);
+  };
+  const auto ParaKey = [](const TParaStyle& P) {
+    return P.Name + u'\x1f' + BlockAppearanceKey(P.Format) + u'\x1f' +
+           CharAppearanceKey(P.CharFormat);
+  };
+  for (qsizetype i = Sheet.TextStyles.size() - 1; i >= 0; --i)
+    TextNo[TextKey(Sheet.TextStyles[i])] = int(i);
+  for (qsizetype i = Sheet.ParaStyles.size() - 1; i >= 0; --i)
+    ParaNo[ParaKey(Sheet.ParaStyles[i])] = int(i);
   for (const int Key : FSrc.StyleOrder) {
     const TStyle& S = FSrc.Styles.at(Key);
     if (S.IsChar) {
       TTextStyle T{S.Name, CharFormat(S.Char, S.CharMask)};
-      qsizetype No = 0;
-      while (No < Sheet.TextStyles.size() &&
-             !(Sheet.TextStyles[No].Name == T.Name &&
-               SameCharAppearance(Sheet.TextStyles[No].Format, T.Format)))
-        ++No;
-      if (No == Sheet.TextStyles.size())
+      const QString K = TextKey(T);
+      auto It = TextNo.constFind(K);
+      if (It == TextNo.cend()) {
+        It = TextNo.insert(K, int(Sheet.TextStyles.size()));
         Sheet.TextStyles.append(T);
-      FTextStyles[Key] = int(No);
+      }
+      FTextStyles[Key] = It.value();
     } else {
       TParaProps Props = S.Para;
       Props.ParaStyle = -1;
       TParaStyle P{S.Name, BlockFormat(Props), CharFormat(S.Char, S.CharMask)};
-      qsizetype No = 0;
-      while (No < Sheet.ParaStyles.size() &&
-             !(Sheet.ParaStyles[No].Name == P.Name &&
-               SameBlockAppearance(Sheet.ParaStyles[No].Format, P.Format) &&
-               SameCharAppearance(Sheet.ParaStyles[No].CharFormat, P.CharFormat)))
-        ++No;
-      if (No == Sheet.ParaStyles.size())
+      const QString K = ParaKey(P);
+      auto It = ParaNo.constFind(K);
+      if (It == ParaNo.cend()) {
+        It = ParaNo.insert(K, int(Sheet.ParaStyles.size()));
         Sheet.ParaStyles.append(P);
-      FParaStyles[Key] = int(No);
+      }
+      FParaStyles[Key] = It.value();
     }
   }
   SetStyleSheet(FDoc, Sheet);
 }
 
+// The decimal number of the latest item of list Key, 0 when there is none.
+int TBuilder::CurrentNumber(int Key) const {
+  const auto It = FLists.find(Key);
+  return It == FLists.end() ? 0 : It->second.Start + It->second.List->count() - 1;
+}
+
 void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
-  int Key = 0, Level = 0, Nfc = 23;
-  QString LevelText;
+  int Key = 0, Level = 0, Nfc = 23, Start = 1;
+  QString LevelText, Prefix, Suffix = QStringLiteral(".");
   if (P.Para.ListOverride > 0) {
     const auto Ov = FSrc.ListOverrides.find(P.Para.ListOverride);
     const int ListId = Ov == FSrc.ListOverrides.end() ? P.Para.ListOverride : Ov->second;
@@ -210,16 +263,42 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
         L != FSrc.Lists.end() && std::size_t(Level) < L->second.size()) {
       Nfc = L->second[std::size_t(Level)].Nfc;
       LevelText = L->second[std::size_t(Level)].Text;
+      Start = L->second[std::size_t(Level)].StartAt;
     }
     if (Nfc == 255)
       return; // a list level without a number or bullet
     Key = P.Para.ListOverride * 16 + Level;
+    // The level text: its length, then text with the numbers of the levels (0 to 8) in it,
+    // as "\x00.\x01." for "1.1.". Qt shows the own level's number between a prefix and a
+    // suffix; the higher levels' numbers go into the prefix as they stand now.
+    const QString Body = LevelText.mid(1, LevelText.isEmpty() ? 0 : LevelText[0].unicode());
+    if (const qsizetype Own = Body.indexOf(QChar(char16_t(Level))); Own >= 0) {
+      Prefix.clear();
+      for (const QChar Ch : Body.left(Own))
+        if (Ch.unicode() < 9)
+          Prefix += QString::number(CurrentNumber(P.Para.ListOverride * 16 + Ch.unicode()));
+        else if (Ch.unicode() >= 0x20)
+          Prefix += Ch;
+      Suffix.clear();
+      for (const QChar Ch : Body.mid(Own + 1))
+        if (Ch.unicode() >= 0x20)
+          Suffix += Ch;
+    }
+    // a new item of a level starts its sub-levels afresh
+    FLists.erase(FLists.upper_bound(Key), FLists.lower_bound(P.Para.ListOverride * 16 + 16));
   } else if (P.Para.OldListKind > 0) {
     Level = P.Para.OldListLevel;
     static const int Nfcs[7] = {23, 23, 0, 3, 4, 1, 2};
     Nfc = Nfcs[std::clamp(P.Para.OldListKind, 0, 6)];
     Key = -(P.Para.OldListKind * 16 + Level) - 1;
+    Start = P.Para.OldListStart;
+    Prefix = P.Para.OldListBefore;
+    Suffix = P.Para.OldListAfter;
+    for (auto It = FLists.begin(); It != FLists.end() && It->first < 0;)
+      It = (-It->first - 1) % 16 > Level ? FLists.erase(It) : std::next(It);
   } else {
+    // a paragraph outside a list ends the older kind of lists: the next one counts afresh
+    FLists.erase(FLists.begin(), FLists.lower_bound(0));
     return;
   }
   QTextListFormat::Style Style = QTextListFormat::ListDecimal;
@@ -254,16 +333,22 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
   BF.setLeftMargin(std::max(0.0, Px(P.Para.LeftIndent) - (Level + 1) * FDoc.indentWidth()));
   BF.setTextIndent(0);
   C.setBlockFormat(BF);
-  auto& List = FLists[Key];
-  if (List) {
-    List->add(C.block());
+  TList& List = FLists[Key];
+  if (List.List) {
+    List.List->add(C.block());
   } else {
     QTextListFormat LF;
     LF.setStyle(Style);
     LF.setIndent(Level + 1);
-    if (Nfc != 23 && (LevelText.endsWith(u')') || LevelText.endsWith(QLatin1String(");"))))
-      LF.setNumberSuffix(QStringLiteral(")"));
-    List = C.createList(LF);
+    if (Nfc != 23) {
+      LF.setNumberPrefix(Prefix);
+      LF.setNumberSuffix(Suffix);
+      // Qt counts from 1; the first number is kept for saving
+      if (Start != 1)
+        LF.setProperty(PropListStart, Start);
+    }
+    List.List = C.createList(LF);
+    List.Start = Start;
   }
 }
 
@@ -285,7 +370,7 @@ void TBuilder::InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P)
       const TImage& Img = FSrc.Images[std::size_t(R.Image)];
       QTextImageFormat IF;
       IF.merge(CharFormat(R.Char));
-      IF.setName(AddDocumentImage(FDoc, Img.Image, Img.Encoded));
+      IF.setName(ImageName(Img));
       IF.setWidth(Img.WidthPx);
       IF.setHeight(Img.HeightPx);
       if (!Img.Name.isEmpty())
@@ -308,110 +393,87 @@ void TBuilder::InsertTableAsText(const TTable& T) {
         InsertParagraph(FCursor, FFresh, P);
 }
 
-void TBuilder::InsertTable(const TTable& T) {
-  // Each row's cells as spans between boundaries; horizontally merged cells (\clmrg) join
-  // the cell before them.
-  struct TSpan {
-    int Left = 0, Right = 0;
-    const TCellDef* Def = nullptr;
-    std::vector<const TParagraph*> Paras;
-    int Col = 0, ColSpan = 1, RowSpan = 1;
-    bool Placed = false;
-  };
-  static const TCellDef EmptyDef;
-  std::vector<std::vector<TSpan>> Rows(T.Rows.size());
-  std::vector<std::pair<int, int>> Edges; // cell edge, row
-  for (std::size_t r = 0; r < T.Rows.size(); ++r) {
-    const TRow& Row = T.Rows[r];
-    const std::size_t N = std::max(Row.Def.Cells.size(), Row.Cells.size());
-    int X = Row.Def.Left;
-    for (std::size_t c = 0; c < N; ++c) {
-      const TCellDef* Def = c < Row.Def.Cells.size() ? &Row.Def.Cells[c] : &EmptyDef;
-      const int Right = c < Row.Def.Cells.size() ? std::max(Def->Right, X + 15) : X + 1440;
-      std::vector<const TParagraph*> Paras;
-      if (c < Row.Cells.size())
-        for (const TParagraph& P : Row.Cells[c].Paras)
-          Paras.push_back(&P);
-      if (Def->Merged && !Def->MergeFirst && !Rows[r].empty()) {
-        TSpan& Prev = Rows[r].back();
-        Prev.Right = Right;
-        for (const TParagraph* P : Paras)
-          if (!P->Runs.empty())
-            Prev.Paras.push_back(P);
-      } else {
-        Rows[r].push_back(TSpan{X, Right, Def, std::move(Paras)});
-      }
-      X = Right;
+// The format of cell S of row r: shading, vertical alignment, its borders (or the row's)
+// and its paddings where they differ from the table's.
+QTextTableCellFormat TBuilder::CellFormat(const TGridCell& S, int r, const TRowDef& RowDef,
+                                          int NRows, int Cols, double TablePadding) const {
+  const TCellDef& D = *S.Def;
+  QTextTableCellFormat CF;
+  if (const QColor Bg = ShadingColor(FSrc, D.ShadeBack, D.ShadeFore, D.Shading); Bg.isValid())
+    CF.setBackground(Bg);
+  if (D.VAlign == 1)
+    CF.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+  else if (D.VAlign == 2)
+    CF.setVerticalAlignment(QTextCharFormat::AlignBottom);
+  const bool LastRow = r + S.RowSpan >= NRows, LastCol = S.Col + S.ColSpan >= Cols;
+  for (int Side = 0; Side < 4; ++Side) {
+    TBorder B = D.Borders[Side];
+    if (!B.Defined) {
+      const int RowSide = Side == SideTop      ? (r == 0 ? 0 : 4)
+                          : Side == SideBottom ? (LastRow ? 2 : 4)
+                          : Side == SideLeft   ? (S.Col == 0 ? 1 : 5)
+                                               : (LastCol ? 3 : 5);
+      B = RowDef.Borders[RowSide];
     }
-    for (const TSpan& S : Rows[r]) {
-      Edges.emplace_back(S.Left, int(r));
-      Edges.emplace_back(S.Right, int(r));
-    }
-  }
-  // The column grid: every edge of every row. Edges closer than a pixel or so are one (word
-  // processors round them differently from row to row), standing where the first row that
-  // has it puts it; a damaged file with too many edges gets a coarser grid.
-  std::sort(Edges.begin(), Edges.end());
-  std::vector<int> Bounds;
-  for (int Tolerance = 20;; Tolerance *= 2) {
-    Bounds.clear();
-    std::size_t i = 0;
-    while (i < Edges.size()) {
-      std::size_t j = i;
-      std::pair<int, int> Best = Edges[i];
-      while (j + 1 < Edges.size() && Edges[j + 1].first - Edges[i].first <= Tolerance) {
-        ++j;
-        if (Edges[j].second < Best.second)
-          Best = Edges[j];
-      }
-      if (Bounds.empty() || Best.first > Bounds.back())
-        Bounds.push_back(Best.first);
-      i = j + 1;
-    }
-    if (Bounds.size() <= std::size_t(kMaxGridColumns) + 1)
-      break;
-  }
-  if (Bounds.size() < 2)
-    Bounds = {0, 1440};
-  const int Cols = int(Bounds.size()) - 1;
-  const int NRows = int(Rows.size());
-  if (std::size_t(NRows) * std::size_t(Cols) > kMaxTableCells) {
-    InsertTableAsText(T);
-    return;
-  }
-  const auto Nearest = [&](int X) {
-    const auto It = std::lower_bound(Bounds.begin(), Bounds.end(), X);
-    if (It == Bounds.end())
-      return int(Bounds.size()) - 1;
-    if (It != Bounds.begin() && X - *(It - 1) < *It - X)
-      return int(It - Bounds.begin()) - 1;
-    return int(It - Bounds.begin());
-  };
-  for (auto& Row : Rows)
-    for (TSpan& S : Row) {
-      S.Col = std::min(Nearest(S.Left), Cols - 1);
-      S.ColSpan = std::max(1, std::min(Nearest(S.Right), Cols) - S.Col);
-    }
-  // Vertical merges: a \clvmgf cell takes the \clvmrg cells below it in its column.
-  for (int r = 0; r < NRows; ++r)
-    for (TSpan& S : Rows[std::size_t(r)]) {
-      if (!S.Def || !S.Def->VMergeFirst)
-        continue;
-      for (int k = r + 1; k < NRows; ++k) {
-        auto& Below = Rows[std::size_t(k)];
-        auto It = std::find_if(Below.begin(), Below.end(),
-                               [&](const TSpan& B) { return B.Def && B.Col == S.Col; });
-        if (It == Below.end() || !It->Def->VMerged || It->Def->VMergeFirst)
-          break;
-        for (const TParagraph* P : It->Paras)
-          if (!P->Runs.empty())
-            S.Paras.push_back(P);
-        It->Def = nullptr; // taken
-        ++S.RowSpan;
+    if (B.Defined && B.Style != 0) {
+      const double W = std::max(1.0, Px(B.Width));
+      const QColor Color = FSrc.Color(B.Color).isValid() ? FSrc.Color(B.Color) : QColor(Qt::black);
+      const auto Style = QTextFrameFormat::BorderStyle(B.Style);
+      switch (Side) {
+      case SideTop:
+        CF.setTopBorder(W);
+        CF.setTopBorderBrush(Color);
+        CF.setTopBorderStyle(Style);
+        break;
+      case SideLeft:
+        CF.setLeftBorder(W);
+        CF.setLeftBorderBrush(Color);
+        CF.setLeftBorderStyle(Style);
+        break;
+      case SideBottom:
+        CF.setBottomBorder(W);
+        CF.setBottomBorderBrush(Color);
+        CF.setBottomBorderStyle(Style);
+        break;
+      default:
+        CF.setRightBorder(W);
+        CF.setRightBorderBrush(Color);
+        CF.setRightBorderStyle(Style);
+        break;
       }
     }
+    int Pad = D.Padding[Side];
+    if (Pad < 0)
+      Pad = RowDef.Padding[Side] >= 0                 ? RowDef.Padding[Side]
+            : (Side == SideLeft || Side == SideRight) ? RowDef.Gap
+                                                      : 0;
+    if (std::lround(Px(Pad) * 100) != std::lround(TablePadding * 100)) {
+      switch (Side) {
+      case SideTop:
+        CF.setTopPadding(Px(Pad));
+        break;
+      case SideLeft:
+        CF.setLeftPadding(Px(Pad));
+        break;
+      case SideBottom:
+        CF.setBottomPadding(Px(Pad));
+        break;
+      default:
+        CF.setRightPadding(Px(Pad));
+        break;
+      }
+    }
+  }
+  return CF;
+}
 
-  // Table format: collapsed borders drawn by the cells, no spacing.
+// The table's format: collapsed borders drawn by the cells, no spacing; alignment, indent,
+// width, header rows and name from the first rows; column widths as the grid draws them or
+// as single cells ask.
+QTextTableFormat TBuilder::TableFormat(const TTable& T, const TTableGrid& Grid) const {
+  const std::vector<int>& Bounds = Grid.Bounds;
+  const auto& Rows = Grid.Rows;
+  const int Cols = Grid.Columns(), NRows = int(Rows.size());
   const TRow& First = T.Rows.front();
   QTextTableFormat TF;
   TF.setBorderCollapse(true);
@@ -445,8 +507,8 @@ void TBuilder::InsertTable(const TTable& T) {
     const QTextLength Drawn(QTextLength::FixedLength,
                             Px(Bounds[std::size_t(c) + 1] - Bounds[std::size_t(c)]));
     for (const auto& Row : Rows)
-      for (const TSpan& S : Row)
-        if (S.Def && S.Col == c && S.ColSpan == 1)
+      for (const TGridCell& S : Row)
+        if (S.Placed && S.Col == c && S.ColSpan == 1)
           return S.Def->WidthType == 1 ? QTextLength(QTextLength::VariableLength, 0)
                  : S.Def->WidthType == 2
                      ? QTextLength(QTextLength::PercentageLength, S.Def->Width / 50.0)
@@ -457,6 +519,27 @@ void TBuilder::InsertTable(const TTable& T) {
   for (int c = 0; c < Cols; ++c)
     Widths.append(ColumnWidth(c));
   TF.setColumnWidthConstraints(Widths);
+  return TF;
+}
+
+void TBuilder::InsertTable(const TTable& T) {
+  if (T.Rows.size() > kMaxTableCells) { // more rows than a grid may have cells
+    InsertTableAsText(T);
+    return;
+  }
+  // spans -> grid -> table and cell formats
+  TTableGrid Grid = MakeTableGrid(T, kMaxGridColumns);
+  const auto& Rows = Grid.Rows;
+  const int Cols = Grid.Columns();
+  const int NRows = int(Rows.size());
+  if (std::size_t(NRows) * std::size_t(Cols) > kMaxTableCells) {
+    InsertTableAsText(T);
+    return;
+  }
+  PlaceCells(Grid);
+  JoinUnusedColumns(Grid);
+
+  const QTextTableFormat TF = TableFormat(T, Grid);
 
   if (!FFresh) {
     // The table goes after the current paragraph. Qt hides an empty block right before a
@@ -466,111 +549,18 @@ void TBuilder::InsertTable(const TTable& T) {
     FCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
   }
   QTextTable* Table = FCursor.insertTable(NRows, Cols, TF);
-  // Which span holds each grid cell. Overlapping spans of a damaged file: the first one wins
-  // and takes the text of the others.
-  std::vector<TSpan*> Used(std::size_t(NRows) * std::size_t(Cols), nullptr);
   for (int r = 0; r < NRows; ++r)
-    for (TSpan& S : Rows[std::size_t(r)]) {
-      if (!S.Def)
-        continue;
-      if (TSpan* Owner = Used[std::size_t(r) * std::size_t(Cols) + std::size_t(S.Col)]) {
-        Owner->Paras.insert(Owner->Paras.end(), S.Paras.begin(), S.Paras.end());
-        continue;
-      }
-      int RowSpan = 1, ColSpan = 1;
-      while (ColSpan < S.ColSpan && !Used[std::size_t(r) * Cols + std::size_t(S.Col + ColSpan)])
-        ++ColSpan;
-      for (bool Free = true; Free && RowSpan < S.RowSpan && r + RowSpan < NRows;) {
-        for (int c = S.Col; c < S.Col + ColSpan; ++c)
-          Free = Free && !Used[std::size_t(r + RowSpan) * Cols + std::size_t(c)];
-        if (Free)
-          ++RowSpan;
-      }
-      for (int rr = r; rr < r + RowSpan; ++rr)
-        for (int c = S.Col; c < S.Col + ColSpan; ++c)
-          Used[std::size_t(rr) * Cols + std::size_t(c)] = &S;
-      if (RowSpan > 1 || ColSpan > 1)
-        Table->mergeCells(r, S.Col, RowSpan, ColSpan);
-      S.RowSpan = RowSpan;
-      S.ColSpan = ColSpan;
-      S.Placed = true;
-    }
+    for (const TGridCell& S : Rows[std::size_t(r)])
+      if (S.Placed && (S.RowSpan > 1 || S.ColSpan > 1))
+        Table->mergeCells(r, S.Col, S.RowSpan, S.ColSpan);
 
   for (int r = 0; r < NRows; ++r) {
     const TRowDef& RowDef = T.Rows[std::size_t(r)].Def;
-    for (const TSpan& S : Rows[std::size_t(r)]) {
+    for (const TGridCell& S : Rows[std::size_t(r)]) {
       if (!S.Placed)
         continue;
-      const TCellDef& D = *S.Def;
       QTextTableCell Cell = Table->cellAt(r, S.Col);
-      QTextTableCellFormat CF;
-      if (const QColor Bg = ShadingColor(FSrc, D.ShadeBack, D.ShadeFore, D.Shading); Bg.isValid())
-        CF.setBackground(Bg);
-      if (D.VAlign == 1)
-        CF.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-      else if (D.VAlign == 2)
-        CF.setVerticalAlignment(QTextCharFormat::AlignBottom);
-      const bool LastRow = r + S.RowSpan >= NRows, LastCol = S.Col + S.ColSpan >= Cols;
-      for (int Side = 0; Side < 4; ++Side) {
-        TBorder B = D.Borders[Side];
-        if (!B.Defined) {
-          const int RowSide = Side == SideTop      ? (r == 0 ? 0 : 4)
-                              : Side == SideBottom ? (LastRow ? 2 : 4)
-                              : Side == SideLeft   ? (S.Col == 0 ? 1 : 5)
-                                                   : (LastCol ? 3 : 5);
-          B = RowDef.Borders[RowSide];
-        }
-        if (B.Defined && B.Style != 0) {
-          const double W = std::max(1.0, Px(B.Width));
-          const QColor Color =
-              FSrc.Color(B.Color).isValid() ? FSrc.Color(B.Color) : QColor(Qt::black);
-          const auto Style = QTextFrameFormat::BorderStyle(B.Style);
-          switch (Side) {
-          case SideTop:
-            CF.setTopBorder(W);
-            CF.setTopBorderBrush(Color);
-            CF.setTopBorderStyle(Style);
-            break;
-          case SideLeft:
-            CF.setLeftBorder(W);
-            CF.setLeftBorderBrush(Color);
-            CF.setLeftBorderStyle(Style);
-            break;
-          case SideBottom:
-            CF.setBottomBorder(W);
-            CF.setBottomBorderBrush(Color);
-            CF.setBottomBorderStyle(Style);
-            break;
-          default:
-            CF.setRightBorder(W);
-            CF.setRightBorderBrush(Color);
-            CF.setRightBorderStyle(Style);
-            break;
-          }
-        }
-        int Pad = D.Padding[Side];
-        if (Pad < 0)
-          Pad = RowDef.Padding[Side] >= 0                 ? RowDef.Padding[Side]
-                : (Side == SideLeft || Side == SideRight) ? RowDef.Gap
-                                                          : 0;
-        if (std::lround(Px(Pad) * 100) != std::lround(TF.cellPadding() * 100)) {
-          switch (Side) {
-          case SideTop:
-            CF.setTopPadding(Px(Pad));
-            break;
-          case SideLeft:
-            CF.setLeftPadding(Px(Pad));
-            break;
-          case SideBottom:
-            CF.setBottomPadding(Px(Pad));
-            break;
-          default:
-            CF.setRightPadding(Px(Pad));
-            break;
-          }
-        }
-      }
-      Cell.setFormat(CF);
+      Cell.setFormat(CellFormat(S, r, RowDef, NRows, Cols, TF.cellPadding()));
       QTextCursor C = Cell.firstCursorPosition();
       bool Fresh = true;
       for (const TParagraph* P : S.Paras)
@@ -586,11 +576,18 @@ void TBuilder::InsertTable(const TTable& T) {
 void TBuilder::Build() {
   MergeStyles();
   FCursor.beginEditBlock();
+  bool AfterTable = false;
   for (const TBodyItem& Item : FSrc.Body) {
-    if (Item.IsTable)
+    if (Item.IsTable) {
       InsertTable(FSrc.Tables[Item.Index]);
-    else
-      InsertParagraph(FCursor, FFresh, FSrc.Paragraphs[Item.Index]);
+    } else {
+      const TParagraph& P = FSrc.Paragraphs[Item.Index];
+      // Our separator between two tables is the next table's anchor paragraph, which Qt
+      // makes itself.
+      if (!(AfterTable && FFresh && P.Para.TableSeparator && P.Runs.empty()))
+        InsertParagraph(FCursor, FFresh, P);
+    }
+    AfterTable = Item.IsTable;
   }
   FCursor.endEditBlock();
 }

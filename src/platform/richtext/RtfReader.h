@@ -5,12 +5,17 @@
 // Read: code pages (\ansicpg, font charsets) and Unicode (\uN with \ucN fallbacks); fonts,
 // colours and the style sheet; bold, italic, underline (kinds and colour), strike-through,
 // size, colour, highlight and shading, super- and subscript, capitals, letter spacing;
-// alignment, indents, spacing, line spacing, tab stops, page breaks, paragraph shading;
-// bulleted and numbered lists (\listtable and the older \pn); tables with merged cells
-// (\clmgf/\clmrg, wide cells, \clvmgf/\clvmrg), shading, borders, paddings and preferred
-// widths; PNG and JPEG pictures (a bitmap inside a metafile is shown, other pictures become
-// placeholders); hyperlinks; the text of other fields. Headers, footers, footnotes,
-// comments and every unknown destination are skipped.
+// alignment, indents, spacing, line spacing, tab stops, page and section breaks, paragraph
+// shading; bulleted and numbered lists (\listtable and the older \pn, with their first
+// numbers, the texts around the number and multi-level numbers such as "1.2."); tables with
+// merged cells (\clmgf/\clmrg, wide cells, \clvmgf/\clvmrg), shading, borders, paddings and
+// preferred widths; PNG and JPEG pictures (a bitmap inside a metafile is shown, other
+// pictures become placeholders); hyperlinks; the text of other fields; tracked changes as
+// accepted (deleted text is left out). What the editor cannot draw is kept as properties
+// that the writer writes back (RichTextFormat.h): underline kinds, tab leaders,
+// keep-with-next, a list's first number. Headers, footers, footnotes, comments and every
+// unknown destination are skipped. A document holds at most what TReadLimits allows
+// (RtfModel.h), whatever it asks for.
 #include <QByteArray>
 #include <QString>
 

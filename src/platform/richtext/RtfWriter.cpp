@@ -60,6 +60,12 @@ const char* BorderKeyword(int Style) {
   }
 }
 
+// Fonts written with the symbol charset; readers map the Latin letters of their text to
+// Greek ones.
+bool IsSymbolFont(const QString& Family) {
+  return Family == QLatin1String("Symbol") || Family.startsWith(QLatin1String("Wingdings"));
+}
+
 class TWriter {
 public:
   explicit TWriter(const QTextDocument& Doc)
@@ -77,6 +83,7 @@ private:
   QList<QColor> FColors; // \cf n is FColors[n - 1]
   QList<const QTextList*> FLists;
   bool FBreakBefore = false; // the previous block asked for a page break after it
+  bool FSymbolFont = false;  // the text being written is in a symbol font
 
   int FontIndex(const QString& Family);
   int ColorIndex(const QColor& C);
@@ -96,6 +103,7 @@ private:
   void Table(const QTextTable& T);
   void CellBlocks(const QTextTableCell& Cell);
   QByteArray Header();
+  QString ItemText(const QTextList& List, const QTextBlock& B) const;
 };
 
 int TWriter::FontIndex(const QString& Family) {
@@ -157,6 +165,11 @@ void TWriter::Text(QStringView S) {
     }
     if (C < 0x20 || C == 0xFFFC)
       continue;
+    if (FSymbolFont && ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'))) {
+      // a letter as itself, not as the Greek letter its byte stands for in a symbol font
+      FOut += "\\u" + QByteArray::number(int(C)) + char(C);
+      continue;
+    }
     if (C < 0x80) {
       FOut += char(C);
       continue;
@@ -188,10 +201,15 @@ void TWriter::CharProps(const QTextCharFormat& F, bool Effective) {
     }
   }
   const QStringList Families = F.fontFamilies().toStringList();
-  if (!Families.isEmpty() && !Families.first().isEmpty())
+  if (!Families.isEmpty() && !Families.first().isEmpty()) {
     Word("\\f", FontIndex(Families.first()));
-  else if (Effective)
+    FSymbolFont = IsSymbolFont(Families.first());
+  } else if (Effective) {
     Word("\\f", FontIndex(FDefaultFont.family()));
+    FSymbolFont = IsSymbolFont(FDefaultFont.family());
+  } else {
+    FSymbolFont = false;
+  }
   double Points = -1;
   if (F.hasProperty(QTextFormat::FontPointSize))
     Points = F.fontPointSize();
@@ -219,29 +237,38 @@ void TWriter::CharProps(const QTextCharFormat& F, bool Effective) {
   if (!(F.hasProperty(QTextFormat::ForegroundBrush) && F.foreground().style() != Qt::NoBrush) &&
       Style.hasProperty(QTextFormat::ForegroundBrush))
     Word("\\cf0");
-  switch (F.underlineStyle()) {
-  case QTextCharFormat::SingleUnderline:
-    Word("\\ul");
-    break;
-  case QTextCharFormat::DashUnderline:
-    Word("\\uldash");
-    break;
-  case QTextCharFormat::DotLine:
-    Word("\\uld");
-    break;
-  case QTextCharFormat::DashDotLine:
-    Word("\\uldashd");
-    break;
-  case QTextCharFormat::DashDotDotLine:
-    Word("\\uldashdd");
-    break;
-  case QTextCharFormat::WaveUnderline:
-  case QTextCharFormat::SpellCheckUnderline:
-    Word("\\ulwave");
-    break;
-  default:
-    break;
-  }
+  const QString UlWord = F.stringProperty(PropUnderlineWord);
+  const auto Kept =
+      std::find_if(std::begin(rtf::kKeptUnderlines), std::end(rtf::kKeptUnderlines),
+                   [&](const rtf::TKeptUnderline& K) { return UlWord == QLatin1String(K.Word); });
+  if (F.underlineStyle() != QTextCharFormat::NoUnderline &&
+      Kept != std::end(rtf::kKeptUnderlines)) {
+    FOut += '\\';
+    FOut += Kept->Word;
+  } else
+    switch (F.underlineStyle()) {
+    case QTextCharFormat::SingleUnderline:
+      Word("\\ul");
+      break;
+    case QTextCharFormat::DashUnderline:
+      Word("\\uldash");
+      break;
+    case QTextCharFormat::DotLine:
+      Word("\\uld");
+      break;
+    case QTextCharFormat::DashDotLine:
+      Word("\\uldashd");
+      break;
+    case QTextCharFormat::DashDotDotLine:
+      Word("\\uldashdd");
+      break;
+    case QTextCharFormat::WaveUnderline:
+    case QTextCharFormat::SpellCheckUnderline:
+      Word("\\ulwave");
+      break;
+    default:
+      break;
+    }
   if (F.underlineStyle() != QTextCharFormat::NoUnderline &&
       F.hasProperty(QTextFormat::TextUnderlineColor) && F.underlineColor().isValid())
     Word("\\ulc", ColorIndex(F.underlineColor()));
@@ -331,7 +358,32 @@ void TWriter::ParaProps(const QTextBlockFormat& F, const QTextBlock* Block) {
       Word("\\sl0\\slmult0");
     break;
   }
+  const QString Leaders = F.stringProperty(PropTabLeaders);
+  qsizetype TabNo = 0;
   for (const QTextOption::Tab& T : F.tabPositions()) {
+    switch (TabNo < Leaders.size() ? Leaders[TabNo].unicode() : u' ') {
+    case u'.':
+      Word("\\tldot");
+      break;
+    case u'-':
+      Word("\\tlhyph");
+      break;
+    case u'_':
+      Word("\\tlul");
+      break;
+    case u't':
+      Word("\\tlth");
+      break;
+    case u'=':
+      Word("\\tleq");
+      break;
+    case u'm':
+      Word("\\tlmdot");
+      break;
+    default:
+      break;
+    }
+    ++TabNo;
     if (T.type == QTextOption::RightTab)
       Word("\\tqr");
     else if (T.type == QTextOption::CenterTab)
@@ -347,6 +399,10 @@ void TWriter::ParaProps(const QTextBlockFormat& F, const QTextBlock* Block) {
   } else if (F.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
     Word("\\pagebb");
   }
+  if (F.boolProperty(PropKeepNext))
+    Word("\\keepn");
+  if (F.boolProperty(PropKeepTogether))
+    Word("\\keep");
   if (F.hasProperty(QTextFormat::BackgroundBrush) && F.background().style() != Qt::NoBrush)
     Word("\\cbpat", ColorIndex(F.background().color()));
   if (List) {
@@ -484,7 +540,7 @@ void TWriter::Block(const QTextBlock& B, bool InTable, bool LastInCell) {
            : Style == QTextListFormat::ListSquare ? u"\u25AA"
                                                   : u"\u2022");
     else
-      Text(List->itemText(B));
+      Text(ItemText(*List, B));
     FOut += "\\tab}";
   }
   Fragments(B);
@@ -526,10 +582,12 @@ void TWriter::Table(const QTextTable& T) {
       Width[std::size_t(c)] = std::max(360.0, (TableWidth - Used) / std::max(1, Variable));
   const long Left =
       (TF.alignment() & (Qt::AlignHCenter | Qt::AlignRight)) ? 0 : Tw(TF.leftMargin());
+  // Every column at least 21 twips wide: readers take nearer edges for one (ours within 20
+  // twips), and the table would lose a column.
   std::vector<long> Edge(std::size_t(Cols) + 1, Left);
   for (int c = 0; c < Cols; ++c)
     Edge[std::size_t(c) + 1] =
-        Edge[std::size_t(c)] + std::max(15L, std::lround(Width[std::size_t(c)]));
+        Edge[std::size_t(c)] + std::max(21L, std::lround(Width[std::size_t(c)]));
   const long Pad = Tw(TF.cellPadding());
 
   for (int r = 0; r < Rows; ++r) {
@@ -636,33 +694,82 @@ void TWriter::CellBlocks(const QTextTableCell& Cell) {
 }
 
 void TWriter::FrameContent(QTextFrame::iterator It) {
+  bool AfterTable = false;
   for (; !It.atEnd(); ++It) {
     if (QTextFrame* F = It.currentFrame()) {
-      if (const auto* T = qobject_cast<const QTextTable*>(F))
+      if (const auto* T = qobject_cast<const QTextTable*>(F)) {
         Table(*T);
-      else
+        AfterTable = true;
+      } else {
         FrameContent(F->begin());
+      }
       continue;
     }
     const QTextBlock B = It.currentBlock();
     // Qt does not show an empty block right before a table; it is only the table's anchor.
+    // Between two tables it is written all the same, or every reader would join the two
+    // tables into one; our reader knows it by its mark.
     QTextFrame::iterator Next = It;
     ++Next;
     if (B.length() == 1 && !Next.atEnd() && qobject_cast<QTextTable*>(Next.currentFrame()) &&
-        !B.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
+        !B.blockFormat().hasProperty(QTextFormat::BackgroundBrush)) {
+      if (AfterTable)
+        FOut += "\\pard\\plain{\\*\\kesantblsep}\\par\r\n";
+      AfterTable = false;
       continue;
+    }
+    AfterTable = false;
     Block(B, false, false);
   }
 }
 
+// The number of a list item as a word processor shows it: Qt's own text, counted from the
+// list's first number.
+QString TWriter::ItemText(const QTextList& List, const QTextBlock& B) const {
+  const QTextListFormat LF = List.format();
+  if (!LF.hasProperty(PropListStart))
+    return List.itemText(B);
+  const int N = LF.intProperty(PropListStart) + List.itemNumber(B);
+  QString Number;
+  switch (LF.style()) {
+  case QTextListFormat::ListUpperAlpha:
+  case QTextListFormat::ListLowerAlpha: {
+    for (int V = N; V > 0; V = (V - 1) / 26)
+      Number.prepend(QChar(u'a' + (V - 1) % 26));
+    if (LF.style() == QTextListFormat::ListUpperAlpha)
+      Number = Number.toUpper();
+    break;
+  }
+  case QTextListFormat::ListUpperRoman:
+  case QTextListFormat::ListLowerRoman: {
+    static const std::pair<int, const char*> Digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    int V = std::clamp(N, 0, 3999);
+    for (const auto& [Value, Letters] : Digits)
+      for (; V >= Value; V -= Value)
+        Number += QLatin1String(Letters);
+    if (LF.style() == QTextListFormat::ListUpperRoman)
+      Number = Number.toUpper();
+    break;
+  }
+  default:
+    Number = QString::number(N);
+    break;
+  }
+  return LF.numberPrefix() + Number +
+         (LF.hasProperty(QTextFormat::ListNumberSuffix) ? LF.numberSuffix() : QStringLiteral("."));
+}
+
 QByteArray TWriter::Header() {
+  FSymbolFont = false; // font names are plain text
   QByteArray H = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\\uc1\r\n{\\fonttbl";
   for (qsizetype i = 0; i < FFonts.size(); ++i) {
     const QString& F = FFonts[i];
     const bool Serif = F.contains(QLatin1String("Times")) || F.contains(QLatin1String("Georgia")) ||
                        (F.contains(QLatin1String("Serif")) && !F.contains(QLatin1String("Sans")));
     const bool Mono = F.contains(QLatin1String("Courier")) || F.contains(QLatin1String("Mono"));
-    const bool Symbol = F == QLatin1String("Symbol") || F.startsWith(QLatin1String("Wingdings"));
+    const bool Symbol = IsSymbolFont(F);
     H += "{\\f" + QByteArray::number(i) +
          (Serif    ? "\\froman"
           : Mono   ? "\\fmodern"
@@ -751,7 +858,10 @@ QByteArray TWriter::Write() {
       for (int Level = 0; Level < 9; ++Level) {
         Word("{\\listlevel\\levelnfc", Nfc);
         Word("\\levelnfcn", Nfc);
-        Word("\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1\\levelspace0\\levelindent0");
+        Word("\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat",
+             LF.hasProperty(PropListStart) ? std::clamp(LF.intProperty(PropListStart), 0, 32767)
+                                           : 1);
+        Word("\\levelspace0\\levelindent0");
         if (Bullet) {
           FOut += "{\\leveltext\\'01";
           Text(Style == QTextListFormat::ListCircle   ? u"o"
@@ -759,13 +869,19 @@ QByteArray TWriter::Write() {
                                                       : u"\u2022");
           FOut += ";}{\\levelnumbers;}";
         } else {
-          const QString Suffix =
-              LF.numberSuffix().isEmpty() ? QStringLiteral(".") : LF.numberSuffix();
+          // the level's text: the prefix, the number, the suffix (one character each at most
+          // 255 in all, as the length is one byte)
+          const QString Prefix = LF.numberPrefix().left(100);
+          const QString Suffix = LF.hasProperty(QTextFormat::ListNumberSuffix)
+                                     ? LF.numberSuffix().left(100)
+                                     : QStringLiteral(".");
           FOut += "{\\leveltext\\'" +
-                  QByteArray::number(1 + Suffix.size(), 16).rightJustified(2, '0') + "\\'0" +
-                  QByteArray::number(Level);
+                  QByteArray::number(Prefix.size() + 1 + Suffix.size(), 16).rightJustified(2, '0');
+          Text(Prefix);
+          FOut += "\\'0" + QByteArray::number(Level);
           Text(Suffix);
-          FOut += ";}{\\levelnumbers\\'01;}";
+          FOut += ";}{\\levelnumbers\\'" +
+                  QByteArray::number(Prefix.size() + 1, 16).rightJustified(2, '0') + ";}";
         }
         const long Li = Tw((Level + 1) * FDoc.indentWidth());
         Word("\\fi", -std::min(Li, 360L));

@@ -6,8 +6,9 @@
 // with Cyrillic font charsets, so that Cyrillic is right in every reader. Written: the
 // style sheet, character and paragraph formats, lists, hyperlinks, tables (horizontally
 // merged cells as one wide cell, vertical merges with \clvmgf/\clvmrg, shading, borders,
-// paddings, preferred widths) and pictures (PNG, or the JPEG and metafile bytes a picture
-// was read from). A page is A4 with 20 mm margins.
+// paddings, preferred widths; an empty paragraph between two tables, so that no reader joins
+// them) and pictures (PNG, or the JPEG and metafile bytes a picture was read from). A page
+// is A4 with 20 mm margins.
 #include <QByteArray>
 
 class QTextDocument;

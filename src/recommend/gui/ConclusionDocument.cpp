@@ -125,13 +125,36 @@ void LeaveTable(QTextCursor& C, QTextTable* T) {
   C.setPosition(T->lastPosition() + 1);
 }
 
+// A caret inside a table moves behind the outermost table around it: RTF readers other than
+// Word know no tables inside table cells, so such a table would be saved as plain paragraphs.
+void LeaveEnclosingTables(QTextCursor& C) {
+  QTextTable* Outer = nullptr;
+  for (QTextFrame* F = C.currentFrame(); F; F = F->parentFrame())
+    if (auto* T = qobject_cast<QTextTable*>(F))
+      Outer = T;
+  if (Outer)
+    C.setPosition(Outer->lastPosition() + 1);
+}
+
 // A table is not put right behind another one: an empty paragraph stays between them, or a
 // word processor (and our reader) would take the two for one table.
-QTextTable* InsertTableAtCaret(QTextCursor& C, int Rows, const QString& ItemName) {
+void KeepApartFromTableBefore(QTextCursor& C) {
   const int Pos = C.block().position();
   if (C.atBlockStart() && Pos > 0 && C.document()->characterAt(Pos - 1) == QChar(0xfdd1))
     C.insertBlock();
+}
+
+QTextTable* InsertTableAtCaret(QTextCursor& C, int Rows, const QString& ItemName) {
+  LeaveEnclosingTables(C);
+  KeepApartFromTableBefore(C);
   return C.insertTable(Rows, kColumns, RecommendationTableFormat(ItemName));
+}
+
+bool HasTable(const QTextDocument& Doc) {
+  for (QTextFrame* F : Doc.rootFrame()->childFrames())
+    if (qobject_cast<QTextTable*>(F))
+      return true;
+  return false;
 }
 
 // Copies the pictures of Piece into Doc; returns their names in Doc by their names in
@@ -284,6 +307,11 @@ void InsertDocumentPiece(QTextCursor& C, const QTextDocument& Piece) {
   const auto Pictures = CopyPictures(Doc, Piece);
   const TStyleMap Map = MergeStyleSheets(Doc, Piece);
   C.beginEditBlock();
+  if (HasTable(Piece) && C.currentTable()) {
+    C.clearSelection();
+    LeaveEnclosingTables(C);
+    KeepApartFromTableBefore(C);
+  }
   const int Start = C.position();
   // Into an empty paragraph the piece comes as whole paragraphs: the first with its own
   // format (Qt would keep the format of the paragraph it lands in), and the caret in a

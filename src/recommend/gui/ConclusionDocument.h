@@ -2,9 +2,10 @@
 // The examination's conclusion document that the practitioner composes on the page
 // "Заключение": what each insert command puts into it. The participant lines go to the top
 // of the document; everything else goes to the caret, which ends up behind the inserted
-// piece. The document's styles are the conclusion style sheet (Conclusion.h); the tables
-// keep their exact rows, merges, colours and widths so that a saved document shows them
-// the same in any word processor.
+// piece. A table (or a piece holding one) never goes into a table cell: with the caret in a
+// table it goes behind that table. The document's styles are the conclusion style sheet
+// (Conclusion.h); the tables keep their exact rows, merges, colours and widths so that a saved
+// document shows them the same in any word processor.
 #include "recommend/ConstitutionProfile.h"
 #include "recommend/RecommendationTables.h"
 

@@ -157,6 +157,49 @@ wordpad = r"""{\rtf1\ansi\ansicpg1251\deff0\nouicompat\deflang1049{\fonttbl{\f0\
 }
 """
 
-for name, text in (("word-2003.rtf", word2003), ("word-2016.rtf", word2016), ("wordpad.rtf", wordpad)):
+# Word 2016, what a conclusion's text may carry beyond the basics: raised and lowered text
+# (\super, \sub, \up, \dn) as in "мс²" and "CO₂", sections that start on a new page and one
+# that does not, a multi-level numbered list ("1.", "1.1.") whose sub-level restarts under
+# the next item, a list counted from 3, two lists of the older \pn kind with their texts
+# before and after the number, tracked changes (a deletion and an insertion), underlines
+# the editor cannot draw (double, thick, word-only), a right tab with dot leaders and a
+# heading kept with the next paragraph.
+features = r"""{\rtf1\adeflang1025\ansi\ansicpg1251\uc1\adeff31507\deff0\deflang1049\deflangfe1049
+{\fonttbl{\f0\fbidi \froman\fcharset204\fprq2 Times New Roman;}{\f42\fbidi \fswiss\fcharset204\fprq2 Calibri;}}
+{\colortbl;\red0\green0\blue0;\red255\green0\blue0;}
+{\stylesheet{\ql \li0\ri0\sa160\widctlpar\f42\fs22\lang1049 \snext0 \sqformat \spriority0 Normal;}
+{\s1\ql \li0\ri0\sb240\keepn\widctlpar\outlinelevel0 \b\f42\fs32 \sbasedon0 \snext0 \sqformat heading 1;}}
+{\*\listtable{\list\listtemplateid1\listhybrid{\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow0\levelstartat1\levelspace0\levelindent0{\leveltext\leveltemplateid1\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720\lin720 }
+{\listlevel\levelnfc0\levelnfcn0\leveljc0\leveljcn0\levelfollow0\levelstartat1\levelspace0\levelindent0{\leveltext\leveltemplateid2\'04\'00.\'01.;}{\levelnumbers\'01\'03;}\fi-432\li1152\lin1152 }{\listname ;}\listid100}
+{\list\listtemplateid2\listsimple{\listlevel\levelnfc4\levelnfcn4\leveljc0\leveljcn0\levelfollow0\levelstartat3\levelspace0\levelindent0{\leveltext\leveltemplateid3\'02\'00);}{\levelnumbers\'01;}\fi-360\li720\lin720 }{\listname ;}\listid200}}
+{\*\listoverridetable{\listoverride\listid100\listoverridecount0\ls1}{\listoverride\listid200\listoverridecount0\ls2}}
+{\*\revtbl {Unknown;}{""" + uni("Врач") + r""";}}
+\paperw11906\paperh16838\margl1701\margr850\margt1134\margb1134\gutter0\ltrsect
+\widowctrl\ftnbj\aenddoc\revprop3\trackmoves0\trackformatting1
+\sectd \ltrsect\linex0\headery708\footery708\colsx708\endnhere\sectlinegrid360\sectdefaultcl\sftnbj
+\pard\plain \ltrpar\s1\ql \li0\ri0\sb240\keepn\widctlpar\outlinelevel0 \b\f42\fs32 {""" + uni("Показатели") + r"""\par }
+\pard\plain \ltrpar\ql \li0\ri0\sa160\widctlpar \f42\fs22 {SDNN 42 """ + uni("мс") + r"""}{\super 2}{, CO}{\sub 2}{, x}{\up6 n}{ y}{\dn6 k}{\super a\nosupersub b}{\par }
+\pard\plain \ltrpar\ql \li0\ri0\sa160\widctlpar\tqr\tldot\tx9000 \f42\fs22 {""" + uni("Итог") + r"""\tab 100\par }
+\pard\plain \ltrpar\ql \li0\ri0\sa160\widctlpar \f42\fs22 {\uldb """ + uni("двойное") + r"""}{ }{\ulth """ + uni("толстое") + r"""}{ }{\ulw word only}{ }{\uld """ + uni("точки") + r"""}{\par }
+\pard\plain \ltrpar\ql \li0\ri0\sa160\widctlpar \f42\fs22 {""" + uni("Было ") + r"""}{\deleted\revauthdel1\revdttmdel1234567 """ + uni("старое ") + r"""}{\revised\revauth1\revdttm1234567 """ + uni("новое ") + r"""}{""" + uni("слово") + r"""\par }
+\sect \sectd \ltrsect\linex0\endnhere\sectlinegrid360\sectdefaultcl\sftnbj
+\pard\plain \ltrpar\ql \fi-360\li720\ri0\sa160\widctlpar\ls1\ilvl0 \f42\fs22 {\listtext\pard\plain \f42\fs22 1.\tab}{""" + uni("Сон") + r"""\par }
+\pard\plain \ltrpar\ql \fi-432\li1152\ri0\sa160\widctlpar\ls1\ilvl1 \f42\fs22 {\listtext\pard\plain \f42\fs22 1.1.\tab}{""" + uni("Режим") + r"""\par }
+{\listtext\pard\plain \f42\fs22 1.2.\tab}{""" + uni("Длительность") + r"""\par }
+\pard\plain \ltrpar\ql \fi-360\li720\ri0\sa160\widctlpar\ls1\ilvl0 \f42\fs22 {\listtext\pard\plain \f42\fs22 2.\tab}{""" + uni("Питание") + r"""\par }
+\pard\plain \ltrpar\ql \fi-432\li1152\ri0\sa160\widctlpar\ls1\ilvl1 \f42\fs22 {\listtext\pard\plain \f42\fs22 2.1.\tab}{""" + uni("Завтрак") + r"""\par }
+\pard\plain \ltrpar\ql \fi-360\li720\ri0\sa160\widctlpar\ls2\ilvl0 \f42\fs22 {\listtext\pard\plain \f42\fs22 c)\tab}{""" + uni("третий") + r"""\par }
+{\listtext\pard\plain \f42\fs22 d)\tab}{""" + uni("четвёртый") + r"""\par }
+\sect \sectd \ltrsect\sbknone\linex0\endnhere\sectlinegrid360\sectdefaultcl\sftnbj
+\pard\plain \ltrpar\ql \li0\ri0\sa160\widctlpar \f42\fs22 {""" + uni("Без новой страницы") + r"""\par }
+\pard\plain \ltrpar\fi-360\li720\sa160 \f42\fs22 {\pntext\f42 1)\tab}{\*\pn\pnlvlbody\pndec\pnstart1\pnindent360{\pntxta )}}{""" + uni("первый") + r"""\par }
+{\pntext\f42 2)\tab}{""" + uni("второй") + r"""\par }
+\pard\plain \ltrpar\ql \li0\ri0\sa160\widctlpar \f42\fs22 {""" + uni("Между списками") + r"""\par }
+\pard\plain \ltrpar\fi-360\li720\sa160 \f42\fs22 {\pntext\f42 (1)\tab}{\*\pn\pnlvlbody\pndec\pnstart1\pnindent360{\pntxtb (}{\pntxta )}}{""" + uni("снова первый") + r"""\par }
+}
+"""
+
+for name, text in (("word-2003.rtf", word2003), ("word-2016.rtf", word2016), ("wordpad.rtf", wordpad),
+                   ("word-2016-features.rtf", features)):
     with open(name, "w", encoding="ascii", newline="\r\n") as f:
         f.write(text)

@@ -386,3 +386,52 @@ TEST(ConclusionDocumentTest, ComposedDocumentSurvivesSavingAsRtf) {
   ASSERT_TRUE(ReadRtf(WriteRtf(Doc), Back));
   EXPECT_EQ(DumpDocument(Back).toStdString(), DumpDocument(Doc).toStdString());
 }
+
+namespace {
+
+int TopLevelTables(const QTextDocument& Doc) {
+  int N = 0;
+  for (QTextFrame* F : Doc.rootFrame()->childFrames())
+    N += qobject_cast<QTextTable*>(F) != nullptr;
+  return N;
+}
+
+TEST(ConclusionDocumentTest, TablesInsertedInACellGoBehindItsTable) {
+  // Word processors other than Word know no tables in table cells: a table asked for inside
+  // one goes behind the table around the caret, and saving keeps both.
+  QTextDocument Doc;
+  PrepareConclusionDocument(Doc);
+  QTextCursor C(&Doc);
+  QTextTable* Remedy = InsertRemedyTable(C, {Named("И", 2), Named("О", 2), Named("Н", 2)},
+                                         QString(), QStringLiteral("Арома"));
+  C.insertText(QStringLiteral("после"));
+  QTextCursor InCell = Remedy->cellAt(3, 2).firstCursorPosition();
+  QTextTable* Diet = InsertDietTable(
+      InCell, {{1, QStringLiteral("Крупы"), 1, QStringLiteral("Рис"), 200, false, true}},
+      QString());
+  EXPECT_EQ(TopLevelTables(Doc), 2);
+  EXPECT_TRUE(Remedy->childFrames().isEmpty());
+  EXPECT_GT(Diet->firstPosition(), Remedy->lastPosition());
+  EXPECT_EQ(CellText(Remedy, 3, 2), QStringLiteral("О2"));
+  // the caret is behind the new table, before the text that followed the first one
+  InCell.insertText(QStringLiteral("*"));
+  EXPECT_EQ(InCell.block().text(), QStringLiteral("*после"));
+
+  // A piece holding a table likewise.
+  QTextDocument Piece;
+  QTextCursor P(&Piece);
+  P.insertText(QStringLiteral("Кусок"));
+  P.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("ячейка"));
+  QTextCursor InDiet = Diet->cellAt(1, 0).firstCursorPosition();
+  InsertDocumentPiece(InDiet, Piece);
+  EXPECT_EQ(TopLevelTables(Doc), 3);
+  EXPECT_TRUE(Diet->childFrames().isEmpty());
+
+  QTextDocument Back;
+  PrepareConclusionDocument(Back);
+  ASSERT_TRUE(ReadRtf(WriteRtf(Doc), Back));
+  EXPECT_EQ(TopLevelTables(Back), 3);
+  EXPECT_EQ(DumpDocument(Back).toStdString(), DumpDocument(Doc).toStdString());
+}
+
+} // namespace
