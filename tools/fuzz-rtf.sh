@@ -57,7 +57,9 @@ if [ "$(find "$BUILD/corpus" -type f | wc -l)" -gt 2000 ]; then
 fi
 # New inputs go into the build folder's corpus; the fixtures and fuzz/corpus are read only.
 # libFuzzer's own exit code for a finding is 77, which CTest would take for "skipped".
-"$FUZZER" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+# A fixed seed (FUZZ_SEED, 1 by default) makes the test's run repeatable; set another for
+# longer hunts.
+"$FUZZER" -seed="${FUZZ_SEED:-1}" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
   -error_exitcode=1 -timeout_exitcode=1 \
   -max_len=32768 -print_final_stats=1 -dict="$ROOT/fuzz/rtf.dict" \
   -artifact_prefix="$BUILD/artifacts/" "$BUILD/corpus" "$ROOT/tests/platform/rtf" \

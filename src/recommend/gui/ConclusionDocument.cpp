@@ -414,9 +414,11 @@ std::vector<TDietItem> DietTableItems(const TRecommendationPageState& Diet) {
       }
     }
   const std::size_t Count = std::min({Groups[0].size(), Groups[1].size(), Groups[2].size()});
+  // In-filter entries of the recommended lists first, then by rating; no sum that a huge
+  // rating could overflow into the filter's place.
   const auto Key = [&](const TListEntry* E) {
     const TAromaData& R = Diet.Record(*E);
-    return R.Rating + (R.InFilter && R.ListNo != 3 ? 10000.0f : 0.0f);
+    return TOrderKey{0, R.InFilter && R.ListNo != 3, R.Rating};
   };
   std::vector<TDietItem> Items;
   for (std::size_t g = 0; g < Count; ++g) {
