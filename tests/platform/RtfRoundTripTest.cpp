@@ -146,6 +146,9 @@ TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 \\'ddArial;}}\\f0 x}",
            // Latin letters in the Symbol font (written with the symbol charset)
            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Symbol;}}\\f0 RTF \\u945?}",
+           // a link whose text is in the Symbol font: its target is text all the same
+           "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 {\\field{\\*\\fldinst HYPERLINK "
+           "\"http://example.org/a b\" \\\\l \"part\" }{\\fldrslt abc}}}",
            // cells beyond the widest table the reader takes
            "{\\rtf1\\trowd\\cellx500\\cellx999999\\cellx600\\cellx700\\intbl a\\cell b\\cell "
            "c\\cell d\\cell\\row}",

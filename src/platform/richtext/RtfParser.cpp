@@ -946,9 +946,13 @@ int TParser::CodePage() const {
     Font = FDoc.Font(-1); // a font the table lacks: the default font
   if (!Font)
     return FDefaultCodePage;
-  if (Font->CodePage > 0)
-    return Font->CodePage;
-  return CodePageOfCharset(Font->Charset, FDefaultCodePage);
+  const int FontCodePage =
+      Font->CodePage > 0 ? Font->CodePage : CodePageOfCharset(Font->Charset, FDefaultCodePage);
+  // Field instructions and names are text even where the text around them is in a symbol
+  // font (a link target must not turn into Greek letters).
+  if (FontCodePage == SymbolCodePage && G.Dest != TDest::Body)
+    return 1252;
+  return FontCodePage;
 }
 
 void TParser::FlushText() {

@@ -146,6 +146,11 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
   SetECGWindow(Chart1->Chart(), 0, FTimeInterval);
   FIsSetup = false;
 
+  connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int Index) {
+    if (sPageControl1->tabText(Index) == QStringLiteral("Статистика"))
+      EnsureConclusion();
+  });
+
   // Starts empty but fully laid out: the analysis of an empty list runs once.
   FPrevSessionID = " ";
   SetSessionID("");
@@ -507,7 +512,10 @@ void TfmSignalsview::BuildStatisticsPage() {
   Bar->addSeparator();
   Add("ToolButton1", QStringLiteral("Копировать"),
       QStringLiteral("Копировать выделенный фрагмент в буфер обмена"),
-      [this] { rvECGConclusion->copy(); });
+      [this] {
+        EnsureConclusion();
+        rvECGConclusion->copy();
+      });
   Add("ToolButton2", QStringLiteral("Вставить"), QStringLiteral("Вставить из буфера обмена"),
       [this] { rvECGConclusion->paste(); });
   Bar->addSeparator();
@@ -694,7 +702,9 @@ void TfmSignalsview::RunAnalysis() {
     const TFrameParticipant Who = Participant();
     tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
   }
-  FillConclusion();
+  FConclusionStale = true;
+  if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
+    EnsureConclusion();
   FIsChanged = false;
   ++FAnalysisRuns;
   SetModified();
@@ -713,6 +723,13 @@ void TfmSignalsview::FillSpectrumGrid() {
 void TfmSignalsview::FillIndexTables() {
   FillTableEditor(rvSpectr, BandTableRows(FResult.Index), QStringLiteral("T1"));
   FillTableEditor(rvStat2, IndexTableRows(FResult.Index), QStringLiteral("T2"));
+}
+
+void TfmSignalsview::EnsureConclusion() {
+  if (!FConclusionStale)
+    return;
+  FConclusionStale = false;
+  FillConclusion();
 }
 
 void TfmSignalsview::FillConclusion() {
@@ -1085,6 +1102,7 @@ void TfmSignalsview::SaveConclusionRtf() {
   if (Chosen.isEmpty())
     return;
   const QString Name = RtfSaveName(Chosen);
+  EnsureConclusion();
   const QByteArray Rtf = WriteRtf(*rvECGConclusion->document());
   if (!SaveBytes(Rtf, QStringToPath(Name)))
     ShowText(QStringLiteral("Не удалось записать файл %1").arg(Name));
@@ -1098,6 +1116,7 @@ void TfmSignalsview::SaveConclusionPdf() {
   if (!Name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
     Name += QStringLiteral(".pdf");
   QString Error;
+  EnsureConclusion();
   if (!WriteDocumentPdf(*rvECGConclusion->document(), Name, &Error))
     ShowText(QStringLiteral("Не удалось записать файл %1: %2").arg(Name, Error));
 }
@@ -1110,6 +1129,7 @@ void TfmSignalsview::PrintConclusion() {
   QPrintDialog Dialog(&Printer, this);
   if (Dialog.exec() != QDialog::Accepted)
     return;
+  EnsureConclusion();
   if (rvECGConclusion->document()->isEmpty())
     return;
   rvECGConclusion->document()->print(&Printer);

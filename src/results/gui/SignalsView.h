@@ -138,6 +138,10 @@ private:
   void RunAnalysis();
   void FillIndexTables();
   void FillConclusion();
+  // The conclusion is filled when it is looked at, saved or printed: its pictures are drawn
+  // at print density, too slow to redo on every marker edit.
+  void EnsureConclusion();
+  bool FConclusionStale = false;
   void FillSpectrumGrid();
   void SetModified();
   void AfterEdit();
