@@ -711,16 +711,28 @@ void TRecommendationPages::Describe(TRecommendationPage Page) {
 // ---------------------------------------------------------------------------- layout
 
 bool TRecommendationPages::eventFilter(QObject* Watched, QEvent* Event) {
-  if ((Event->type() == QEvent::Resize || Event->type() == QEvent::Show) && !FLayingOut)
-    for (const auto& W : FPages)
-      if (W.Sheet == Watched) {
-        // The pages share one place in the results area, but a tab that is not shown keeps
-        // its old size until it is: then the page being resized stands in for it.
-        const QWidget* Aroma = Widgets(TRecommendationPage::Aroma).Sheet;
-        const QWidget* Reference = W.Sheet == Aroma || Aroma->isVisible() ? Aroma : W.Sheet;
-        LayOut(Reference->contentsRect().width());
-        break;
-      }
+  if ((Event->type() != QEvent::Resize && Event->type() != QEvent::Show) || FLayingOut)
+    return QObject::eventFilter(Watched, Event);
+  const QWidget* Aroma = Widgets(TRecommendationPage::Aroma).Sheet;
+  const auto Shown = [this] {
+    return std::any_of(FPages.begin(), FPages.end(),
+                       [](const TPageWidgets& W) { return W.Sheet->isVisible(); });
+  };
+  for (const auto& W : FPages) {
+    if (W.Sheet != Watched)
+      continue;
+    // The pages share one place in the results area, but a page that is not shown keeps
+    // its old size until it is: the page on the screen stands in for the aromatherapy page
+    // then, and the sizes of pages not shown count for nothing.
+    const QWidget* Reference = nullptr;
+    if (W.Sheet->isVisible())
+      Reference = Aroma->isVisible() ? Aroma : W.Sheet;
+    else if (W.Sheet == Aroma && !Shown())
+      Reference = Aroma;
+    if (Reference)
+      LayOut(Reference->contentsRect().width());
+    break;
+  }
   return QObject::eventFilter(Watched, Event);
 }
 

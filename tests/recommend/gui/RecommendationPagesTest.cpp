@@ -617,6 +617,11 @@ TEST(RecommendationPages, WideningTheAromaPageWidensEveryListByAThird) {
   QApplication::processEvents();
   for (const char* N : Names12)
     EXPECT_EQ(H.List(N)->width(), Before[N] + 20) << N;
+  // Taking a picture of the area delivers the old sizes of the pages not shown: they must
+  // not count.
+  H.Tabs.grab();
+  for (const char* N : Names12)
+    EXPECT_EQ(H.List(N)->width(), Before[N] + 20) << N;
   // Nothing overlaps: the lists stay inside their page, the description under them.
   for (QWidget* Sheet : {H.Fito, H.Aroma, H.Kesan, H.Diet}) {
     H.Tabs.setCurrentWidget(Sheet);
