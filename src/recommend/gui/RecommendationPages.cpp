@@ -477,11 +477,9 @@ TRecommendationPages::TRecommendationPages(TRecommendationTables& Tables, TMessa
   sTabSheet3Resize();
 }
 
-TRecommendationPages::~TRecommendationPages() {
-  for (auto& W : FPages)
-    if (W.Sheet)
-      W.Sheet->removeEventFilter(this);
-}
+// The event filters go with this object; the pages may already be gone (they die with the
+// window, possibly before this object).
+TRecommendationPages::~TRecommendationPages() = default;
 
 TRecommendationPages::TPageWidgets& TRecommendationPages::Widgets(TRecommendationPage Page) {
   return FPages[PageIndex(Page)];

@@ -664,9 +664,27 @@ TEST(RecommendationPages, FilterChosenRematchesAndKeepsTheMeridianBonus) {
   EXPECT_EQ(Optimal->EntryText(0).Rating, "188.89");
   EXPECT_TRUE(Optimal->EntryText(0).Bold);
   EXPECT_TRUE(H.Tables.Aroma.Records[0].InFilter);
-  // Not-recommended entries are never bold.
-  for (int i = 0; i < H.List("lbAromaBad")->Count(); ++i)
-    EXPECT_FALSE(H.List("lbAromaBad")->EntryFont(i).bold());
+
+  // "Дыхание": ЧАБРЕЦ treats кашель but is not recommended: not bold, and it does not
+  // keep the advice away.
+  Choose(NF1, 2);
+  EXPECT_EQ(NF2->currentText(), "кашель");
+  TRecommendationList* Bad = H.List("lbAromaBad");
+  ASSERT_TRUE(Names(Bad).contains("ЧАБРЕЦ"));
+  for (int i = 0; i < Bad->Count(); ++i) {
+    EXPECT_FALSE(Bad->EntryFont(i).bold());
+    EXPECT_FALSE(Bad->EntryText(i).Bold);
+    EXPECT_TRUE(Bad->EntryText(i).Rating.isEmpty());
+  }
+  for (const TAromaData& R : H.Tables.Aroma.Records)
+    if (R.Name == "ЧАБРЕЦ") {
+      EXPECT_TRUE(R.InFilter);
+      EXPECT_EQ(R.ListNo, 3);
+    }
+  EXPECT_EQ(H.Messages.Texts, std::vector<std::string>{kFilterAdviceText});
+  H.Messages.Texts.clear();
+  Choose(NF1, 3);
+  ASSERT_TRUE(H.Messages.Texts.empty());
 
   // An illness that no recommended oil treats: the advice, shown once the page shows the
   // new filter.
