@@ -578,7 +578,8 @@ QComboBox* TRecommendationPages::FilterBox(TRecommendationPage Page, int Level) 
 
 bool TRecommendationPages::KesanShown() const {
   // The main window marks the supplement page shown only when there are suppliers.
-  const QVariant Shown = Widgets(TRecommendationPage::Kesan).Sheet->property("Shown");
+  const QWidget* Sheet = Widgets(TRecommendationPage::Kesan).Sheet;
+  const QVariant Shown = Sheet ? Sheet->property("Shown") : QVariant();
   return Shown.isValid() ? Shown.toBool() : !FTables.Suppliers.empty();
 }
 
@@ -592,6 +593,8 @@ void TRecommendationPages::FillSupplierBox() {
 
 void TRecommendationPages::ShowPage(TRecommendationPage Page) {
   TPageWidgets& W = Widgets(Page);
+  if (!W.Sheet)
+    return; // the window is closing
   const TRecommendationPageState& S = FTables.Page(Page);
   FillBox(*W.NF1, S.NF1);
   FillBox(*W.NF2, S.NF2);
@@ -700,6 +703,8 @@ void TRecommendationPages::DescribeFoods(QTextEdit& Box, const TRecommendationLi
 
 void TRecommendationPages::Describe(TRecommendationPage Page) {
   TPageWidgets& W = Widgets(Page);
+  if (!W.Sheet)
+    return;
   if (Page == TRecommendationPage::Diet)
     DescribeFoods(*W.Desc, *W.Lists[0], *W.Lists[1]);
   else
@@ -714,8 +719,10 @@ bool TRecommendationPages::eventFilter(QObject* Watched, QEvent* Event) {
   const QWidget* Aroma = Widgets(TRecommendationPage::Aroma).Sheet;
   const auto Shown = [this] {
     return std::any_of(FPages.begin(), FPages.end(),
-                       [](const TPageWidgets& W) { return W.Sheet->isVisible(); });
+                       [](const TPageWidgets& W) { return W.Sheet && W.Sheet->isVisible(); });
   };
+  if (!Aroma)
+    return QObject::eventFilter(Watched, Event);
   for (const auto& W : FPages) {
     if (W.Sheet != Watched)
       continue;
@@ -780,10 +787,14 @@ void TRecommendationPages::PlaceControls(TPageWidgets& W) {
 }
 
 void TRecommendationPages::sTabSheet3Resize() {
-  LayOut(Widgets(TRecommendationPage::Aroma).Sheet->contentsRect().width());
+  if (Widgets(TRecommendationPage::Aroma).Sheet)
+    LayOut(Widgets(TRecommendationPage::Aroma).Sheet->contentsRect().width());
 }
 
 void TRecommendationPages::LayOut(int ClientWidth) {
+  for (const auto& W : FPages)
+    if (!W.Sheet)
+      return;
   FLayingOut = true;
   for (auto& W : FPages)
     PlaceControls(W);

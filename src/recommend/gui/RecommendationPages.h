@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QListView>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -263,7 +264,7 @@ protected:
 private:
   struct TPageWidgets {
     TRecommendationPage Page = TRecommendationPage::Aroma;
-    QWidget* Sheet = nullptr;
+    QPointer<QWidget> Sheet;    // the main window's page, which may die first
     QLabel* TopLabel = nullptr; // "Фитотерапия" or "Компания"
     QComboBox* TopBox = nullptr;
     QLabel* FilterLabel = nullptr;

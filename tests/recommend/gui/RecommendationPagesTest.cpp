@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -791,6 +792,22 @@ TEST(RecommendationPages, DamagedWorkbookGivesEmptyPages) {
   Render(L);
 }
 
+TEST(RecommendationPages, PagesDestroyedFirstAreLeftAlone) {
+  THarness H;
+  H.Select(kVataProfile, ";101=25");
+  // The window destroys its pages before the object that filled them.
+  delete H.Diet;
+  delete H.Kesan;
+  H.Select(kVataProfile, ";101=25");
+  H.Pages->SelectionCleared();
+  H.Pages->FilterGroupChanged(P::Diet, 1);
+  H.Pages->cBADCompanyChange(1);
+  H.Tabs.resize(H.Tabs.width() + 10, H.Tabs.height());
+  QApplication::processEvents();
+  EXPECT_EQ(H.Pages->Sheet(P::Diet), nullptr);
+  EXPECT_EQ(H.List("lbAromaOptimal")->Count(), 0);
+}
+
 TEST(ReadOnlyBoxMenu, SelectAllAndCopyActOnTheFocusedBox) {
   THarness H;
   H.Select(kVataProfile, ";105=25");
@@ -820,6 +837,17 @@ TEST(ReadOnlyBoxMenu, SelectAllAndCopyActOnTheFocusedBox) {
   QApplication::clipboard()->clear();
   M.miCopyROClick();
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("ЛАВАНДА (Lavender)"));
+
+  // The menu on a right click: the box stays the active one while the menu is open.
+  Box->moveCursor(QTextCursor::Start);
+  M.CopyAction()->setEnabled(true);
+  emit Box->customContextMenuRequested(QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_TRUE(M.Menu()->isVisible());
+  EXPECT_EQ(M.ActiveRE(), Box);
+  EXPECT_FALSE(M.CopyAction()->isEnabled());
+  M.Menu()->hide();
+  QApplication::processEvents();
 
   // The keys do the same on the focused box.
   QTextEdit* Fito = H.Box("reFitoDesc");
