@@ -73,5 +73,3 @@ void BM_FilterChangeAroma(benchmark::State& State) {
 BENCHMARK(BM_FilterChangeAroma)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
