@@ -7,6 +7,7 @@
 #include "platform/QtText.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfReader.h"
+#include "recommend/gui/RecommendationPages.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/SignalsView.h"
 #include "shell/ListRules.h"
@@ -178,6 +179,11 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   }
   tsAurKesan->setProperty("Shown", !Tables.Suppliers.empty());
   pcResults->setTabVisible(pcResults->indexOf(tsAurKesan), !Tables.Suppliers.empty());
+  // The recommendation pages follow the selected examination.
+  Pages =
+      new TRecommendationPages(Tables, *Messages, sTabSheet2, sTabSheet3, tsAurKesan, tsDiet, this);
+  Selection->AddObserver(Pages);
+  Pages->ReadOnlyMenu().Attach(reObrazJizni);
 
   for (const char* Size : {"44", "46", "48", "50", "52", "54"})
     EAntro3_W->addItem(QLatin1String(Size));
@@ -215,8 +221,11 @@ TfmMain::~TfmMain() {
   Database.OnIDChanged = nullptr;
   if (fmSignalsView)
     fmSignalsView->disconnect(this);
-  if (Selection)
+  if (Selection) {
     Selection->RemoveObserver(this);
+    if (Pages)
+      Selection->RemoveObserver(Pages);
+  }
   // The lists' handlers refer to this window; the lists die with their forms.
   PatientTV->OnFocusChanging = nullptr;
   PatientTV->OnFocusChanged = nullptr;

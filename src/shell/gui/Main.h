@@ -29,6 +29,7 @@
 
 class TChartWidget;
 class TfmSignalsview;
+class TRecommendationPages;
 class TFrameResultsView;
 class TfmSesDuration;
 class TfmTraining;
@@ -54,7 +55,6 @@ public:
   // Fields the shell uses.
   char SavedSeparator = '.';
   bool SetPatientInfo = false;
-  QTextEdit* ActiveRE = nullptr;
   std::string DefDBPath;
   TFormContainer* fcTV = nullptr;
   TPatientTV* PatientTV = nullptr;
@@ -98,6 +98,7 @@ public:
   QTextEdit* reObrazJizni = nullptr;
   TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
   TfmSignalsview* fmSignalsView = nullptr;
+  TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
 
   // Participant card.
   QWidget *Panel8 = nullptr, *PPatientgeneralInfo = nullptr;
