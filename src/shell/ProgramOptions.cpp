@@ -102,5 +102,6 @@ std::string ProgramUsage() {
          "  --skin NAME              the skin for this run\n"
          "  --screenshot FILE.png    save the window's picture once painted, then quit\n"
          "  --screenshot-window NAME the picture is of another window: fmFind, fmRVFEditor,\n"
-         "                           fmSkinSetup, fmAbout, fmHelp\n";
+         "                           fmSkinSetup, fmAbout, fmHelp, fmSesDuration, fmTextInput,\n"
+         "                           fmTraining (watching the sensor)\n";
 }

@@ -1,11 +1,14 @@
 #include "shell/gui/Screenshot.h"
 
+#include "acquisition/gui/SesDuration.h"
+#include "acquisition/gui/Training.h"
 #include "platform/QtText.h"
 #include "shell/SharedRoutines.h"
 #include "shell/gui/AboutForm.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Main.h"
 #include "shell/gui/SetupSkin.h"
+#include "shell/gui/TextInput.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,7 +16,8 @@
 #include <cstdio>
 
 namespace {
-const char* const kWindows[] = {"fmFind", "fmRVFEditor", "fmSkinSetup", "fmAbout", "fmHelp"};
+const char* const kWindows[] = {"fmFind", "fmRVFEditor",   "fmSkinSetup", "fmAbout",
+                                "fmHelp", "fmSesDuration", "fmTextInput", "fmTraining"};
 constexpr int kSettleMs = 900; // the first list's fade-in is over by then
 } // namespace
 
@@ -43,6 +47,27 @@ QWidget* OpenScreenshotWindow(TfmMain& Main, const QString& Name) {
     W = new TfmAbout(&Main);
   } else if (Name == QLatin1String("fmHelp")) {
     W = new THelpWindow(ToQString(AppPath() + "Help"), &Main);
+  } else if (Name == QLatin1String("fmSesDuration")) {
+    Main.fmSesDuration->SESessionDuration->setText(QStringLiteral("05:00"));
+    W = Main.fmSesDuration;
+  } else if (Name == QLatin1String("fmTextInput")) {
+    Main.fmTextInput->sMemo1->setPlainText(
+        QStringLiteral("SEX=W\nAge=41\nDate=01-02-2026 10:00\nStatus=1\n"));
+    W = Main.fmTextInput;
+  } else if (Name == QLatin1String("fmTraining")) {
+    // Watching the sensor for the examination shown (or the participant's first): nothing is
+    // written while the window only watches.
+    std::string ID = Main.Selection->Current().ExamID;
+    if (ID.empty() && Main.CourseTV->GetFirst())
+      ID = Main.CourseTV->GetFirst()->Data->ID;
+    if (TTVNode* P = Main.FocusedPatient()) {
+      Main.Database.Patient->SetParentID("");
+      Main.Database.Patient->Find(P->Data->ID);
+    }
+    if (ID.empty() || !Main.fmTraining->Open(ID, "05:00"))
+      return nullptr;
+    Main.fmTraining->resize(1200, 700);
+    W = Main.fmTraining;
   }
   if (W) {
     W->show();
@@ -59,7 +84,14 @@ void ScheduleScreenshot(TfmMain& Main, const TProgramOptions& Options) {
     QWidget* Target = &Main;
     if (!Window.isEmpty())
       Target = OpenScreenshotWindow(Main, Window);
-    QTimer::singleShot(kSettleMs / 2, &Main, [Target, File] {
+    if (!Target) {
+      std::fprintf(stderr, "kesan-ritm: %s cannot be opened here\n", qPrintable(Window));
+      QApplication::exit(1);
+      return;
+    }
+    // The recording window shows a few sweeps of the signal first.
+    const int Wait = Window == QLatin1String("fmTraining") ? 6000 : kSettleMs / 2;
+    QTimer::singleShot(Wait, &Main, [Target, File] {
       const QImage Picture = Target->grab().toImage();
       const bool Saved = Picture.save(File, "PNG");
       if (!Saved)

@@ -190,3 +190,23 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"), "Age=42\r\n");
   EXPECT_FALSE(Reported.empty());
 }
+
+TEST_F(TRecordingFlow, WindowSaysWhenTheSignalStopsArriving) {
+  // Real time: at 1 s of device time the sensor stalls for 20 s.
+  ::setenv("HRVLINK_SPEED", "1", 1);
+  ::setenv("HRVLINK_FAULT", "stall:1:20", 1);
+  Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+  W->Database.Patient->Find(IDs[0]);
+  ASSERT_TRUE(W->fmTraining->Open(IDs[0] + "Testblock01/", "01:00"));
+  W->fmTraining->show();
+  QTest::qWait(600);
+  EXPECT_FALSE(W->fmTraining->SignalLost()); // samples arrive
+  QTest::qWait(3200);
+  EXPECT_TRUE(W->fmTraining->SignalLost());
+  EXPECT_TRUE(W->fmTraining->lSignal->isVisible());
+  EXPECT_NE(W->fmTraining->lSignal->text().indexOf(QStringLiteral("не поступает")), -1);
+  EXPECT_TRUE(W->fmTraining->Loop()->TimerEnabled()); // the window keeps working
+  W->fmTraining->close();
+  EXPECT_FALSE(W->fmTraining->Loop()->IsOpen());
+  EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01/ECG.bfd")); // watching writes nothing
+}
