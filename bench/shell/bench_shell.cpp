@@ -2,19 +2,23 @@
 // and with 10,000 participants, against the floor of reading those participants' Info.txt
 // files; and switching participant (card filled) and examination (one-hour recordings).
 //   QT_QPA_PLATFORM=offscreen build/test/bench/shell/bench_shell
+#include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
+#include "acquisition/gui/Training.h"
 #include "platform/FileUtils.h"
-#include "shell/gui/Main.h"
 #include "shell/SharedRoutines.h"
+#include "shell/gui/Main.h"
 #include "store/RecordText.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -48,9 +52,9 @@ const std::string& LargeDb() {
     char Folder[64];
     for (int i = 0; i < kParticipants; ++i) {
       std::snprintf(Folder, sizeof Folder, "Student%04d_P%d", i, i);
-      WriteInfo(fs::path(D) / "DATA" / Folder,
-                "Name=P" + std::to_string(i) + "\r\nAge=" + std::to_string(20 + i % 60) +
-                    "\r\nGender=" + (i % 2 ? "M" : "W") + "\r\n");
+      WriteInfo(fs::path(D) / "DATA" / Folder, "Name=P" + std::to_string(i) +
+                                                   "\r\nAge=" + std::to_string(20 + i % 60) +
+                                                   "\r\nGender=" + (i % 2 ? "M" : "W") + "\r\n");
     }
     return D;
   }();
@@ -62,10 +66,11 @@ const std::string& HourDb() {
   static const std::string Dir = [] {
     const std::string D = MakeTempDir("kesan-bench-shell-hour");
     for (int p = 1; p <= 2; ++p) {
-      const fs::path Patient = fs::path(D) / "DATA" / ("Student000" + std::to_string(p) + "_H" +
-                                                       std::to_string(p));
-      WriteInfo(Patient, "Name=H" + std::to_string(p) + "\r\nAge=40\r\nGender=W\r\nAntro1=170\r\n"
-                         "Antro5=65\r\n");
+      const fs::path Patient =
+          fs::path(D) / "DATA" / ("Student000" + std::to_string(p) + "_H" + std::to_string(p));
+      WriteInfo(Patient, "Name=H" + std::to_string(p) +
+                             "\r\nAge=40\r\nGender=W\r\nAntro1=170\r\n"
+                             "Antro5=65\r\n");
       const fs::path Exam = Patient / "Testblock01";
       WriteInfo(Exam, "Date=05-03-2010 14:07\r\nStatus=1\r\n");
       int RR = CreateSignalFileAt(Exam / "RR.bfd", "H");
@@ -167,11 +172,46 @@ void BM_SwitchOneHourExamination(benchmark::State& State) {
 }
 BENCHMARK(BM_SwitchOneHourExamination)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The recording window at real time (the simulated sensor at speed 1): share of one core
+// used while it watches and records for 20 s with the sweep chart drawn.
+void BM_RecordingWindowRealTimeCpu(benchmark::State& State) {
+  ::setenv("HRVLINK_SPEED", "1", 1);
+  ::setenv("HRVLINK_SEED", "3", 1);
+  auto W = StartMain(HourDb());
+  W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(0));
+  W->Database.Patient->Find(W->PatientTV->RootNode(0)->Data->ID);
+  const std::string Exam = W->PatientTV->RootNode(0)->Data->ID + "Testblock09/";
+  fs::create_directories(Exam);
+  for (auto _ : State) {
+    if (!W->fmTraining->Open(Exam, "00:20")) {
+      State.SkipWithError("the simulated sensor could not be opened");
+      break;
+    }
+    W->fmTraining->resize(1200, 700);
+    W->fmTraining->show();
+    W->fmTraining->sbStart->click();
+    std::clock_t Cpu0 = std::clock();
+    const auto Wall0 = std::chrono::steady_clock::now();
+    while (W->fmTraining->Loop()->IsOpen())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double Cpu = double(std::clock() - Cpu0) / CLOCKS_PER_SEC;
+    const double Wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall0).count();
+    State.SetIterationTime(Wall);
+    State.counters["cpu_percent_of_one_core"] = 100.0 * Cpu / Wall;
+    State.counters["ecg_records"] = W->fmTraining->Loop()->ECGRecordsWritten();
+    W->fmTraining->hide();
+  }
+  fs::remove_all(Exam);
+}
+BENCHMARK(BM_RecordingWindowRealTimeCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication App(argc, argv);
+  SetAppPathForTesting(KESAN_APP_DIR); // the simulated sensor of the program folder
   std::setlocale(LC_NUMERIC, "C");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
