@@ -221,7 +221,7 @@ void TEntryDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option
   Painter->save();
   Painter->fillRect(R, EntryBackground(FList.Kind(), Row,
                                        Option.state.testFlag(QStyle::State_Selected),
-                                       FList.palette().color(QPalette::Base)));
+                                       QColor(Qt::white))); // white whatever the skin
   const TEntryText T = FList.EntryText(Row);
   Painter->setFont(FList.EntryFont(Row));
   const int Flags = Qt::AlignTop | Qt::TextSingleLine;
@@ -229,7 +229,8 @@ void TEntryDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option
     Painter->setPen(kDietHeadingColor);
     Painter->drawText(R, Flags | Qt::AlignLeft, T.Name);
   } else {
-    Painter->setPen(FList.IsDiet() ? QColor(Qt::black) : FList.palette().color(QPalette::Text));
+    // The rows' backgrounds are fixed light colours whatever the skin: the text is fixed too.
+    Painter->setPen(QColor(Qt::black));
     QRect NameRect = R;
     if (FList.IsDiet())
       NameRect.setLeft(R.left() + kDietIndent);

@@ -511,8 +511,7 @@ void TfmSignalsview::BuildStatisticsPage() {
       [this] { SaveConclusionPdf(); });
   Bar->addSeparator();
   Add("ToolButton1", QStringLiteral("Копировать"),
-      QStringLiteral("Копировать выделенный фрагмент в буфер обмена"),
-      [this] {
+      QStringLiteral("Копировать выделенный фрагмент в буфер обмена"), [this] {
         EnsureConclusion();
         rvECGConclusion->copy();
       });
