@@ -12,11 +12,16 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
+  desktop-file-utils
   clang libclang-rt-14-dev
 )
 # With --bench also what the comparison scripts in bench/ run: the timer and the numpy peer.
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=(hyperfine python3-numpy)
+fi
+# With --manual also what tools/manual-screenshots.sh uses to keep the manual's pictures small.
+if [ "${1:-}" = "--manual" ]; then
+  PACKAGES+=(pngquant)
 fi
 
 missing=()

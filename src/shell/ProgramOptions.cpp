@@ -1,5 +1,7 @@
 #include "shell/ProgramOptions.h"
 
+#include "shell/SharedRoutines.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -103,5 +105,7 @@ std::string ProgramUsage() {
          "  --screenshot FILE.png    save the window's picture once painted, then quit\n"
          "  --screenshot-window NAME the picture is of another window: fmFind, fmRVFEditor,\n"
          "                           fmSkinSetup, fmAbout, fmHelp, fmSesDuration, fmTextInput,\n"
-         "                           fmTraining (watching the sensor)\n";
+         "                           fmTraining (watching the sensor)\n"
+         "without --db the database folder is " +
+         DatabaseRoot() + "\n";
 }

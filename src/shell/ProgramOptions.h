@@ -21,5 +21,5 @@ bool ParseProgramOptions(const std::vector<std::string>& Args, TProgramOptions& 
 // The database folder containing a participant or examination folder (the parent of its
 // "DATA" folder), or "" when Path lies in no database.
 std::string DatabaseOfRecord(const std::string& Path);
-// The usage text of --help.
+// The usage text of --help, ending with the database folder used without --db.
 std::string ProgramUsage();

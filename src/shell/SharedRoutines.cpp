@@ -3,9 +3,12 @@
 #include "shell/EmbeddedResources.h"
 #include "store/NumberFormat.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -37,7 +40,29 @@ const std::string& AppPath() {
   return AppPathStore();
 }
 
+std::string UserDataFolder() {
+  auto WithSlash = [](std::string F) {
+    if (F.empty() || F.back() != '/')
+      F += '/';
+    return F;
+  };
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (const char* Xdg = std::getenv("XDG_DATA_HOME"); Xdg && Xdg[0] == '/')
+    return WithSlash(Xdg);
+  std::string Home;
+  if (const char* H = std::getenv("HOME"); H && H[0])
+    Home = H;
+  else if (const passwd* Pw = ::getpwuid(::getuid()); Pw && Pw->pw_dir)
+    Home = Pw->pw_dir;
+  return WithSlash(Home) + ".local/share/";
+}
+
 std::string DatabaseRoot() {
+  // The marker alone decides, never whether the program folder happens to be writable: a
+  // program run as root from /opt would otherwise keep its database there.
+  std::error_code Ec;
+  if (std::filesystem::exists(AppPath() + UserDatabaseMarker, Ec))
+    return UserDataFolder() + "kesan-ritm/DB/";
   return AppPath() + "DB/";
 }
 

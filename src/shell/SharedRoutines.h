@@ -8,8 +8,16 @@
 
 // Folder of the program file, with a trailing "/". Computed once.
 const std::string& AppPath();
-// AppPath() + "DB/": the database folder.
+// The database folder. AppPath() + "DB/" normally; for an installed program (the program
+// folder holds the file UserDatabaseMarker, put there by the package) the user's data folder
+// + "kesan-ritm/DB/", since the program folder belongs to the system and every user keeps
+// their own database.
 std::string DatabaseRoot();
+// The marker file's name in the program folder.
+inline constexpr const char* UserDatabaseMarker = "UserDatabase.txt";
+// The user's data folder, with a trailing "/": $XDG_DATA_HOME when it is an absolute path,
+// otherwise the home folder + ".local/share/" (what Qt's GenericDataLocation gives).
+std::string UserDataFolder();
 // Lets a test or a tool run the program's code as if it lived in another folder.
 void SetAppPathForTesting(const std::string& Folder);
 

@@ -1,8 +1,12 @@
 #include "shell/SharedRoutines.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 TEST(SharedRoutines, ProgramFolders) {
   const std::string& App = AppPath();
@@ -11,6 +15,76 @@ TEST(SharedRoutines, ProgramFolders) {
   EXPECT_TRUE(std::filesystem::is_directory(App));
   EXPECT_TRUE(std::filesystem::exists(App + "tests_shell")); // the folder of this program
   EXPECT_EQ(DatabaseRoot(), App + "DB/");
+}
+
+namespace {
+
+// Sets (or, with nullopt, removes) an environment variable for one scope.
+class TEnvVar {
+public:
+  TEnvVar(const char* Name, std::optional<std::string> Value) : FName(Name) {
+    if (const char* Old = std::getenv(Name))
+      FOld = Old;
+    if (Value)
+      ::setenv(Name, Value->c_str(), 1);
+    else
+      ::unsetenv(Name);
+  }
+  ~TEnvVar() {
+    if (FOld)
+      ::setenv(FName, FOld->c_str(), 1);
+    else
+      ::unsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+// Runs the program's code as if it lived in Folder, for one scope.
+class TAppPathAt {
+public:
+  explicit TAppPathAt(const std::string& Folder) : FOld(AppPath()) { SetAppPathForTesting(Folder); }
+  ~TAppPathAt() { SetAppPathForTesting(FOld); }
+
+private:
+  std::string FOld;
+};
+
+} // namespace
+
+TEST(SharedRoutines, TheMarkerFileMovesTheDatabaseToTheUsersDataFolder) {
+  TTempDir T;
+  const std::string App = T.Dir() + "opt/kesan-ritm/", Home = T.Dir() + "home";
+  std::filesystem::create_directories(App);
+  TAppPathAt At(App);
+  struct TCase {
+    bool Marker;
+    std::optional<std::string> XdgDataHome;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      // Without the marker the database stays beside the program, whatever the environment,
+      // even in a program folder the user may write to.
+      {false, std::nullopt, App + "DB/"},
+      {false, T.Dir() + "data", App + "DB/"},
+      {true, std::nullopt, Home + "/.local/share/kesan-ritm/DB/"},
+      {true, T.Dir() + "data", T.Dir() + "data/kesan-ritm/DB/"},
+      {true, T.Dir() + "data/", T.Dir() + "data/kesan-ritm/DB/"},
+      {true, "", Home + "/.local/share/kesan-ritm/DB/"},
+      // A relative XDG_DATA_HOME is not a valid setting.
+      {true, "relative/data", Home + "/.local/share/kesan-ritm/DB/"},
+  };
+  TEnvVar H("HOME", Home);
+  for (const TCase& C : Cases) {
+    std::error_code Ec;
+    std::filesystem::remove(App + UserDatabaseMarker, Ec);
+    if (C.Marker)
+      WriteBytes(App + UserDatabaseMarker, "");
+    TEnvVar X("XDG_DATA_HOME", C.XdgDataHome);
+    EXPECT_EQ(DatabaseRoot(), C.Expected) << C.Marker << " " << C.XdgDataHome.value_or("(unset)");
+  }
 }
 
 TEST(SharedRoutines, PackedResourcesInflate) {

@@ -86,7 +86,7 @@ void THelpWindow::LoadContents() {
     if (!Pages.contains(F.fileName()))
       Pages << F.fileName();
   static const QRegularExpression Heading(
-      QStringLiteral("<h([12])[^>]*?(?:id=\"([^\"]*)\")?[^>]*>(.*?)</h\\1>"),
+      QStringLiteral("<h([12])(?:\\s[^>]*?\\bid=\"([^\"]*)\")?[^>]*>(.*?)</h\\1>"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression Tags(QStringLiteral("<[^>]*>"));
   for (const QString& Page : Pages) {

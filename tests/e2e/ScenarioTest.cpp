@@ -1,0 +1,271 @@
+// A practitioner's session, end to end, on the real windows (offscreen) and the simulated
+// sensor: an empty database, a new participant with a filled card, a one-minute recording,
+// its results, a moved and a deleted beat marker saved, a filter on every recommendation
+// page, the program closed and started again with everything as it was left, and an
+// imported remote record. The files on disk are checked after every step, not only the
+// widgets.
+#include "shell/gui/Main.h"
+
+#include "TempDir.h"
+#include "acquisition/gui/Training.h"
+#include "platform/charts/ChartWidget.h"
+#include "recommend/gui/RecommendationPages.h"
+#include "results/MarkerEdits.h"
+#include "results/gui/SignalsView.h"
+#include "shell/SharedRoutines.h"
+#include "store/RecordText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Types any text into the focused widget W (QTest::keyClicks knows only Latin letters).
+void Type(QWidget* W, const QString& Text) {
+  W->setFocus();
+  for (const QChar C : Text) {
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
+    QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
+    QApplication::sendEvent(W, &Press);
+    QApplication::sendEvent(W, &Release);
+  }
+}
+
+void Retype(QLineEdit* E, const QString& Text) {
+  E->selectAll();
+  Type(E, Text);
+  ASSERT_EQ(E->text(), Text);
+}
+
+std::string Value(const std::string& Folder, const char* Key) {
+  TRecordText R;
+  R.LoadFromFile(fs::path(Folder) / "Info.txt");
+  return R.Read(Key);
+}
+
+struct TScenario : ::testing::Test {
+  TTempDir T;
+  std::string Db;
+  std::unique_ptr<TfmMain> W;
+  std::vector<QString> Reported;
+
+  void SetUp() override {
+    SetAppPathForTesting(KESAN_APP_DIR);
+    ::setenv("HRVLINK_SPEED", "60", 1); // a minute of recording in a second
+    ::setenv("HRVLINK_SEED", "11", 1);
+    ::setenv("HRVLINK_HR", "66", 1);
+    ::unsetenv("HRVLINK_FAULT");
+    Db = T.Dir() + "DB/";
+  }
+  void TearDown() override { W.reset(); }
+
+  // The program started on the database folder, as on a practitioner's machine.
+  void Start() {
+    TProgramOptions O;
+    O.Db = Db;
+    W = std::make_unique<TfmMain>(O);
+    W->Report = [this](TMessageKind, const QString& Text) { Reported.push_back(Text); };
+    W->Confirm = [](const QString&) { return true; };
+    W->AskDuration = [](std::string& Time) {
+      Time = "01:00";
+      return true;
+    };
+    W->fmSignalsView->Ask = [](const QString&, bool) { return int(QMessageBox::Yes); };
+    W->resize(1280, 860);
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    W->FormShow();
+    Settle();
+  }
+  void Settle() {
+    W->fcTV->FinishTransition();
+    QApplication::processEvents();
+    W->ActionList1Update();
+  }
+  void ClickNode(TOstrelTV* TV, TTVNode* N, bool Double = false) {
+    const QPoint P = TV->NodeRect(N).center();
+    QTest::mouseClick(TV->viewport(), Qt::LeftButton, {}, P);
+    if (Double)
+      QTest::mouseDClick(TV->viewport(), Qt::LeftButton, {}, P);
+    Settle();
+  }
+  TChartWidget* ECGChart() const { return W->fmSignalsView->findChild<TChartWidget*>("Chart1"); }
+  void PaintECG() {
+    ECGChart()->repaint();
+    QApplication::processEvents();
+  }
+  QPoint OnECG(int X) const { return {X, ECGChart()->Chart().PlotRect().center().y()}; }
+  const TRRList& Markers() const { return W->fmSignalsView->Editor().Markers(); }
+};
+
+void Choose(QComboBox* Box, int Index) {
+  ASSERT_TRUE(Index >= 0 && Index < Box->count()) << Index << " of " << Box->count();
+  Box->setCurrentIndex(Index);
+  emit Box->activated(Index);
+  QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImport) {
+  // 1. First start: nothing listed, nothing written.
+  Start();
+  EXPECT_EQ(W->PatientTV->RootNodeCount(), 0);
+  EXPECT_FALSE(fs::exists(Db));
+
+  // 2. A participant, its card filled by typing; saved when the list is switched.
+  W->ActPatientAdd->trigger();
+  Settle();
+  ASSERT_EQ(W->PatientTV->RootNodeCount(), 1);
+  Retype(W->ENickName, QStringLiteral("Смирнова Ольга"));
+  Retype(W->ESurname, QStringLiteral("Смирнова"));
+  Retype(W->EAge, QStringLiteral("47"));
+  Retype(W->EOccupation, QStringLiteral("бухгалтер"));
+  QTest::mouseClick(W->sRadioButton2, Qt::LeftButton);
+  Retype(W->EAntro1, QStringLiteral("164"));
+  Retype(W->EAntro5, QStringLiteral("62"));
+  ASSERT_TRUE(W->SaveChanges());
+  const std::string Person = Db + "DATA/Student0001_Смирнова Ольга/";
+  ASSERT_TRUE(fs::is_directory(Person)) << "the folder follows the identifier";
+  const std::vector<std::pair<const char*, std::string>> Card = {{"Name", "Смирнова Ольга"},
+                                                                 {"Surname", "Смирнова"},
+                                                                 {"Age", "47"},
+                                                                 {"Occupation", "бухгалтер"},
+                                                                 {"Gender", "W"},
+                                                                 {"Antro1", "164"},
+                                                                 {"Antro5", "62"}};
+  for (const auto& [Key, Expected] : Card)
+    EXPECT_EQ(Value(Person, Key), Expected) << Key;
+
+  // 3. A one-minute examination recorded with the simulated sensor.
+  QTimer::singleShot(150, [this] { W->fmTraining->sbStart->click(); });
+  W->ActSeanceAdd->trigger();
+  Settle();
+  const std::string Exam = Person + "Testblock01/";
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+  EXPECT_EQ(Value(Exam, "Status"), "1");
+  EXPECT_EQ(W->fmTraining->Loop()->ECGRecordsWritten(), 60 * 512 + 1); // both ends included
+  ASSERT_TRUE(fs::exists(Exam + "ECG.bfd"));
+  ASSERT_TRUE(fs::exists(Exam + "RR.bfd"));
+  const std::string Recorded = ReadBytes(Exam + "RR.bfd");
+
+  // 4. Its results are shown at once: about 66 beats a minute, every index computed.
+  EXPECT_EQ(W->Selection->Current().ExamID, Exam);
+  ASSERT_TRUE(W->fmSignalsView->HasResults());
+  const size_t Beats = Markers().size();
+  EXPECT_GE(Beats, 60u);
+  EXPECT_LE(Beats, 72u);
+  const float Pulse = W->fmSignalsView->Result().Index.Float("Pulse");
+  EXPECT_GT(Pulse, 58.0f);
+  EXPECT_LT(Pulse, 74.0f);
+
+  // 5. A marker moved with the mouse and another deleted from the menu, then saved.
+  ASSERT_TRUE(W->ShowResultsPage(QStringLiteral("ЭКГ")));
+  PaintECG();
+  const float MovedFrom = Markers()[2].Rtime;
+  const int X2 = Markers()[2].XPos, X3 = Markers()[3].XPos;
+  ASSERT_GT(X3 - X2, 20);
+  QTest::mouseMove(ECGChart(), OnECG(X2));
+  QTest::mousePress(ECGChart(), Qt::LeftButton, {}, OnECG(X2));
+  QTest::mouseMove(ECGChart(), OnECG(X2 + 5));
+  QTest::mouseMove(ECGChart(), OnECG(X2 + 10));
+  QTest::mouseRelease(ECGChart(), Qt::LeftButton, {}, OnECG(X2 + 10));
+  PaintECG();
+  const float MovedTo = Markers()[2].Rtime;
+  EXPECT_GT(MovedTo, MovedFrom);
+  const float Deleted = Markers()[5].Rtime;
+  auto* Menu = W->fmSignalsView->findChild<QMenu*>("PopupMenu1");
+  QTest::mouseMove(ECGChart(), OnECG(Markers()[5].XPos));
+  QTest::mousePress(ECGChart(), Qt::RightButton, {}, OnECG(Markers()[5].XPos));
+  ASSERT_TRUE(Menu->isVisible());
+  QTest::mouseRelease(ECGChart(), Qt::RightButton, {}, OnECG(Markers()[5].XPos));
+  W->fmSignalsView->findChild<QAction*>("N4")->trigger();
+  Menu->hide();
+  QApplication::processEvents();
+  ASSERT_EQ(Markers().size(), Beats - 1);
+  EXPECT_NE(Markers()[5].Rtime, Deleted);
+  EXPECT_FALSE(fs::exists(MarkerEditsPath(Exam))); // nothing written before "Сохранить"
+  W->fmSignalsView->findChild<QToolButton*>("sbSave")->click();
+  ASSERT_TRUE(fs::exists(MarkerEditsPath(Exam)));
+  const std::string Edits = ReadBytes(MarkerEditsPath(Exam));
+  EXPECT_NE(Edits.find("Count=" + std::to_string(Beats - 1) + "\n"), std::string::npos) << Edits;
+  EXPECT_EQ(ReadBytes(Exam + "RR.bfd"), Recorded); // the recording itself never changes
+  const TRRList Corrected = Markers();
+
+  // 6. A filter on each recommendation page: the lists are matched again for an illness.
+  for (const char* Page : {"cbFito", "cbAroma", "cbKesan", "cbDiet"}) {
+    auto* Group = W->findChild<QComboBox*>(QString::fromLatin1(Page) + "NF1");
+    auto* Illness = W->findChild<QComboBox*>(QString::fromLatin1(Page) + "NF2");
+    ASSERT_TRUE(Group && Illness) << Page;
+    ASSERT_GT(Group->count(), 1) << Page;
+    EXPECT_EQ(Group->currentIndex(), 0) << Page; // "Выключен"
+    Choose(Group, 1);
+    EXPECT_GT(Illness->count(), 0) << Page;
+    EXPECT_FALSE(Illness->currentText().isEmpty()) << Page;
+  }
+  int Lists = 0, Filled = 0;
+  for (auto* L : W->findChildren<TRecommendationList*>()) {
+    ++Lists;
+    Filled += L->Count() > 0;
+  }
+  EXPECT_EQ(Lists, 12);
+  EXPECT_GE(Filled, 8); // an illness may leave a list empty, never the pages
+
+  // 7. Closed and started again: the participant, the card, the examination and the corrected
+  // markers are all there.
+  W->close();
+  W.reset();
+  EXPECT_EQ(ReadBytes(MarkerEditsPath(Exam)), Edits);
+  Start();
+  ASSERT_EQ(W->PatientTV->RootNodeCount(), 1);
+  TTVNode* Node = W->PatientTV->FindByCaption("Смирнова Ольга");
+  ASSERT_NE(Node, nullptr);
+  ClickNode(W->PatientTV, Node);
+  EXPECT_EQ(W->ESurname->text(), QStringLiteral("Смирнова"));
+  EXPECT_EQ(W->EAge->text(), QStringLiteral("47"));
+  EXPECT_TRUE(W->sRadioButton2->isChecked());
+  EXPECT_EQ(W->EAntro1->text(), QStringLiteral("164"));
+  ClickNode(W->PatientTV, Node, true);
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+  ClickNode(W->CourseTV, W->CourseTV->GetFirst());
+  ASSERT_EQ(W->Selection->Current().ExamID, Exam);
+  ASSERT_EQ(Markers().size(), Corrected.size());
+  for (size_t i = 0; i < Corrected.size(); ++i)
+    ASSERT_EQ(Markers()[i].Rtime, Corrected[i].Rtime) << i;
+  EXPECT_EQ(Markers()[2].Rtime, MovedTo);
+
+  // 8. A record received by e-mail goes to the participant REMOTE and is shown.
+  W->AskImportText = [](QString& Text) {
+    Text = QStringLiteral("SEX=M\r\nAge=52\r\nDate=02-03-2026 11:15\r\nStatus=1\r\n");
+    return true;
+  };
+  W->tbPatientAddFromText->click();
+  Settle();
+  const std::string Remote = Db + "DATA/Student0002_REMOTE/Testblock01/";
+  ASSERT_TRUE(fs::exists(Remote + "Info.txt"));
+  EXPECT_EQ(ReadBytes(Remote + "Info.txt"),
+            "SEX=M\r\nAge=52\r\nDate=02-03-2026 11:15\r\nStatus=1\r\n");
+  EXPECT_EQ(W->Selection->Current().ExamID, Remote);
+  EXPECT_TRUE(W->sRadioButton1->isChecked());
+  EXPECT_EQ(W->EAge->text(), QStringLiteral("52"));
+  W->close();
+  W.reset();
+  // The first participant's files are untouched by the import and the second close.
+  EXPECT_EQ(ReadBytes(MarkerEditsPath(Exam)), Edits);
+  EXPECT_EQ(Value(Person, "Age"), "47");
+  EXPECT_EQ(Value(Db + "DATA/Student0002_REMOTE/", "Name"), "REMOTE");
+  EXPECT_EQ(Value(Db + "DATA/Student0002_REMOTE/", "Age"), "52");
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Regenerates the manual's pictures (docs/manual/pictures/*.png) from the program itself, so
+# they never go stale: a demo database (kesan-ritm-cli demo-db), then one picture of each page
+# and window (kesan-ritm --screenshot), shrunk with pngquant.
+#
+#   tools/manual-screenshots.sh            builds build/release (as ./run does) and uses it
+#   KESAN_BUILD_DIR=build/test tools/manual-screenshots.sh    uses an existing build folder
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./tools/setup.sh --manual
+BUILD=${KESAN_BUILD_DIR:-build/release}
+if [ -z "${KESAN_BUILD_DIR:-}" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESAN_BUILD_TESTS=OFF \
+    -DKESAN_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$BUILD" --target kesan-ritm kesan-ritm-cli hrvlink
+APP=$(cd "$BUILD/app" && pwd)
+OUT=docs/manual/pictures
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+DB="$WORK/DB"
+"$APP/kesan-ritm-cli" demo-db "$DB" >"$WORK/exams.txt"
+EXAM=$(head -1 "$WORK/exams.txt")   # the first participant's first examination
+EXAM=${EXAM%/}
+PARTICIPANT=$(dirname "$EXAM")
+
+# One picture: shot NAME ARGS...   (a 1280 × 800 screen; the window fills it)
+shot() {
+  local name=$1
+  shift
+  xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$APP/kesan-ritm" --db "$DB" "$@" --screenshot "$WORK/$name.png"
+  pngquant --force --skip-if-larger --quality 60-90 --strip --output "$WORK/$name.q.png" \
+    "$WORK/$name.png" 2>/dev/null || cp "$WORK/$name.png" "$WORK/$name.q.png"
+  cp "$WORK/$name.q.png" "$OUT/$name.png"
+  echo "$OUT/$name.png"
+}
+
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+shot main --open "$EXAM" --page "ЭКГ"   # also the picture of the page "ЭКГ"
+shot card --open "$PARTICIPANT"
+# The results pages, by their captions.
+shot page-spectrum --open "$EXAM" --page "Спектр"
+shot page-balance --open "$EXAM" --page "Баланс"
+shot page-histogram --open "$EXAM" --page "Гистограмма"
+shot page-statistics --open "$EXAM" --page "Статистика"
+shot page-atlas --open "$EXAM" --page "Атлас"
+shot page-meridians --open "$EXAM" --page "Меридианы"
+shot page-lifestyle --open "$EXAM" --page "Образ жизни"
+shot page-fito --open "$EXAM" --page "Фито"
+shot page-aroma --open "$EXAM" --page "Арома"
+shot page-bad --open "$EXAM" --page "БАД"
+shot page-diet --open "$EXAM" --page "Диета"
+shot page-conclusion --open "$EXAM" --page "Заключение"
+# The other windows.
+shot window-duration --open "$PARTICIPANT" --screenshot-window fmSesDuration
+shot window-recording --open "$EXAM" --screenshot-window fmTraining
+shot window-anamnesis --open "$PARTICIPANT" --screenshot-window fmRVFEditor
+shot window-import --screenshot-window fmTextInput
+shot window-settings --screenshot-window fmSkinSetup
+du -ch "$OUT"/*.png | tail -1
