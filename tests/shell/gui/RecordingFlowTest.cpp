@@ -409,7 +409,15 @@ TEST_F(TRecordingFlow, ClosingTheMainWindowEndsTheRecordingFirst) {
   Open({{"Анна", "W", {}, {}}});
   Duration = "05:00";
   PressStart();
-  QTimer::singleShot(700, [this] { W->close(); });
+  // The main window is closed once 10 s of the 5 minutes are written.
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    if (W->fmTraining->Loop() && W->fmTraining->Loop()->ECGRecordsWritten() > 5120) {
+      Poll.stop();
+      W->close();
+    }
+  });
+  Poll.start(20);
   W->ActSeanceAdd->trigger(); // returns once the recording window has closed
   const std::string Exam = IDs[0] + "Testblock01/";
   EXPECT_FALSE(W->isVisible());
