@@ -1,6 +1,7 @@
 // Start-up of the main window until its participant list is painted, with an empty database
 // and with 10,000 participants, against the floor of reading those participants' Info.txt
-// files; and switching participant (card filled) and examination (one-hour recordings).
+// files; switching participant (card filled) and examination (one-hour recordings); and the
+// recording window's share of a core at real time.
 //   QT_QPA_PLATFORM=offscreen build/test/bench/shell/bench_shell
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
@@ -11,6 +12,8 @@
 #include "store/RecordText.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -29,10 +33,17 @@ namespace {
 
 constexpr int kParticipants = 10000;
 
+// The folders made by this run, removed at its end (only those the chosen benchmarks used).
+std::vector<std::string>& MadeDirs() {
+  static std::vector<std::string> Dirs;
+  return Dirs;
+}
+
 std::string MakeTempDir(const char* Name) {
   std::string Dir = (fs::temp_directory_path() / (std::string(Name) + "-XXXXXX")).string();
   if (!::mkdtemp(Dir.data()))
     std::abort();
+  MadeDirs().push_back(Dir + "/");
   return Dir + "/";
 }
 
@@ -172,12 +183,23 @@ void BM_SwitchOneHourExamination(benchmark::State& State) {
 }
 BENCHMARK(BM_SwitchOneHourExamination)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One participant without examinations, for the recording window.
+const std::string& RecordingDb() {
+  static const std::string Dir = [] {
+    const std::string D = MakeTempDir("kesan-bench-shell-recording");
+    WriteInfo(fs::path(D) / "DATA" / "Student0001_R", "Name=R\r\nAge=40\r\nGender=W\r\n");
+    return D;
+  }();
+  return Dir;
+}
+
 // The recording window at real time (the simulated sensor at speed 1): share of one core
-// used while it watches and records for 20 s with the sweep chart drawn.
+// used while it records for 20 s with the sweep chart drawn, at a sweep of range(0) seconds.
+// ecg_records shows that every sample was written (512 × 20 + 1).
 void BM_RecordingWindowRealTimeCpu(benchmark::State& State) {
   ::setenv("HRVLINK_SPEED", "1", 1);
   ::setenv("HRVLINK_SEED", "3", 1);
-  auto W = StartMain(HourDb());
+  auto W = StartMain(RecordingDb());
   W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(0));
   W->Database.Patient->Find(W->PatientTV->RootNode(0)->Data->ID);
   const std::string Exam = W->PatientTV->RootNode(0)->Data->ID + "Testblock09/";
@@ -187,13 +209,22 @@ void BM_RecordingWindowRealTimeCpu(benchmark::State& State) {
       State.SkipWithError("the simulated sensor could not be opened");
       break;
     }
+    W->fmTraining->edtScaleInterval->setText(QString::number(State.range(0)));
     W->fmTraining->resize(1200, 700);
     W->fmTraining->show();
     W->fmTraining->sbStart->click();
     std::clock_t Cpu0 = std::clock();
     const auto Wall0 = std::chrono::steady_clock::now();
-    while (W->fmTraining->Loop()->IsOpen())
-      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // An event loop that sleeps between events, as the window's own modal loop does (a
+    // processEvents loop would spin and measure itself).
+    QEventLoop Loop;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+      if (!W->fmTraining->Loop()->IsOpen())
+        Loop.quit();
+    });
+    Poll.start(100);
+    Loop.exec();
     const double Cpu = double(std::clock() - Cpu0) / CLOCKS_PER_SEC;
     const double Wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall0).count();
@@ -204,7 +235,14 @@ void BM_RecordingWindowRealTimeCpu(benchmark::State& State) {
   }
   fs::remove_all(Exam);
 }
-BENCHMARK(BM_RecordingWindowRealTimeCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordingWindowRealTimeCpu)
+    ->Arg(5)
+    ->Arg(2)
+    ->Arg(20)
+    ->ArgName("sweep_s")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -216,7 +254,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const std::string& D : {EmptyDb(), LargeDb(), HourDb()})
+  for (const std::string& D : MadeDirs())
     fs::remove_all(D);
   return 0;
 }

@@ -105,7 +105,8 @@ std::string ProgramUsage() {
          "  --screenshot FILE.png    save the window's picture once painted, then quit\n"
          "  --screenshot-window NAME the picture is of another window: fmFind, fmRVFEditor,\n"
          "                           fmSkinSetup, fmAbout, fmHelp, fmSesDuration, fmTextInput,\n"
-         "                           fmTraining (watching the sensor)\n"
+         "                           fmTraining (watching the sensor), fmTrainingRecording\n"
+         "                           (recording into a scratch folder)\n"
          "without --db the database folder is " +
          DatabaseRoot() + "\n";
 }

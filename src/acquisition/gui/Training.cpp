@@ -1,10 +1,12 @@
 #include "acquisition/gui/Training.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/gui/SweepChart.h"
+#include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
-#include "platform/charts/ChartWidget.h"
 #include "results/gui/ResultCharts.h"
 #include "shell/Messages.h"
+#include "store/RecordText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,9 +15,33 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 constexpr int kTickMs = 100;
-constexpr int kQuietTicks = 20; // 2 s without a sample: the signal is reported lost
+// Real time without a sample after which the signal is reported lost. Measured on the clock,
+// not in ticks, so a busy machine whose timer runs late still reports it.
+constexpr qint64 kQuietMs = 2000;
+// A scale bound as the edits show it: to a tenth of a µV, without a trailing ",0" (the
+// automatic rescale would otherwise show every digit of 2 × the peak). Text that is not a
+// number stays as it is.
+std::string ShortScaleText(const std::string& DotText) {
+  float Value = 0;
+  if (!TryStrToFloatDot(DotText, Value) || !std::isfinite(Value))
+    return DotText;
+  double Tenths = std::round(double(Value) * 10);
+  if (Tenths == 0)
+    Tenths = 0; // no "-0"
+  char Buffer[64];
+  const auto End =
+      std::to_chars(Buffer, Buffer + sizeof Buffer, Tenths / 10, std::chars_format::fixed, 1).ptr;
+  std::string Text(Buffer, End);
+  if (Text.size() > 2 && Text.compare(Text.size() - 2, 2, ".0") == 0)
+    Text.resize(Text.size() - 2);
+  return Text;
+}
+
 } // namespace
 
 TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Parent,
@@ -28,7 +54,7 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   resize(1100, 650);
   auto* L = new QVBoxLayout(this);
   auto* Middle = new QHBoxLayout;
-  Chart1 = new TChartWidget(this);
+  Chart1 = new TSweepChartWidget(this);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   SetupSweepChart(Chart1->Chart());
   Middle->addWidget(Chart1, 1);
@@ -165,8 +191,8 @@ void TfmTraining::EditsToLoop() {
 
 void TfmTraining::LoopToEdits() {
   FUpdating = true;
-  edtScaleMin->setText(ToQString(FLoop->ScaleMinText));
-  edtScaleMax->setText(ToQString(FLoop->ScaleMaxText));
+  edtScaleMin->setText(ToQString(WithDecimalSeparator(ShortScaleText(FLoop->ScaleMinText))));
+  edtScaleMax->setText(ToQString(WithDecimalSeparator(ShortScaleText(FLoop->ScaleMaxText))));
   edtScaleInterval->setText(ToQString(FLoop->ScaleIntervalText));
   edtAlgorithmThreshold->setText(ToQString(FLoop->ThresholdText));
   edtAlgorithmSkipTime->setText(ToQString(FLoop->SkipTimeText));
@@ -181,7 +207,7 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
     FLoop->Close();
   FLoop = std::make_unique<TRecordingLoop>(*FDevice, FPatient, *this, FMessages);
   FSignalLost = false;
-  FQuietTicks = 0;
+  FSinceSample.start();
   lSignal->hide();
   FLoop->FilterSignal = true;
   FLoop->InvertSignal = false;
@@ -208,9 +234,9 @@ void TfmTraining::Tick() {
   FLoop->Tick();
   // The duration counts device time: when the sensor stops sending, the window says so
   // instead of standing still without a word.
-  const bool Arrived = FLastWritten >= 0;
-  FQuietTicks = Arrived ? 0 : FQuietTicks + 1;
-  const bool Lost = FQuietTicks >= kQuietTicks;
+  if (FLastWritten >= 0)
+    FSinceSample.start();
+  const bool Lost = FSinceSample.elapsed() >= kQuietMs;
   if (Lost != FSignalLost) {
     FSignalLost = Lost;
     lSignal->setText(Lost ? QStringLiteral("Сигнал с датчика не поступает. Проверьте "
@@ -246,12 +272,12 @@ void TfmTraining::reject() {
 // ------------------------------------------------------------------------------- view
 
 void TfmTraining::BeginSeriesUpdate() {
-  Chart1->setUpdatesEnabled(false);
+  Chart1->Chart().BeginUpdate();
 }
 
 void TfmTraining::EndSeriesUpdate() {
-  Chart1->setUpdatesEnabled(true);
-  Chart1->update();
+  Chart1->Chart().EndUpdate();
+  Chart1->Refresh(); // only what the batch changed is repainted
 }
 
 void TfmTraining::ClearSeries() {
@@ -274,18 +300,25 @@ void TfmTraining::SetBeatText(const std::string& Text) {
 
 void TfmTraining::SetAmplitudeAxis(double Min, double Max) {
   Chart1->Chart().LeftAxis.SetMinMax(std::min(Min, Max), std::max(Min, Max));
-  Chart1->update();
+  Chart1->Refresh();
 }
 
 void TfmTraining::SetTimeAxis(double Min, double Max) {
   Chart1->Chart().BottomAxis.SetMinMax(Min, Max);
-  Chart1->update();
+  Chart1->Refresh();
 }
 
 void TfmTraining::SetScaleTexts(const std::string& Min, const std::string& Max) {
+  const std::string ShortMin = ShortScaleText(Min), ShortMax = ShortScaleText(Max);
+  // The loop goes on with the bounds as shown, so the axis, the next sweep's comparison and
+  // "Сохранить настройки" all use what the user sees.
+  if (FLoop) {
+    FLoop->ScaleMinText = ShortMin;
+    FLoop->ScaleMaxText = ShortMax;
+  }
   FUpdating = true;
-  edtScaleMin->setText(ToQString(Min));
-  edtScaleMax->setText(ToQString(Max));
+  edtScaleMin->setText(ToQString(WithDecimalSeparator(ShortMin)));
+  edtScaleMax->setText(ToQString(WithDecimalSeparator(ShortMax)));
   FUpdating = false;
 }
 

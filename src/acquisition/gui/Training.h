@@ -4,9 +4,11 @@
 // (sensor, filters, detector, files, sweep) is the window-free recording loop, which this
 // window drives with its 100 ms timer and shows through TRecordingView.
 #include "acquisition/RecordingLoop.h"
+#include "acquisition/gui/SweepChart.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +19,6 @@
 
 #include <memory>
 
-class TChartWidget;
 class TDBObject;
 class TDevice;
 class TMessageSink;
@@ -39,13 +40,16 @@ public:
   // screenshot drive it from there. False when the sensor could not be opened.
   bool Open(const std::string& ID, const std::string& TimeLimit);
   TRecordingLoop* Loop() const { return FLoop.get(); }
+  // Ends a recording or a watch under way as the close box does: timer off, sensor and
+  // files closed, the window closed (Execute returns).
+  void EndRecording() { Finish(); }
   // Samples stopped arriving while the window shows (device time stands still).
   bool SignalLost() const { return FSignalLost; }
 
   QPushButton *sbStart = nullptr, *bSetup = nullptr, *sSpeedButton1 = nullptr;
   QProgressBar* gTime = nullptr;
   QLabel *lTime1 = nullptr, *lTime2 = nullptr, *lSignal = nullptr;
-  TChartWidget* Chart1 = nullptr;
+  TSweepChartWidget* Chart1 = nullptr;
   QWidget* pSetup = nullptr;
   QLineEdit *edtScaleMin = nullptr, *edtScaleMax = nullptr, *edtScaleInterval = nullptr,
             *edtAlgorithmThreshold = nullptr, *edtAlgorithmSkipTime = nullptr;
@@ -86,6 +90,6 @@ private:
   bool FUpdating = false;
   bool FInTick = false;
   bool FSignalLost = false;
-  int FQuietTicks = 0;
-  int FLastWritten = -1; // set when a tick put a sample on the chart
+  QElapsedTimer FSinceSample; // real time since a sample last arrived
+  int FLastWritten = -1;      // set when a tick put a sample on the chart
 };

@@ -11,13 +11,14 @@
 #include "results/gui/ResultCharts.h"
 #include "results/gui/SignalsView.h"
 #include "shell/ListRules.h"
+#include "shell/NewExamination.h"
+#include "shell/RemoteImport.h"
 #include "shell/SharedRoutines.h"
 #include "shell/gui/AboutForm.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Icons.h"
 #include "shell/gui/SetupSkin.h"
 #include "shell/gui/TextInput.h"
-#include "store/AnsiText.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -606,6 +607,10 @@ void TfmMain::closeEvent(QCloseEvent* E) {
     E->accept();
     return;
   }
+  // A recording under way ends first, its files closed with everything written so far; the
+  // recording step then marks the examination as it would after "Прервать".
+  if (fmTraining->Loop() && fmTraining->Loop()->IsOpen())
+    fmTraining->EndRecording();
   // Pending edits are saved; a failed save is reported and does not stop the exit.
   try {
     SaveChanges();
@@ -1078,38 +1083,26 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
   if (Existing) {
     ID = Existing->ID;
   } else {
-    TSeanceData S;
-    S.Date = NowDateText();
-    bool Added = false;
-    try {
-      Added = AddSeanceRecord(PatientID, S, *Database.Seance);
-    } catch (const std::exception&) {
-    }
-    if (!Added) {
+    ID = CreateExamination(*Database.Seance, PatientID, NowDateText());
+    if (ID.empty()) {
       ShowError(
           QStringLiteral("Не удалось создать обследование в папке\n%1").arg(ToQString(PatientID)));
       return false;
     }
-    ID = S.ID;
   }
   // The recording reads its settings and the participant's name from the participant cursor.
   Database.Patient->SetParentID("");
   Database.Patient->Find(PatientID);
   Record(ID, Time);
-  const bool Written = fmTraining->Loop() && fmTraining->Loop()->ECGRecordsWritten() > 0;
-  if (Written) {
-    try {
-      TSeanceDBObject& Seance = *Database.Seance;
-      Seance.SetParentID(PatientID);
-      if (Seance.Find(ID)) {
-        Seance.SetValue(SeanceKey::Status, "1");
-        Seance.Update();
-      }
-    } catch (const std::exception& Ex) {
-      ShowError(QStringLiteral("Запись сохранена, но обследование не отмечено завершённым:\n%1")
-                    .arg(QString::fromUtf8(Ex.what())));
-    }
+  const int Written = fmTraining->Loop() ? fmTraining->Loop()->ECGRecordsWritten() : 0;
+  try {
+    FinishExamination(*Database.Seance, ID, Written);
+  } catch (const std::exception& Ex) {
+    ShowError(QStringLiteral("Запись сохранена, но обследование не отмечено завершённым:\n%1")
+                  .arg(QString::fromUtf8(Ex.what())));
   }
+  if (FClosing)
+    return Written > 0; // the main window closed during the recording: nothing to show
   // The list is refilled and the examination focused; a recording into the examination
   // already shown is loaded again.
   if (Selection->ResultsView() && Selection->ResultsView()->SessionID() == ID) {
@@ -1120,7 +1113,7 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
   if (TTVNode* N = CourseTV->FindByID(ID))
     CourseTV->SetFocusedNode(N);
   ActionList1Update();
-  return Written;
+  return Written > 0;
 }
 
 void TfmMain::tbPatientAddFromTextClick() {
@@ -1131,52 +1124,20 @@ void TfmMain::tbPatientAddFromTextClick() {
 }
 
 bool TfmMain::ImportRemoteText(const QString& Text) {
-  constexpr qsizetype kMaxImport = 4 * 1024 * 1024;
-  const std::string Utf8 = FromQString(Text);
-  if (Text.size() > kMaxImport) {
-    ShowError(QStringLiteral("Текст слишком велик для записи обследования (больше 4 МБ); "
-                             "ничего не изменено."));
+  TRemoteText Remote;
+  const TRemoteTextCheck Check = ReadRemoteText(FromQString(Text), Remote);
+  if (Check != TRemoteTextCheck::Ok) {
+    ShowError(ToQString(RemoteTextMessage(Check)));
     return false;
   }
-  const std::string Ansi = Utf8ToCp1251(Utf8);
-  if (Cp1251ToUtf8(Ansi) != Utf8) {
-    ShowError(QStringLiteral("Текст содержит знаки, которые нельзя сохранить в записи "
-                             "обследования (кодировка Windows-1251); ничего не изменено."));
-    return false;
-  }
-  // Lines end with CR LF, CR or LF; NULs are dropped.
-  std::vector<std::string> Lines;
-  {
-    std::string Line;
-    for (size_t i = 0; i < Ansi.size(); ++i) {
-      const char C = Ansi[i];
-      if (C == '\r' || C == '\n') {
-        Lines.push_back(Line);
-        Line.clear();
-        if (C == '\r' && i + 1 < Ansi.size() && Ansi[i + 1] == '\n')
-          ++i;
-      } else if (C != '\0') {
-        Line += C;
-      }
-    }
-    if (!Line.empty())
-      Lines.push_back(Line);
-  }
-  auto Value = [&](const char* Key) {
-    const std::string Prefix = std::string(Key) + "=";
-    for (const auto& L : Lines)
-      if (L.compare(0, Prefix.size(), Prefix) == 0)
-        return Cp1251ToUtf8(L.substr(Prefix.size()));
-    return std::string();
-  };
 
   // The participant list shows while the import runs.
   if (!PatientListShowing()) {
     SaveChanges();
     SetPatientObservationView(true, false);
   }
-  TTVNode* Remote = PatientTV->FindByCaption("REMOTE");
-  if (!Remote) {
+  TTVNode* RemoteNode = PatientTV->FindByCaption("REMOTE");
+  if (!RemoteNode) {
     SaveChanges();
     TPatientDBObject& Patient = *Database.Patient;
     Patient.SetParentID("");
@@ -1192,43 +1153,29 @@ bool TfmMain::ImportRemoteText(const QString& Text) {
     }
     TPatientData Work;
     ReadCurrentPatient(Work, Patient);
-    Remote = PatientTV->AddPatient(Work);
+    RemoteNode = PatientTV->AddPatient(Work);
     PatientTV->SortByName();
   }
-  PatientTV->SetFocusedNode(Remote);
-  PatientTV->RepaintNode(Remote);
+  PatientTV->SetFocusedNode(RemoteNode);
+  PatientTV->RepaintNode(RemoteNode);
 
-  const std::string Sex = Value("SEX");
+  const char Sex = Remote.Sex();
   SetPatientInfo = true;
-  sRadioButton1->setChecked(Sex == "M");
-  sRadioButton2->setChecked(Sex == "W");
+  sRadioButton1->setChecked(Sex == 'M');
+  sRadioButton2->setChecked(Sex == 'W');
   SetPatientInfo = false;
-  EAge->setText(ToQString(Value("Age")));
+  EAge->setText(ToQString(Remote.Value("Age")));
 
   FillCourse();
-  std::string TargetID;
-  if (TTVNode* First = CourseTV->GetFirst()) {
-    TargetID = First->Data->ID;
-  } else {
-    TSeanceData S;
-    S.Date = NowDateText();
-    bool Added = false;
-    try {
-      Added = AddSeanceRecord(Remote->Data->ID, S, *Database.Seance);
-    } catch (const std::exception&) {
-    }
-    if (!Added) {
-      ShowError(QStringLiteral("Не удалось создать обследование участника REMOTE."));
-      return false;
-    }
-    TargetID = S.ID;
+  const std::string TargetID =
+      RemoteTargetExamination(*Database.Seance, RemoteNode->Data->ID, NowDateText());
+  if (TargetID.empty()) {
+    ShowError(QStringLiteral("Не удалось создать обследование участника REMOTE."));
+    FillCourse();
+    return false;
   }
-  // The pasted lines are the record as they stand: no escaping, CR LF after each line.
-  std::string Bytes;
-  for (const auto& L : Lines)
-    Bytes.append(L).append("\r\n");
   try {
-    WriteFileAtomic(std::filesystem::path(TargetID) / "Info.txt", Bytes);
+    SaveRemoteText(TargetID, Remote);
   } catch (const std::exception& Ex) {
     ShowError(QStringLiteral("Данные не сохранены:\n%1").arg(QString::fromUtf8(Ex.what())));
     FillCourse();

@@ -11,13 +11,15 @@
 #include "shell/gui/TextInput.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
-const char* const kWindows[] = {"fmFind", "fmRVFEditor",   "fmSkinSetup", "fmAbout",
-                                "fmHelp", "fmSesDuration", "fmTextInput", "fmTraining"};
+const char* const kWindows[] = {"fmFind",      "fmRVFEditor", "fmSkinSetup",
+                                "fmAbout",     "fmHelp",      "fmSesDuration",
+                                "fmTextInput", "fmTraining",  "fmTrainingRecording"};
 constexpr int kSettleMs = 900; // the first list's fade-in is over by then
 } // namespace
 
@@ -54,9 +56,11 @@ QWidget* OpenScreenshotWindow(TfmMain& Main, const QString& Name) {
     Main.fmTextInput->sMemo1->setPlainText(
         QStringLiteral("SEX=W\nAge=41\nDate=01-02-2026 10:00\nStatus=1\n"));
     W = Main.fmTextInput;
-  } else if (Name == QLatin1String("fmTraining")) {
+  } else if (Name == QLatin1String("fmTraining") || Name == QLatin1String("fmTrainingRecording")) {
     // Watching the sensor for the examination shown (or the participant's first): nothing is
-    // written while the window only watches.
+    // written while the window only watches. Recording writes into a scratch folder of its
+    // own, removed at the end of the run, so the picture never touches the database.
+    const bool Recording = Name == QLatin1String("fmTrainingRecording");
     std::string ID = Main.Selection->Current().ExamID;
     if (ID.empty() && Main.CourseTV->GetFirst())
       ID = Main.CourseTV->GetFirst()->Data->ID;
@@ -64,9 +68,14 @@ QWidget* OpenScreenshotWindow(TfmMain& Main, const QString& Name) {
       Main.Database.Patient->SetParentID("");
       Main.Database.Patient->Find(P->Data->ID);
     }
+    static QTemporaryDir Scratch;
+    if (Recording)
+      ID = Scratch.isValid() ? FromQString(Scratch.path()) + "/" : std::string();
     if (ID.empty() || !Main.fmTraining->Open(ID, "05:00"))
       return nullptr;
     Main.fmTraining->resize(1200, 700);
+    if (Recording)
+      Main.fmTraining->sbStart->click();
     W = Main.fmTraining;
   }
   if (W) {
@@ -90,7 +99,7 @@ void ScheduleScreenshot(TfmMain& Main, const TProgramOptions& Options) {
       return;
     }
     // The recording window shows a few sweeps of the signal first.
-    const int Wait = Window == QLatin1String("fmTraining") ? 6000 : kSettleMs / 2;
+    const int Wait = Window.startsWith(QLatin1String("fmTraining")) ? 6000 : kSettleMs / 2;
     QTimer::singleShot(Wait, &Main, [Target, File] {
       const QImage Picture = Target->grab().toImage();
       const bool Saved = Picture.save(File, "PNG");

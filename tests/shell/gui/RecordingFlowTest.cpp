@@ -3,18 +3,27 @@
 #include "shell/gui/Main.h"
 
 #include "../ShellFixtures.h"
+#include "acquisition/SignalFiles.h"
 #include "acquisition/gui/SesDuration.h"
 #include "acquisition/gui/Training.h"
+#include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
+#include "platform/charts/Chart.h"
+#include "results/gui/ResultCharts.h"
 #include "shell/SharedRoutines.h"
 #include "store/RecordText.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -144,16 +153,34 @@ TEST_F(TRecordingFlow, CancelCreatesNothingAndAnInterruptionLeavesItIncomplete) 
   EXPECT_TRUE(W->Selection->Current().Complete);
 }
 
-TEST_F(TRecordingFlow, SensorThatCannotOpenIsReportedAndTheWindowStaysClosed) {
-  ::setenv("HRVLINK_FAULT", "open", 1);
-  Open({{"Анна", "W", {}, {}}});
-  W->ActSeanceAdd->trigger();
-  EXPECT_FALSE(W->fmTraining->isVisible());
-  ASSERT_FALSE(Reported.empty());
-  EXPECT_NE(Reported.back().indexOf(QStringLiteral("Не удалось проинициализировать устройство")),
-            -1);
-  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
-  EXPECT_EQ(Info(IDs[0] + "Testblock01/", "Status"), "");
+TEST_F(TRecordingFlow, SensorThatCannotOpenOrStartIsReportedAndTheWindowStaysClosed) {
+  for (const char* Fault : {"open", "start"}) {
+    SCOPED_TRACE(Fault);
+    ::setenv("HRVLINK_FAULT", Fault, 1);
+    TTempDir Db;
+    Reported.clear();
+    IDs = MakeFixtureDatabase(Db.Dir(), {{"Анна", "W", {}, {}}});
+    TProgramOptions O;
+    O.Db = Db.Dir();
+    W = std::make_unique<TfmMain>(O);
+    W->Report = [this](TMessageKind, const QString& Text) { Reported.push_back(Text); };
+    W->AskDuration = [](std::string& Time) {
+      Time = "00:02";
+      return true;
+    };
+    W->show();
+    W->FormShow();
+    W->fcTV->FinishTransition();
+    W->ActSeanceAdd->trigger();
+    EXPECT_FALSE(W->fmTraining->isVisible());
+    ASSERT_FALSE(Reported.empty());
+    EXPECT_NE(Reported.back().indexOf(QStringLiteral("Не удалось проинициализировать устройство")),
+              -1);
+    ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+    EXPECT_EQ(Info(IDs[0] + "Testblock01/", "Status"), "");
+    EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01/ECG.bfd"));
+    W.reset();
+  }
 }
 
 TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
@@ -209,4 +236,250 @@ TEST_F(TRecordingFlow, WindowSaysWhenTheSignalStopsArriving) {
   W->fmTraining->close();
   EXPECT_FALSE(W->fmTraining->Loop()->IsOpen());
   EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01/ECG.bfd")); // watching writes nothing
+}
+
+namespace {
+
+// What a recording left in ECG.bfd: the sample times and whether every amplitude is finite.
+struct TWrittenECG {
+  bool Readable = false;
+  std::vector<float> Times;
+  bool Finite = true;
+};
+
+TWrittenECG ReadWrittenECG(const std::string& Exam) {
+  TWrittenECG Out;
+  TSignalFileHolder View(OpenSignalFile(Exam + "ECG.bfd"));
+  if (!View)
+    return Out;
+  Out.Readable = true;
+  for (std::int32_t i = 0; i < View->Count; ++i) {
+    const TSignalRecord R = SignalRecordAt(*View, i);
+    Out.Times.push_back(R.First);
+    Out.Finite = Out.Finite && std::isfinite(R.First) && std::isfinite(R.Second);
+  }
+  return Out;
+}
+
+// Steps between consecutive sample times that are not one sample long, in seconds.
+std::vector<double> TimeJumps(const std::vector<float>& Times) {
+  std::vector<double> Jumps;
+  for (std::size_t i = 1; i < Times.size(); ++i) {
+    const double Step = double(Times[i]) - double(Times[i - 1]);
+    if (std::fabs(Step - 1.0 / 512) > 1e-4)
+      Jumps.push_back(Step);
+  }
+  return Jumps;
+}
+
+} // namespace
+
+// Records from the very first sample (the start button is pressed before the first tick), so
+// a fault at a device time is at the same time of the recording.
+struct TRecordingWindow : TRecordingFlow {
+  std::string Exam;
+  // What the window showed, sampled while it recorded: the elapsed time and the lost-signal
+  // line.
+  std::vector<std::pair<QString, bool>> Seen;
+
+  void Record(const std::string& TimeLimit, const QString& Sweep = QString()) {
+    Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+    Exam = IDs[0] + "Testblock01/";
+    W->Database.Patient->Find(IDs[0]);
+    TfmTraining& R = *W->fmTraining;
+    ASSERT_TRUE(R.Open(Exam, TimeLimit));
+    if (!Sweep.isEmpty())
+      R.edtScaleInterval->setText(Sweep);
+    R.resize(1200, 700);
+    R.show();
+    R.sbStart->click();
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout,
+                     [&] { Seen.emplace_back(R.lTime1->text(), R.lSignal->isVisible()); });
+    Watch.start(50);
+    // Bounded so that a window that never finishes fails instead of hanging the run.
+    for (int i = 0; i < 1200 && R.Loop()->IsOpen(); ++i)
+      QTest::qWait(50);
+    Watch.stop();
+    ASSERT_FALSE(R.Loop()->IsOpen());
+  }
+  bool LineShownAt(const QString& Elapsed) const {
+    for (const auto& [Time, Lost] : Seen)
+      if (Lost && Time != Elapsed)
+        return false;
+    return std::any_of(Seen.begin(), Seen.end(), [](const auto& S) { return S.second; });
+  }
+};
+
+TEST_F(TRecordingWindow, LostSamplesOfAGapAdvanceTheTimeAndAreNotWritten) {
+  // 150 s of device time lost 10 s into a 3-minute recording: the device kept sampling, so
+  // the recording's time jumps and it ends 20 s after the gap.
+  ::setenv("HRVLINK_FAULT", "gap:10:150", 1);
+  Record("03:00");
+  const TWrittenECG E = ReadWrittenECG(Exam);
+  ASSERT_TRUE(E.Readable);
+  EXPECT_EQ(E.Times.size(), 512u * 30 + 1);
+  EXPECT_EQ(W->fmTraining->Loop()->ECGRecordsWritten(), int(E.Times.size()));
+  EXPECT_EQ(TimeJumps(E.Times), (std::vector<double>{150 + 1.0 / 512}));
+  EXPECT_EQ(E.Times.back(), 180.0f);
+  EXPECT_TRUE(E.Finite);
+  EXPECT_TRUE(LineShownAt(QStringLiteral("0:10"))); // the time stood while nothing came
+  EXPECT_EQ(W->fmTraining->lTime1->text(), QStringLiteral("3:00"));
+  EXPECT_FALSE(W->fmTraining->lSignal->isVisible()); // samples came again
+}
+
+TEST_F(TRecordingWindow, AStallHoldsTheTimeAndTheRecordingGoesOnWithoutAHole) {
+  ::setenv("HRVLINK_FAULT", "stall:10:150", 1);
+  Record("00:30");
+  const TWrittenECG E = ReadWrittenECG(Exam);
+  ASSERT_TRUE(E.Readable);
+  EXPECT_EQ(E.Times.size(), 512u * 30 + 1);
+  EXPECT_TRUE(TimeJumps(E.Times).empty());
+  EXPECT_EQ(E.Times.back(), 30.0f);
+  EXPECT_TRUE(LineShownAt(QStringLiteral("0:10")));
+  EXPECT_EQ(W->fmTraining->lTime1->text(), QStringLiteral("0:30"));
+  // The beats go on across the stall: none is lost and none is doubled.
+  TSignalFileHolder RR(OpenSignalFile(Exam + "RR.bfd"));
+  ASSERT_TRUE(RR);
+  EXPECT_EQ(RR->Count, W->fmTraining->Loop()->RRRecordsWritten());
+  EXPECT_GE(RR->Count, 30);
+  for (std::int32_t i = 1; i < RR->Count; ++i)
+    EXPECT_GT(SignalRecordAt(*RR, i).First, SignalRecordAt(*RR, i - 1).First);
+}
+
+TEST_F(TRecordingWindow, BadSamplesNeitherStopTheWindowNorReachTheFiles) {
+  ::setenv("HRVLINK_FAULT", "nan:3000", 1); // about one sample in ten
+  Record("00:20");
+  const TWrittenECG E = ReadWrittenECG(Exam);
+  ASSERT_TRUE(E.Readable);
+  EXPECT_EQ(E.Times.size(), 512u * 20 + 1);
+  EXPECT_TRUE(E.Finite);
+  EXPECT_TRUE(TimeJumps(E.Times).empty());
+  EXPECT_TRUE(std::none_of(Seen.begin(), Seen.end(), [](const auto& S) { return S.second; }))
+      << "the samples kept coming";
+  TChart& C = W->fmTraining->Chart1->Chart();
+  EXPECT_TRUE(std::isfinite(C.LeftAxis.Min()) && std::isfinite(C.LeftAxis.Max()));
+  EXPECT_LT(C.LeftAxis.Min(), C.LeftAxis.Max());
+}
+
+TEST_F(TRecordingWindow, ShortAndLongSweepsShowAndWriteEverySample) {
+  for (const QString& Sweep : {QStringLiteral("2"), QStringLiteral("20")}) {
+    SCOPED_TRACE(FromQString(Sweep));
+    Seen.clear();
+    Record("00:31", Sweep); // ends inside a sweep of either length
+    const TWrittenECG E = ReadWrittenECG(Exam);
+    ASSERT_TRUE(E.Readable);
+    EXPECT_EQ(E.Times.size(), 512u * 31 + 1);
+    EXPECT_TRUE(TimeJumps(E.Times).empty());
+    // The last sweep on the chart holds every sample since it began (the one that ended the
+    // sweep before is cleared with it), up to the last one.
+    const TChart& C = W->fmTraining->Chart1->Chart();
+    EXPECT_NEAR((C.BottomAxis.Maximum - C.BottomAxis.Minimum) * 86400, Sweep.toDouble(), 1e-3);
+    const TLineSeries& Signal = SweepSignal(W->fmTraining->Chart1->Chart());
+    ASSERT_GT(Signal.Count(), 1);
+    EXPECT_NEAR(Signal.X(Signal.Count() - 1) * 86400, 31, 1e-6);
+    EXPECT_NEAR((Signal.X(Signal.Count() - 1) - Signal.X(0)) * 86400 * 512, Signal.Count() - 1,
+                1e-3);
+    EXPECT_LE(Signal.X(0), C.BottomAxis.Minimum + 2.5 / 512 / 86400);
+    W.reset();
+  }
+}
+
+TEST_F(TRecordingWindow, RescaledBoundsAreShownShortAndSavedAsShown) {
+  Record("00:10");
+  TfmTraining& R = *W->fmTraining;
+  // The simulated R waves (1.2 mV) are beyond 0.7 of the default ±800 µV: the sweep ends
+  // rescaled the axis to twice the peak.
+  QString Max = R.edtScaleMax->text(), Min = R.edtScaleMin->text();
+  EXPECT_NE(Max, QStringLiteral("800"));
+  const QChar Sep = QLatin1Char(DecimalSeparator());
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^[0-9]+(\\%1[0-9])?$").arg(Sep)).match(Max).hasMatch())
+      << FromQString(Max);
+  EXPECT_EQ(Min, QStringLiteral("-") + Max);
+  Max.replace(Sep, QLatin1Char('.'));
+  EXPECT_FLOAT_EQ(float(R.Loop()->AmplitudeAxisMax()), Max.toFloat());
+  R.sSpeedButton1->click();
+  TRecordText Patient;
+  Patient.LoadFromFile(fs::path(IDs[0]) / "Info.txt");
+  EXPECT_EQ(Patient.Read("Training.Scale.Maximum"), FromQString(Max));
+}
+
+TEST_F(TRecordingFlow, ClosingTheMainWindowEndsTheRecordingFirst) {
+  Open({{"Анна", "W", {}, {}}});
+  Duration = "05:00";
+  PressStart();
+  // The main window is closed once 10 s of the 5 minutes are written.
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    if (W->fmTraining->Loop() && W->fmTraining->Loop()->ECGRecordsWritten() > 5120) {
+      Poll.stop();
+      W->close();
+    }
+  });
+  Poll.start(20);
+  W->ActSeanceAdd->trigger(); // returns once the recording window has closed
+  const std::string Exam = IDs[0] + "Testblock01/";
+  EXPECT_FALSE(W->isVisible());
+  EXPECT_FALSE(W->fmTraining->isVisible());
+  EXPECT_FALSE(W->fmTraining->Loop()->IsOpen());
+  const int Written = W->fmTraining->Loop()->ECGRecordsWritten();
+  EXPECT_GT(Written, 0);
+  EXPECT_LT(Written, 512 * 300 + 1);
+  // The files are closed (a file still held by a recording would not open) and whole.
+  const TWrittenECG E = ReadWrittenECG(Exam);
+  ASSERT_TRUE(E.Readable);
+  EXPECT_EQ(int(E.Times.size()), Written);
+  EXPECT_TRUE(TimeJumps(E.Times).empty());
+  TSignalFileHolder RR(OpenSignalFile(Exam + "RR.bfd"));
+  ASSERT_TRUE(RR);
+  EXPECT_EQ(RR->Count, W->fmTraining->Loop()->RRRecordsWritten());
+  EXPECT_EQ(Info(Exam, "Status"), "1");
+}
+
+TEST_F(TRecordingFlow, SweepRepaintedInStripsShowsWhatAFullRepaintShows) {
+  // Twice real time: a 5 s sweep takes 2.5 s, so most ticks add a strip and a few end a
+  // sweep or change the beat text.
+  ::setenv("HRVLINK_SPEED", "2", 1);
+  Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+  W->Database.Patient->Find(IDs[0]);
+  TfmTraining& R = *W->fmTraining;
+  ASSERT_TRUE(R.Open(IDs[0] + "Testblock01/", "01:00"));
+  R.resize(1200, 700);
+  R.show();
+  R.sbStart->click();
+  QScreen* Screen = R.screen();
+  ASSERT_NE(Screen, nullptr);
+  int Compared = 0, StripsOnly = 0;
+  int LastSweep = 0;
+  for (int i = 0; i < 40 && R.Loop()->IsOpen(); ++i) {
+    QTest::qWait(90);
+    // The pending strips are painted, and no tick runs before the look.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    // What the window shows, as painted so far...
+    const QPoint At = R.Chart1->mapTo(&R, QPoint(0, 0));
+    const QImage Shown =
+        Screen->grabWindow(R.winId(), At.x(), At.y(), R.Chart1->width(), R.Chart1->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    // ...and the chart painted whole from its current state.
+    QImage Whole(R.Chart1->size(), QImage::Format_RGB32);
+    {
+      QPainter P(&Whole);
+      R.Chart1->Chart().Draw(P, R.Chart1->rect());
+    }
+    ASSERT_EQ(Shown.size(), Whole.size());
+    int Different = 0;
+    for (int y = 0; y < Whole.height(); ++y)
+      for (int x = 0; x < Whole.width(); ++x)
+        Different += Shown.pixel(x, y) != Whole.pixel(x, y);
+    EXPECT_EQ(Different, 0) << "after " << i + 1 << " looks";
+    ++Compared;
+    const int Sweep = R.Chart1->BackgroundDraws();
+    StripsOnly += Sweep == LastSweep;
+    LastSweep = Sweep;
+  }
+  EXPECT_GT(Compared, 10);
+  EXPECT_GT(StripsOnly, 0); // some looks came after strips alone
+  R.close();
 }

@@ -1,0 +1,128 @@
+#include "shell/RemoteImport.h"
+
+#include "ShellFixtures.h"
+#include "shell/NewExamination.h"
+#include "store/RecordText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string InfoBytes(const std::string& ExamID) {
+  return ReadBytes(fs::path(ExamID) / "Info.txt");
+}
+
+} // namespace
+
+TEST(RemoteImportTest, PastedLinesAreStoredAsTheyStandAndSexAndAgeRead) {
+  struct TCase {
+    std::string Text; // UTF-8, as pasted
+    std::string Bytes;
+    char Sex;
+    std::string Age;
+  } Cases[] = {
+      // Every line ends with CR LF, whatever ended it in the paste; ^n stays as it is.
+      {"SEX=W\r\nAge=41\r\nStatus=1\nNote=a^nb\rDate=01-02-2020 10:00",
+       "SEX=W\r\nAge=41\r\nStatus=1\r\nNote=a^nb\r\nDate=01-02-2020 10:00\r\n", 'W', "41"},
+      // Keys are found whatever their letter case, the first one counting; values are not.
+      {"sex=M\nSEX=W\nAGE=30", "sex=M\r\nSEX=W\r\nAGE=30\r\n", 'M', "30"},
+      {"SEX=m\nAge= 7 ", "SEX=m\r\nAge= 7 \r\n", 0, " 7 "},
+      {"SEX=MW", "SEX=MW\r\n", 0, ""},
+      // Cyrillic goes to Windows-1251; empty lines stay; a final break adds no line.
+      {"Имя=Анна\n\nЖ=€\n", "\xC8\xEC\xFF=\xC0\xED\xED\xE0\r\n\r\n\xC6=\x88\r\n", 0, ""},
+      {std::string("A=1\0B\n", 6), "A=1B\r\n", 0, ""}, // NULs are dropped
+      {"", "", 0, ""},
+      {"\r\n", "\r\n", 0, ""},
+  };
+  for (const auto& C : Cases) {
+    TRemoteText R;
+    ASSERT_EQ(ReadRemoteText(C.Text, R), TRemoteTextCheck::Ok) << C.Text;
+    EXPECT_EQ(R.Bytes, C.Bytes) << C.Text;
+    EXPECT_EQ(R.Sex(), C.Sex) << C.Text;
+    EXPECT_EQ(R.Value("Age"), C.Age) << C.Text;
+    EXPECT_EQ(RemoteTextMessage(TRemoteTextCheck::Ok), "");
+  }
+}
+
+TEST(RemoteImportTest, TextTheRecordCannotHoldIsRefused) {
+  const std::string Limit(RemoteTextLimit - 2, 'a'); // plus CR LF: exactly the limit
+  std::string LoneBreaks;
+  for (std::size_t i = 0; i < RemoteTextLimit / 3 + 1; ++i)
+    LoneBreaks += "a\n"; // shorter than the limit as pasted, longer once stored with CR LF
+  struct TCase {
+    std::string Text;
+    TRemoteTextCheck Check;
+  } Cases[] = {
+      {"Name=漢字", TRemoteTextCheck::NotAnsi},
+      {"Name=\xFF\xFE", TRemoteTextCheck::NotAnsi}, // not UTF-8 at all
+      {"Name=🙂", TRemoteTextCheck::NotAnsi},
+      {Limit, TRemoteTextCheck::Ok},
+      {Limit + "a", TRemoteTextCheck::TooLarge},
+      {LoneBreaks, TRemoteTextCheck::TooLarge},
+      {std::string(3 * RemoteTextLimit + 1, 'a'), TRemoteTextCheck::TooLarge},
+  };
+  for (const auto& C : Cases) {
+    TRemoteText R;
+    R.Bytes = "old";
+    EXPECT_EQ(ReadRemoteText(C.Text, R), C.Check) << C.Text.substr(0, 20);
+    if (C.Check != TRemoteTextCheck::Ok) {
+      EXPECT_TRUE(R.Bytes.empty());
+      EXPECT_TRUE(R.Record.Empty());
+      EXPECT_NE(RemoteTextMessage(C.Check).find("ничего не изменено"), std::string::npos);
+    }
+  }
+}
+
+TEST(RemoteImportTest, FirstExaminationReceivesTheTextAndOneIsCreatedWhenThereIsNone) {
+  TTempDir T;
+  const auto IDs = MakeFixtureDatabase(
+      T.Dir(), {{"REMOTE", "", {}, {}},
+                {"Two", "", {{"01-01-2020 10:00", "1", 0}, {"02-01-2020 10:00", "", 0}}, {}}});
+  TDB Db;
+  Db.Open(T.Dir());
+
+  const std::string Created = RemoteTargetExamination(*Db.Seance, IDs[0], "05-03-2010 14:07");
+  EXPECT_EQ(Created, IDs[0] + "Testblock01/");
+  EXPECT_EQ(InfoBytes(Created), "Date=05-03-2010 14:07\r\n");
+  // A second import goes to the same examination and creates none.
+  EXPECT_EQ(RemoteTargetExamination(*Db.Seance, IDs[0], "06-03-2010 14:07"), Created);
+  EXPECT_FALSE(fs::exists(IDs[0] + "Testblock02"));
+  EXPECT_EQ(RemoteTargetExamination(*Db.Seance, IDs[1], "06-03-2010 14:07"),
+            IDs[1] + "Testblock01/");
+  EXPECT_EQ(RemoteTargetExamination(*Db.Seance, "", "06-03-2010 14:07"), "");
+
+  // The whole file is replaced: the Date written at creation goes unless the text has one.
+  TRemoteText R;
+  ASSERT_EQ(ReadRemoteText("Age=42\nNote=a^nb", R), TRemoteTextCheck::Ok);
+  SaveRemoteText(Created, R);
+  EXPECT_EQ(InfoBytes(Created), "Age=42\r\nNote=a^nb\r\n");
+  TRecordText Back;
+  Back.LoadFromFile(fs::path(Created) / "Info.txt");
+  EXPECT_EQ(Back.Read("Date"), "");
+  EXPECT_EQ(Back.Read("Note"), "a\r\nb"); // stored without escaping, so ^n reads as a break
+}
+
+TEST(NewExaminationTest, CreatedIncompleteAndCompleteOnlyWithSamples) {
+  TTempDir T;
+  const auto IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {}, {}}});
+  TDB Db;
+  Db.Open(T.Dir());
+  const std::string First = CreateExamination(*Db.Seance, IDs[0], "05-03-2010 14:07");
+  const std::string Second = CreateExamination(*Db.Seance, IDs[0], "05-03-2010 14:09");
+  EXPECT_EQ(First, IDs[0] + "Testblock01/");
+  EXPECT_EQ(Second, IDs[0] + "Testblock02/");
+  EXPECT_EQ(InfoBytes(First), "Date=05-03-2010 14:07\r\n");
+  EXPECT_EQ(CreateExamination(*Db.Seance, "", "05-03-2010 14:07"), "");
+
+  // An interruption before the first sample leaves it incomplete, to be resumed.
+  EXPECT_FALSE(FinishExamination(*Db.Seance, First, 0));
+  EXPECT_EQ(InfoBytes(First), "Date=05-03-2010 14:07\r\n");
+  EXPECT_TRUE(FinishExamination(*Db.Seance, First, 1));
+  EXPECT_EQ(InfoBytes(First), "Date=05-03-2010 14:07\r\nStatus=1\r\n");
+  EXPECT_EQ(InfoBytes(Second), "Date=05-03-2010 14:09\r\n"); // the other one is untouched
+  EXPECT_FALSE(FinishExamination(*Db.Seance, IDs[0] + "Testblock09/", 100));
+}
