@@ -56,6 +56,17 @@ QString PdfSaveName(const QString& Chosen) {
              : Chosen + QStringLiteral(".pdf");
 }
 
+// The lifestyle text and the descriptions are documents with headings of their own: at the
+// end of a paragraph that holds something (a picture, typed words) they start a new one, or
+// their first heading would join that line.
+void InsertWholePiece(QTextCursor& C, const QTextDocument& Piece) {
+  C.beginEditBlock();
+  if (C.atBlockEnd() && C.block().length() > 1 && !C.currentTable())
+    C.insertBlock();
+  InsertDocumentPiece(C, Piece);
+  C.endEditBlock();
+}
+
 bool IsUnder(const std::string& ID, const std::string& Prefix) {
   return !Prefix.empty() && Prefix.back() == '/' && ID.compare(0, Prefix.size(), Prefix) == 0;
 }
@@ -586,7 +597,7 @@ void TConclusionPage::ToolButton9Click() {
 void TConclusionPage::ToolButton2Click() {
   if (!HasResults() || !FLifestyle)
     return;
-  InsertAtCaret([this](QTextCursor& C) { InsertDocumentPiece(C, *FLifestyle->document()); });
+  InsertAtCaret([this](QTextCursor& C) { InsertWholePiece(C, *FLifestyle->document()); });
 }
 
 void TConclusionPage::ToolButton1Click() {
@@ -602,7 +613,7 @@ void TConclusionPage::InsertDescription(int Page) {
   QTextEdit* Box = FPages->Description(static_cast<TRecommendationPage>(Page));
   if (!Box)
     return;
-  InsertAtCaret([Box](QTextCursor& C) { InsertDocumentPiece(C, *Box->document()); });
+  InsertAtCaret([Box](QTextCursor& C) { InsertWholePiece(C, *Box->document()); });
 }
 
 void TConclusionPage::ToolButton4Click() {

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -286,8 +287,8 @@ TEST(ConclusionPageTest, EveryInsertCommandGivenTwiceInsertsTwice) {
   ASSERT_FALSE(Kesan.isEmpty());
   const std::vector<std::pair<const char*, TCase>> Cases = {
       {"participant", {H.Page->ToolButton27, [&] { return Occurrences("Фамилия: Иванова"); }}},
-      {"lifestyle", {H.Page->ToolButton2, [&] { return Occurrences(Life); }}},
       {"picture", {H.Page->ToolButton1, [&] { return Pictures(H.Doc()); }}},
+      {"lifestyle", {H.Page->ToolButton2, [&] { return Occurrences(Life); }}},
       {"fito text", {H.Page->ToolButton4, [&] { return Occurrences(Fito); }}},
       {"aroma text", {H.Page->ToolButton8, [&] { return Occurrences(Aroma); }}},
       {"kesan text", {H.Page->ToolButton5, [&] { return Occurrences(Kesan); }}},
@@ -309,6 +310,12 @@ TEST(ConclusionPageTest, EveryInsertCommandGivenTwiceInsertsTwice) {
   }
   EXPECT_EQ(TablesNamed(H.Doc(), "F1"), 6);
   EXPECT_EQ(NestedTables(H.Doc()), 0);
+  // A text piece never joins the line of what stands before it (here the pictures).
+  for (QTextBlock B = H.Doc().begin(); B.isValid(); B = B.next()) {
+    if (B.text().contains(Life)) {
+      EXPECT_EQ(B.text().trimmed(), Life);
+    }
+  }
   EXPECT_TRUE(H.Doc().isModified());
   // The participant lines stand at the top, whatever came before.
   EXPECT_TRUE(H.Text().startsWith(QStringLiteral("Фамилия: Иванова\nВозраст: 42\n\nФамилия: ")))
@@ -626,6 +633,35 @@ TEST(ConclusionPageTest, CommandsThatNeedResultsWaitForThem) {
   EXPECT_FALSE(fs::exists(A));
   EXPECT_FALSE(H.Page->HasUnsaved());
   EXPECT_TRUE(H.Page->rve->isReadOnly());
+}
+
+TEST(ConclusionPageTest, PrintGoesWhereTheDialogSaysWithTheProgramsTitle) {
+  TConclusionHarness H;
+  H.Select(H.Exam("Testblock01"));
+  const fs::path Out = H.T.Path() / "printed.pdf";
+  bool Go = false;
+  QString Job;
+  QMarginsF Margins;
+  H.Page->AskPrinter = [&](QPrinter& Printer) {
+    Job = Printer.docName();
+    Margins = Printer.pageLayout().margins(QPageLayout::Millimeter);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(PathToQString(Out));
+    return Go;
+  };
+  // An empty document is not printed; neither is a cancelled dialog.
+  Go = true;
+  H.Page->tbPrint->click();
+  EXPECT_FALSE(fs::exists(Out));
+  H.Page->ToolButton6->click();
+  Go = false;
+  H.Page->tbPrint->click();
+  EXPECT_FALSE(fs::exists(Out));
+  Go = true;
+  H.Page->tbPrint->click();
+  EXPECT_EQ(Job, QStringLiteral("Кесан-Ритм"));
+  EXPECT_EQ(Margins, QMarginsF(20, 20, 20, 20));
+  EXPECT_EQ(ReadFile(Out).rfind("%PDF", 0), 0u);
 }
 
 TEST(ConclusionPageTest, VeryLongDocumentGoesToPdf) {
