@@ -805,3 +805,45 @@ TEST(ConclusionPageOnMainWindowTest, ClosingWithAnUnsavedConclusionAsksFirst) {
   EXPECT_EQ(M.Asked, 1);
   EXPECT_EQ(M.Stored(B1), QStringLiteral("важное"));
 }
+
+TEST(ConclusionPageOnMainWindowTest, ListRefillsAndRenamesSaveTheConclusionFirst) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TMainWithConclusion&)> Act;
+  };
+  const TCase Cases[] = {
+      {"new examination",
+       [](TMainWithConclusion& M) {
+         M.W->AskDuration = [](std::string& Time) {
+           Time = "00:10";
+           return true;
+         };
+         M.W->Record = [](const std::string&, const std::string&) { return false; };
+         M.W->ActSeanceAddExecute();
+       }},
+      {"import", [](TMainWithConclusion& M) { M.W->ImportRemoteText(QStringLiteral("Age=40")); }},
+      {"participant renamed, then left",
+       [](TMainWithConclusion& M) {
+         M.W->ENickName->setText(QStringLiteral("Борис Петров"));
+         M.W->sbPatientViewClick();
+       }},
+      {"another participant found", [](TMainWithConclusion& M) { M.W->FindTextChanged("Анна"); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMainWithConclusion M;
+    M.OpenExaminations("Борис");
+    ASSERT_FALSE(M.W->Conclusion->ExamID().empty());
+    Type(M.W->Conclusion->rve, QStringLiteral("набранное"));
+    C.Act(M);
+    M.Settle();
+    // Wherever the examination's folder is now, its conclusion is there.
+    std::string Folder;
+    for (const auto& E : fs::recursive_directory_iterator(M.T.Path()))
+      if (E.path().filename() == "z.rvf")
+        Folder = E.path().parent_path().string() + "/";
+    ASSERT_FALSE(Folder.empty());
+    EXPECT_EQ(M.Stored(Folder), QStringLiteral("набранное"));
+    EXPECT_TRUE(M.Reported.empty()) << M.Reported.front().toStdString();
+  }
+}
