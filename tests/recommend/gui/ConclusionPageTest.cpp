@@ -5,6 +5,7 @@
 #include "platform/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/richtext/DocumentDump.h"
+#include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RtfReader.h"
 #include "recommend/ConstitutionProfile.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -846,4 +848,40 @@ TEST(ConclusionPageOnMainWindowTest, ListRefillsAndRenamesSaveTheConclusionFirst
     EXPECT_EQ(M.Stored(Folder), QStringLiteral("набранное"));
     EXPECT_TRUE(M.Reported.empty()) << M.Reported.front().toStdString();
   }
+}
+
+// Pictures of a conclusion composed from every kind of piece, for a person to look at:
+// KESAN_CONCLUSION_SCREENSHOTS=DIR writes DIR/page.png (the page), DIR/conclusion.pdf and
+// DIR/pdf-NN.png (its pages, painted as the PDF is).
+TEST(ConclusionPageScreenshot, ComposedDocument) {
+  const char* Dir = std::getenv("KESAN_CONCLUSION_SCREENSHOTS");
+  if (!Dir || !*Dir)
+    GTEST_SKIP() << "set KESAN_CONCLUSION_SCREENSHOTS to a folder to write the pictures";
+  const QString Out = QString::fromLocal8Bit(Dir);
+  fs::create_directories(QStringToPath(Out));
+  TConclusionHarness H;
+  H.Pages->FilterGroupChanged(P::Fito, 1);
+  H.Select(H.Exam("Testblock01"));
+  H.Pages->FilterGroupChanged(P::Fito, 1);
+  for (P Which : {P::Fito, P::Aroma, P::Kesan})
+    H.Describe(Which);
+  for (QToolButton* B :
+       {H.Page->ToolButton27, H.Page->ToolButton1, H.Page->ToolButton2, H.Page->ToolButton4,
+        H.Page->ToolButton12, H.Page->ToolButton8, H.Page->ToolButton15, H.Page->ToolButton5,
+        H.Page->ToolButton17, H.Page->ToolButton6}) {
+    H.CaretToEnd();
+    B->click();
+  }
+  H.CaretToEnd();
+  H.Page->btnBold->click();
+  Type(H.Page->rve, QStringLiteral("Вывод: "));
+  H.Page->btnBold->click();
+  Type(H.Page->rve, QStringLiteral("повторить обследование через месяц."));
+  H.Page->rve->moveCursor(QTextCursor::Start);
+  QApplication::processEvents();
+  EXPECT_TRUE(H.Tabs.grab().save(Out + "/page.png"));
+  EXPECT_TRUE(H.Page->SaveAsPdf(Out + "/conclusion.pdf"));
+  const QList<QImage> Pages = RenderDocumentPages(H.Doc(), 72);
+  for (qsizetype i = 0; i < Pages.size(); ++i)
+    EXPECT_TRUE(Pages[i].save(Out + QStringLiteral("/pdf-%1.png").arg(i + 1, 2, 10, QChar('0'))));
 }
