@@ -404,22 +404,25 @@ bool TConclusionPage::WriteDocument(QTextDocument& Doc, const std::string& ExamI
   QString Error;
   if (SaveOverUnreadable(Doc, DocumentPath(ExamID), Unreadable, &Error)) {
     Doc.setModified(false);
-    if (FReportedID == ExamID)
-      FReportedID.clear();
+    FReported.erase(ExamID);
     return true;
   }
-  // One message for one failure: the same unchanged document failing again says nothing new.
-  if (FReportedID != ExamID || FReportedRevision != Doc.revision()) {
-    FReportedID = ExamID;
-    FReportedRevision = Doc.revision();
-    Tell(TMessageKind::Error,
-         QStringLiteral("Заключение не сохранено:\n%1\n\nДокумент остаётся открытым с "
-                        "изменениями; сохранение будет повторено при переходе к другому "
-                        "обследованию и при закрытии программы.")
-             .arg(Error),
-         ReportNow);
-  }
+  ReportFailure(ExamID, Doc.revision(), Error, ReportNow);
   return false;
+}
+
+void TConclusionPage::ReportFailure(const std::string& ExamID, int Revision, const QString& Error,
+                                    bool Now) {
+  // One message for one failure: the same unchanged document failing again says nothing new.
+  if (const auto It = FReported.find(ExamID); It != FReported.end() && It->second == Revision)
+    return;
+  FReported[ExamID] = Revision;
+  Tell(TMessageKind::Error,
+       QStringLiteral("Заключение не сохранено:\n%1\n\nДокумент остаётся открытым с "
+                      "изменениями; сохранение будет повторено при переходе к другому "
+                      "обследованию и при закрытии программы.")
+           .arg(Error),
+       Now);
 }
 
 bool TConclusionPage::SaveRVEChanges() {
@@ -433,8 +436,14 @@ bool TConclusionPage::RetryKept(bool ReportNow) {
   bool Ok = true;
   for (auto It = FKept.begin(); It != FKept.end();) {
     std::error_code EC;
-    if (!std::filesystem::is_directory(DocumentPath(It->first).parent_path(), EC)) {
-      ++It; // the folder is gone for now; kept until the user decides at close
+    const std::filesystem::path Path = DocumentPath(It->first);
+    if (!std::filesystem::is_directory(Path.parent_path(), EC)) {
+      // The folder is gone for now: kept until the user decides at close.
+      ReportFailure(It->first, It->second.Doc->revision(),
+                    QStringLiteral("папка обследования %1 не найдена.")
+                        .arg(PathToQString(Path.parent_path())),
+                    ReportNow);
+      ++It;
       Ok = false;
       continue;
     }

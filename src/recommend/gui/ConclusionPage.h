@@ -153,6 +153,7 @@ private:
   void SetDocument(QTextDocument* Doc);
   bool WriteDocument(QTextDocument& Doc, const std::string& ExamID, bool& Unreadable,
                      bool ReportNow);
+  void ReportFailure(const std::string& ExamID, int Revision, const QString& Error, bool Now);
   void KeepUnsaved();
   bool RetryKept(bool ReportNow);
   void DropDocument();
@@ -171,6 +172,6 @@ private:
   TSelectedExamination FExam;
   bool FUnreadable = false;           // the open document's file could not be read
   std::map<std::string, TKept> FKept; // documents whose save failed, by examination
-  std::string FReportedID;            // the last failed save already reported ...
-  int FReportedRevision = -1;         // ... for this revision of its document
+  // Failed saves already reported: the revision of the document that failed, by examination.
+  std::map<std::string, int> FReported;
 };
