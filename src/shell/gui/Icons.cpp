@@ -42,3 +42,7 @@ QIcon ImportImage() {
 QIcon ViewSwitchImage(int Index) {
   return Named(Index == 0 ? "view-seances" : "view-patients");
 }
+
+QIcon ProgramIcon(const char* Name) {
+  return Named(Name);
+}

@@ -12,3 +12,5 @@ QIcon PatientImage();
 QIcon ImportImage();
 // Images of the view switch: 0 "show examinations", 1 "show participants".
 QIcon ViewSwitchImage(int Index);
+// A picture of the icon set by its file name without ".svg" (e.g. "conclusion-print").
+QIcon ProgramIcon(const char* Name);

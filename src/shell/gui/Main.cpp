@@ -7,6 +7,7 @@
 #include "platform/QtText.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfReader.h"
+#include "recommend/gui/ConclusionPage.h"
 #include "recommend/gui/RecommendationPages.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/SignalsView.h"
@@ -185,6 +186,15 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
       new TRecommendationPages(Tables, *Messages, sTabSheet2, sTabSheet3, tsAurKesan, tsDiet, this);
   Selection->AddObserver(Pages);
   Pages->ReadOnlyMenu().Attach(reObrazJizni);
+  // The conclusion document follows the selection after the pages it takes pieces from.
+  Conclusion = new TConclusionPage(Tables, Pages, reObrazJizni, tsConclusion);
+  tsConclusion->layout()->addWidget(Conclusion);
+  Conclusion->Participant = [this] { return TParticipantText{ESurname->text(), EAge->text()}; };
+  Conclusion->ResultsAvailable = [this] {
+    return Selection->ResultsView() && Selection->ResultsView()->Factors().has_value();
+  };
+  Conclusion->Report = [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); };
+  Selection->AddObserver(Conclusion);
 
   for (const char* Size : {"44", "46", "48", "50", "52", "54"})
     EAntro3_W->addItem(QLatin1String(Size));
@@ -226,6 +236,8 @@ TfmMain::~TfmMain() {
     Selection->RemoveObserver(this);
     if (Pages)
       Selection->RemoveObserver(Pages);
+    if (Conclusion)
+      Selection->RemoveObserver(Conclusion);
   }
   // The lists' handlers refer to this window; the lists die with their forms.
   PatientTV->OnFocusChanging = nullptr;
@@ -568,6 +580,8 @@ void TfmMain::CreateRightPanel() {
   tsAurKesan = Page("tsAurKesan", QStringLiteral("БАД"));
   tsDiet = Page("tsDiet", QStringLiteral("Диета"));
   tsConclusion = Page("tsConclusion", QStringLiteral("Заключение"));
+  new QVBoxLayout(tsConclusion);
+  tsConclusion->layout()->setContentsMargins(0, 0, 0, 0);
   tsConstitutionChart = Page("tsConstitutionChart", QStringLiteral("Конституция"));
   auto* LC = new QVBoxLayout(tsConstitutionChart);
   Chart1 = new TChartWidget(tsConstitutionChart);
@@ -614,6 +628,13 @@ void TfmMain::closeEvent(QCloseEvent* E) {
   // Pending edits are saved; a failed save is reported and does not stop the exit.
   try {
     SaveChanges();
+    // Nothing typed into a conclusion goes without the user's word.
+    if (Conclusion && !Conclusion->SaveAllDocuments() &&
+        !Confirm(QStringLiteral("Заключение не сохранено. Закрыть программу без сохранения "
+                                "заключения?"))) {
+      E->ignore();
+      return;
+    }
     if (Selection->ResultsView() && !Selection->ResultsView()->SaveChanges(true, true)) {
       E->ignore(); // the user chose to stay
       return;
@@ -954,8 +975,10 @@ bool TfmMain::SavePatientChanges(TTVNode* Node) {
 bool TfmMain::SaveRVEChanges(TTVNode* Node) {
   // The conclusion document is saved by its page when the examination is left.
   if (const TSeanceData* D = CourseTV->GetSeanceData(Node); D && Selection)
-    if (Selection->Current().ExamID == D->ID)
-      return Selection->SaveAll(false);
+    if (Selection->Current().ExamID == D->ID) {
+      const bool Ok = Selection->SaveAll(false);
+      return Ok && !(Conclusion && Conclusion->HasUnsaved(D->ID));
+    }
   return true;
 }
 
@@ -979,6 +1002,8 @@ void TfmMain::DatabaseIDChanged(const TDBObject& Object, const std::string& OldI
     if (ID.compare(0, OldID.size(), OldID) == 0)
       ID = NewID + ID.substr(OldID.size());
   }
+  if (Conclusion)
+    Conclusion->FoldersRenamed(OldID, NewID);
   Selection->PrefixRenamed(OldID, NewID);
   if (Database.Seance->ParentID() == OldID)
     Database.Seance->SetParentID(NewID);
@@ -1048,6 +1073,7 @@ void TfmMain::ActPatientDelExecute() {
   }
   // Nothing of the deleted participant is written any more.
   P->Data->Modify = false;
+  Conclusion->Forget(ID);
   Selection->Forget(ID);
   int Row = PatientTV->Model()->RowOf(P);
   SetPatientObservationView(true, false);
@@ -1210,6 +1236,7 @@ void TfmMain::ActSeanceDelExecute() {
     return;
   }
   // Its pending edits are dropped instead of being written into a deleted folder.
+  Conclusion->Forget(ID);
   Selection->Forget(ID);
   int Row = CourseTV->Model()->RowOf(Node);
   FillCourse();

@@ -28,6 +28,7 @@
 #include <memory>
 
 class TChartWidget;
+class TConclusionPage;
 class TfmSignalsview;
 class TRecommendationPages;
 class TFrameResultsView;
@@ -99,6 +100,7 @@ public:
   TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
   TfmSignalsview* fmSignalsView = nullptr;
   TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
+  TConclusionPage* Conclusion = nullptr; // "Заключение"
 
   // Participant card.
   QWidget *Panel8 = nullptr, *PPatientgeneralInfo = nullptr;

@@ -1,16 +1,13 @@
 #include "shell/gui/RVFEditor.h"
 
 #include "platform/QtText.h"
-#include "platform/richtext/DocumentPdf.h"
+#include "platform/richtext/EditorTools.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RvfFile.h"
 #include "shell/SharedRoutines.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include <system_error>
@@ -57,15 +54,6 @@ TfmRVFEditor::TfmRVFEditor(QWidget* Parent) : QDialog(Parent) {
   F = btnUnderline->font();
   F.setUnderline(true);
   btnUnderline->setFont(F);
-  int Tag = 1;
-  for (QToolButton* B : {btnBold, btnItalic, btnUnderline}) {
-    B->setCheckable(true);
-    B->setProperty("Tag", Tag++);
-    connect(B, &QToolButton::toggled, this, [this, B](bool Down) {
-      if (!IgnoreChanges)
-        ApplyStyleConversion(B->property("Tag").toInt(), Down);
-    });
-  }
   for (QToolButton* B : {btnSave, btnPrint, btnUndo, btnRedo, btnBold, btnItalic, btnUnderline})
     Bar->addWidget(B);
   Bar->addStretch(1);
@@ -91,8 +79,7 @@ TfmRVFEditor::TfmRVFEditor(QWidget* Parent) : QDialog(Parent) {
   connect(btnRedo, &QToolButton::clicked, RichViewEdit1, &QTextEdit::redo);
   connect(RichViewEdit1, &QTextEdit::undoAvailable, btnUndo, &QToolButton::setEnabled);
   connect(RichViewEdit1, &QTextEdit::redoAvailable, btnRedo, &QToolButton::setEnabled);
-  connect(RichViewEdit1, &QTextEdit::currentCharFormatChanged, this,
-          [this](const QTextCharFormat&) { CurrentStyleChanged(); });
+  FFormat = new TCharFormatButtons(RichViewEdit1, btnBold, btnItalic, btnUnderline);
 }
 
 bool TfmRVFEditor::LoadCard(const std::filesystem::path& Path, QString* Error) {
@@ -122,30 +109,15 @@ bool TfmRVFEditor::LoadCard(const std::filesystem::path& Path, QString* Error) {
   Doc->clearUndoRedoStacks();
   btnUndo->setEnabled(false);
   btnRedo->setEnabled(false);
-  CurrentStyleChanged();
+  FFormat->CurrentStyleChanged();
   if (!Ok && Error)
     *Error = Why;
   return Ok;
 }
 
 bool TfmRVFEditor::SaveCard(QString* Error) {
-  std::error_code EC;
-  if (FLoadFailed && std::filesystem::exists(FPath, EC)) {
-    // Whatever the unreadable file held stays recoverable.
-    std::filesystem::path Backup = FPath;
-    Backup += ".bak";
-    std::filesystem::copy_file(FPath, Backup, std::filesystem::copy_options::overwrite_existing,
-                               EC);
-    if (EC) {
-      if (Error)
-        *Error = QStringLiteral("не удалось сохранить копию прежнего файла: %1")
-                     .arg(QString::fromStdString(EC.message()));
-      return false;
-    }
-  }
-  if (!SaveRvfFile(*RichViewEdit1->document(), FPath, Error))
+  if (!SaveOverUnreadable(*RichViewEdit1->document(), FPath, FLoadFailed, Error))
     return false;
-  FLoadFailed = false;
   RichViewEdit1->document()->setModified(false);
   return true;
 }
@@ -160,41 +132,6 @@ bool TfmRVFEditor::Execute(const std::filesystem::path& Path) {
   return exec() == QDialog::Accepted;
 }
 
-void TfmRVFEditor::ApplyStyleConversion(int Tag, bool Down) {
-  QTextCharFormat F;
-  switch (Tag) {
-  case 1:
-    F.setFontWeight(Down ? QFont::Bold : QFont::Normal);
-    break;
-  case 2:
-    F.setFontItalic(Down);
-    break;
-  case 3:
-    F.setFontUnderline(Down);
-    break;
-  default:
-    return;
-  }
-  RichViewEdit1->mergeCurrentCharFormat(F);
-  RichViewEdit1->setFocus();
-}
-
-void TfmRVFEditor::CurrentStyleChanged() {
-  IgnoreChanges = true;
-  const QTextCharFormat F = RichViewEdit1->currentCharFormat();
-  btnBold->setChecked(F.fontWeight() >= QFont::Bold);
-  btnItalic->setChecked(F.fontItalic());
-  btnUnderline->setChecked(F.fontUnderline());
-  IgnoreChanges = false;
-}
-
 void TfmRVFEditor::Print() {
-  QPrinter Printer(QPrinter::HighResolution);
-  Printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-  Printer.setDocName(QStringLiteral("Фитотерапия"));
-  QPrintDialog Dialog(&Printer, this);
-  if (Dialog.exec() != QDialog::Accepted)
-    return;
-  if (!RichViewEdit1->document()->isEmpty())
-    PrintDocument(*RichViewEdit1->document(), Printer);
+  PrintWithDialog(*RichViewEdit1->document(), QStringLiteral("Фитотерапия"), this);
 }

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+class TCharFormatButtons;
+
 class TfmRVFEditor : public QDialog {
   Q_OBJECT
 public:
@@ -26,11 +28,9 @@ public:
               *sSpeedButton1 = nullptr;
 
 private:
-  void ApplyStyleConversion(int Tag, bool Down);
-  void CurrentStyleChanged();
   void Print();
 
   std::filesystem::path FPath;
   bool FLoadFailed = false;
-  bool IgnoreChanges = false;
+  TCharFormatButtons* FFormat = nullptr;
 };

@@ -1,0 +1,760 @@
+#include "recommend/gui/ConclusionPage.h"
+
+#include "platform/FileUtils.h"
+#include "platform/QtText.h"
+#include "platform/richtext/DocumentPdf.h"
+#include "platform/richtext/EditorTools.h"
+#include "platform/richtext/RichTextFormat.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/richtext/RvfFile.h"
+#include "recommend/RecommendationTables.h"
+#include "recommend/gui/ConclusionDocument.h"
+#include "recommend/gui/RecommendationPages.h"
+#include "results/gui/Conclusion.h"
+#include "shell/gui/Icons.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <system_error>
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Кесан-Ритм");
+const QString kRtfMime = QStringLiteral("text/rtf");
+const QString kRtfMimeAlt = QStringLiteral("application/rtf");
+const char* const kDocumentName = "z.rvf";
+
+// An empty document in the conclusion styles: typing starts in "Normal text".
+void MakeEmptyConclusion(QTextDocument& Doc) {
+  Doc.clear();
+  SetStyleSheet(Doc, ConclusionStyleSheet());
+  PrepareConclusionDocument(Doc);
+  QTextCursor C(&Doc);
+  C.setBlockFormat(ConclusionParaFormat(Doc, ConclusionPara::Left));
+  C.setBlockCharFormat(ConclusionTextFormat(Doc, ConclusionStyle::NormalText));
+}
+
+QString PdfSaveName(const QString& Chosen) {
+  return Chosen.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+             ? Chosen
+             : Chosen + QStringLiteral(".pdf");
+}
+
+// The lifestyle text and the descriptions are documents with headings of their own: at the
+// end of a paragraph that holds something (a picture, typed words) they start a new one, or
+// their first heading would join that line.
+void InsertWholePiece(QTextCursor& C, const QTextDocument& Piece) {
+  C.beginEditBlock();
+  if (C.atBlockEnd() && C.block().length() > 1 && !C.currentTable())
+    C.insertBlock();
+  InsertDocumentPiece(C, Piece);
+  C.endEditBlock();
+}
+
+bool IsUnder(const std::string& ID, const std::string& Prefix) {
+  return !Prefix.empty() && Prefix.back() == '/' && ID.compare(0, Prefix.size(), Prefix) == 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------ editor
+
+TConclusionEdit::TConclusionEdit(QWidget* Parent) : QTextEdit(Parent) {
+  setAcceptRichText(true);
+}
+
+QMimeData* TConclusionEdit::createMimeDataFromSelection() const {
+  const QTextCursor C = textCursor();
+  if (!C.hasSelection())
+    return QTextEdit::createMimeDataFromSelection();
+  // Qt's own data names a fixed set of formats; ours adds RTF to a copy of them.
+  std::unique_ptr<QMimeData> Own(QTextEdit::createMimeDataFromSelection());
+  auto* Data = new QMimeData;
+  for (const QString& Format : Own->formats())
+    Data->setData(Format, Own->data(Format));
+  // The selection as a document of its own, with the editor's styles and pictures.
+  QTextDocument Piece;
+  SetStyleSheet(Piece, StyleSheetOf(*document()));
+  Piece.setDefaultFont(document()->defaultFont());
+  QTextCursor(&Piece).insertFragment(C.selection());
+  for (QTextBlock B = Piece.begin(); B.isValid(); B = B.next())
+    for (auto It = B.begin(); !It.atEnd(); ++It)
+      if (const QTextCharFormat F = It.fragment().charFormat(); F.isImageFormat()) {
+        const QString Name = F.toImageFormat().name();
+        Piece.addResource(QTextDocument::ImageResource, QUrl(Name),
+                          document()->resource(QTextDocument::ImageResource, QUrl(Name)));
+      }
+  const QByteArray Rtf = WriteRtf(Piece);
+  Data->setData(kRtfMime, Rtf);
+  Data->setData(kRtfMimeAlt, Rtf);
+  return Data;
+}
+
+bool TConclusionEdit::canInsertFromMimeData(const QMimeData* Source) const {
+  return Source->hasFormat(kRtfMime) || Source->hasFormat(kRtfMimeAlt) ||
+         QTextEdit::canInsertFromMimeData(Source);
+}
+
+void TConclusionEdit::insertFromMimeData(const QMimeData* Source) {
+  if (isReadOnly() || !Source)
+    return;
+  QTextDocument Piece;
+  bool Rich = false;
+  for (const QString& Mime : {kRtfMime, kRtfMimeAlt})
+    if (!Rich && Source->hasFormat(Mime))
+      Rich = ReadRtf(Source->data(Mime), Piece);
+  if (!Rich && Source->hasHtml()) {
+    Piece.setHtml(Source->html());
+    Rich = true;
+  }
+  QTextCursor C = textCursor();
+  C.beginEditBlock();
+  C.removeSelectedText(); // a paste takes the selection's place
+  C.endEditBlock();
+  if (Rich) {
+    InsertDocumentPiece(C, Piece);
+  } else if (Source->hasImage()) {
+    InsertPicture(C, qvariant_cast<QImage>(Source->imageData()));
+  } else if (Source->hasText()) {
+    C.insertText(Source->text()); // in the caret's format, as typing would
+  } else {
+    return;
+  }
+  setTextCursor(C);
+  ensureCursorVisible();
+}
+
+// ------------------------------------------------------------------------------ the page
+
+TConclusionPage::TConclusionPage(TRecommendationTables& Tables, TRecommendationPages* Pages,
+                                 QTextEdit* Lifestyle, QWidget* Parent)
+    : QWidget(Parent), FTables(Tables), FPages(Pages), FLifestyle(Lifestyle) {
+  setObjectName(QStringLiteral("fmConclusion"));
+  Report = [this](TMessageKind Kind, const QString& Text) {
+    switch (Kind) {
+    case TMessageKind::Information:
+      QMessageBox::information(this, kAppTitle, Text);
+      break;
+    case TMessageKind::Warning:
+      QMessageBox::warning(this, kAppTitle, Text);
+      break;
+    case TMessageKind::Error:
+      QMessageBox::critical(this, kAppTitle, Text);
+      break;
+    }
+  };
+  AskSaveName = [this](const QString& Caption, const QString& Filter) {
+    return QFileDialog::getSaveFileName(this, Caption, QString(), Filter);
+  };
+  auto* L = new QVBoxLayout(this);
+  L->setContentsMargins(0, 0, 0, 0);
+  L->setSpacing(0);
+  BuildToolBars();
+  BuildEditor();
+  auto* Bars = new QHBoxLayout;
+  Bars->setContentsMargins(2, 2, 2, 2);
+  Bars->setSpacing(8);
+  Bars->addWidget(sToolBar1);
+  Bars->addWidget(sToolBar2);
+  Bars->addStretch(1);
+  L->addLayout(Bars);
+  L->addWidget(rve, 1);
+  if (FPages)
+    connect(FPages->SupplierBox(), &QComboBox::currentIndexChanged, this,
+            [this] { UpdateCommands(); });
+  UpdateCommands();
+}
+
+TConclusionPage::~TConclusionPage() {
+  // The editor must not be left showing a document that dies before it.
+  if (rve)
+    rve->setDocument(new QTextDocument(rve));
+}
+
+void TConclusionPage::BuildToolBars() {
+  auto Bar = [this](const char* Name) {
+    auto* B = new QToolBar(this);
+    B->setObjectName(QLatin1String(Name));
+    B->setIconSize(QSize(24, 24));
+    B->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return B;
+  };
+  auto Button = [](QToolBar* Bar, const char* Name, const char* Icon, const QString& Hint) {
+    auto* B = new QToolButton(Bar);
+    B->setObjectName(QLatin1String(Name));
+    B->setIcon(ProgramIcon(Icon));
+    B->setIconSize(QSize(24, 24));
+    B->setToolTip(Hint);
+    B->setAutoRaise(true);
+    Bar->addWidget(B);
+    return B;
+  };
+
+  sToolBar1 = Bar("sToolBar1");
+  ToolButton10 = Button(sToolBar1, "ToolButton10", "conclusion-save-rtf",
+                        QStringLiteral("Сохранить в файл (Microsoft Word)"));
+  tbSavePdf =
+      Button(sToolBar1, "tbSavePdf", "conclusion-save-pdf", QStringLiteral("Сохранить как PDF"));
+  tbPrint =
+      Button(sToolBar1, "tbPrint", "conclusion-print", QStringLiteral("Распечатать заключение"));
+  tbPrintPreview = Button(sToolBar1, "tbPrintPreview", "conclusion-preview",
+                          QStringLiteral("Предварительный просмотр"));
+  sToolBar1->addSeparator();
+  tbConclusionCopy = Button(sToolBar1, "tbConclusionCopy", "conclusion-copy",
+                            QStringLiteral("Копировать выделенный фрагмент в буфер обмена"));
+  tbConclusionPaste = Button(sToolBar1, "tbConclusionPaste", "conclusion-paste",
+                             QStringLiteral("Вставить из буфера обмена"));
+  sToolBar1->addSeparator();
+  btnUndo =
+      Button(sToolBar1, "btnUndo", "conclusion-undo", QStringLiteral("Отмена последней операции"));
+  btnRedo = Button(sToolBar1, "btnRedo", "conclusion-redo",
+                   QStringLiteral("Восстановления ошибочно отмененной операции"));
+  sToolBar1->addSeparator();
+  btnBold = Button(sToolBar1, "btnBold", "conclusion-bold", QStringLiteral("Полужирный"));
+  btnItalic = Button(sToolBar1, "btnItalic", "conclusion-italic", QStringLiteral("Курсив"));
+  btnUnderline =
+      Button(sToolBar1, "btnUnderline", "conclusion-underline", QStringLiteral("Подчёркнутый"));
+  cbFontSize = new QComboBox(sToolBar1);
+  cbFontSize->setObjectName(QStringLiteral("cbFontSize"));
+  cbFontSize->setToolTip(QStringLiteral("Размер шрифта"));
+  cbFontSize->setMinimumContentsLength(3);
+  sToolBar1->addWidget(cbFontSize);
+
+  sToolBar2 = Bar("sToolBar2");
+  ToolButton27 = Button(sToolBar2, "ToolButton27", "conclusion-participant",
+                        QStringLiteral("Вставить информацию об участнике обследования"));
+  ToolButton2 = Button(sToolBar2, "ToolButton2", "conclusion-lifestyle",
+                       QStringLiteral("Вставить рекомендации по образу жизни  в текущую позицию"));
+  ToolButton1 = Button(sToolBar2, "ToolButton1", "conclusion-chart",
+                       QStringLiteral("Вставить график в текущую позицию"));
+  ToolButton20 = Button(sToolBar2, "ToolButton20", "conclusion-meridians",
+                        QStringLiteral("Вставить график меридианов в текущую позицию"));
+  ToolButton4 = Button(sToolBar2, "ToolButton4", "conclusion-fito-text",
+                       QStringLiteral("Вставить информацию по фито в текущую позицию"));
+  ToolButton12 = Button(sToolBar2, "ToolButton12", "conclusion-fito-table",
+                        QStringLiteral("Вставить информацию по фито в текущую позицию (таблица)"));
+  ToolButton8 = Button(sToolBar2, "ToolButton8", "conclusion-aroma-text",
+                       QStringLiteral("Вставить информацию по арома в текущую позицию"));
+  ToolButton15 = Button(sToolBar2, "ToolButton15", "conclusion-aroma-table",
+                        QStringLiteral("Вставить информацию по арома в текущую позицию (таблица)"));
+  ToolButton5 = Button(sToolBar2, "ToolButton5", "conclusion-kesan-text",
+                       QStringLiteral("Вставить информацию по БАД в текущую позицию"));
+  ToolButton17 = Button(sToolBar2, "ToolButton17", "conclusion-kesan-table",
+                        QStringLiteral("Вставить информацию по БАД в текущую позицию (таблица)"));
+  ToolButton6 = Button(sToolBar2, "ToolButton6", "conclusion-diet-table",
+                       QStringLiteral("Вставить информацию по диете в текущую позицию (таблица)"));
+  // The meridian chart is not offered; the supplement description only with its page.
+  for (QAction* A : sToolBar2->actions()) {
+    if (sToolBar2->widgetForAction(A) == ToolButton20)
+      A->setVisible(false);
+    if (sToolBar2->widgetForAction(A) == ToolButton5)
+      A->setVisible(!FTables.Suppliers.empty());
+  }
+
+  connect(ToolButton27, &QToolButton::clicked, this, &TConclusionPage::ToolButton9Click);
+  connect(ToolButton2, &QToolButton::clicked, this, &TConclusionPage::ToolButton2Click);
+  connect(ToolButton1, &QToolButton::clicked, this, &TConclusionPage::ToolButton1Click);
+  connect(ToolButton4, &QToolButton::clicked, this, &TConclusionPage::ToolButton4Click);
+  connect(ToolButton12, &QToolButton::clicked, this, &TConclusionPage::ToolButton12Click);
+  connect(ToolButton8, &QToolButton::clicked, this, &TConclusionPage::ToolButton8Click);
+  connect(ToolButton15, &QToolButton::clicked, this, &TConclusionPage::ToolButton15Click);
+  connect(ToolButton5, &QToolButton::clicked, this, &TConclusionPage::ToolButton5Click);
+  connect(ToolButton17, &QToolButton::clicked, this, &TConclusionPage::ToolButton17Click);
+  connect(ToolButton6, &QToolButton::clicked, this, &TConclusionPage::ToolButton6Click);
+  connect(ToolButton10, &QToolButton::clicked, this, &TConclusionPage::ToolButton10Click);
+  connect(tbSavePdf, &QToolButton::clicked, this, &TConclusionPage::tbSavePdfClick);
+  connect(tbPrint, &QToolButton::clicked, this, &TConclusionPage::tbPrintClick);
+  connect(tbPrintPreview, &QToolButton::clicked, this, &TConclusionPage::tbPrintPreviewClick);
+}
+
+void TConclusionPage::BuildEditor() {
+  rve = new TConclusionEdit(this);
+  rve->setObjectName(QStringLiteral("rve"));
+  QPalette Pal = rve->palette();
+  Pal.setColor(QPalette::Base, Qt::white);
+  Pal.setColor(QPalette::Text, Qt::black);
+  rve->setPalette(Pal);
+  rve->setAutoFillBackground(true);
+  rve->setStyleSheet(QStringLiteral("QTextEdit#rve { background: white; color: black; }"));
+  SetDocument(NewDocument());
+
+  pmEdits = new QMenu(rve);
+  pmEdits->setObjectName(QStringLiteral("pmEdits"));
+  miSelectAll = pmEdits->addAction(QStringLiteral("Выделить все"));
+  miSelectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+  miCopy = pmEdits->addAction(QStringLiteral("Копировать"));
+  miCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+  miPaste = pmEdits->addAction(QStringLiteral("Вставить"));
+  miPaste->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+  for (QAction* A : pmEdits->actions())
+    A->setShortcutContext(Qt::WidgetShortcut); // the editor handles the keys itself
+  connect(miSelectAll, &QAction::triggered, this, [this] {
+    rve->selectAll();
+    rve->setFocus();
+    rve->viewport()->update();
+  });
+  connect(miCopy, &QAction::triggered, rve, &QTextEdit::copy);
+  connect(miPaste, &QAction::triggered, rve, &QTextEdit::paste);
+  rve->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(rve, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+    miCopy->setEnabled(rve->textCursor().hasSelection());
+    miPaste->setEnabled(!rve->isReadOnly() && rve->canPaste());
+    pmEdits->popup(rve->viewport()->mapToGlobal(P));
+  });
+
+  connect(tbConclusionCopy, &QToolButton::clicked, rve, &QTextEdit::copy);
+  connect(tbConclusionPaste, &QToolButton::clicked, rve, [this] {
+    rve->paste();
+    rve->setFocus();
+  });
+  connect(btnUndo, &QToolButton::clicked, rve, &QTextEdit::undo);
+  connect(btnRedo, &QToolButton::clicked, rve, &QTextEdit::redo);
+  connect(rve, &QTextEdit::undoAvailable, this, [this] { UpdateCommands(); });
+  connect(rve, &QTextEdit::redoAvailable, this, [this] { UpdateCommands(); });
+  connect(rve, &QTextEdit::copyAvailable, this, [this] { UpdateCommands(); });
+  FFormat = new TCharFormatButtons(rve, btnBold, btnItalic, btnUnderline, cbFontSize);
+}
+
+QTextDocument* TConclusionPage::NewDocument() {
+  auto* Doc = new QTextDocument(this);
+  MakeEmptyConclusion(*Doc);
+  Doc->setModified(false);
+  return Doc;
+}
+
+void TConclusionPage::SetDocument(QTextDocument* Doc) {
+  // The editor frees the document it made itself; ours are freed here unless they wait for
+  // another save.
+  QTextDocument* Old = rve->document();
+  bool Mine = Old && Old != Doc && Old->parent() == this;
+  for (const auto& [ID, K] : FKept)
+    Mine = Mine && K.Doc != Old;
+  rve->setDocument(Doc);
+  if (Mine)
+    Old->deleteLater();
+  rve->moveCursor(QTextCursor::Start);
+  if (FFormat)
+    FFormat->CurrentStyleChanged();
+}
+
+QTextDocument* TConclusionPage::Document() const {
+  return rve->document();
+}
+
+std::filesystem::path TConclusionPage::DocumentPath(const std::string& ExamID) {
+  return QStringToPath(ToQString(ExamID + kDocumentName));
+}
+
+// ------------------------------------------------------------------------ open and save
+
+void TConclusionPage::OpenDocument(const std::string& ExamID) {
+  FExamID = ExamID;
+  FUnreadable = false;
+  if (const auto It = FKept.find(ExamID); It != FKept.end()) {
+    // Typed here before and not yet saved: shown again as it was, still modified.
+    QTextDocument* Doc = It->second.Doc;
+    FUnreadable = It->second.Unreadable;
+    FKept.erase(It);
+    SetDocument(Doc);
+    UpdateCommands();
+    return;
+  }
+  QTextDocument* Doc = NewDocument();
+  if (!ExamID.empty()) {
+    const std::filesystem::path Path = DocumentPath(ExamID);
+    std::error_code EC;
+    if (std::filesystem::exists(Path, EC)) {
+      QString Error;
+      if (!LoadRvfFile(Path, *Doc, &Error)) {
+        MakeEmptyConclusion(*Doc);
+        FUnreadable = true;
+        Tell(TMessageKind::Warning,
+             QStringLiteral("Заключение обследования не удалось прочитать:\n%1\n\nОткрыт пустой "
+                            "документ. Если его изменить и сохранить, прежний файл останется "
+                            "рядом с расширением .bak.")
+                 .arg(Error),
+             false);
+      }
+    }
+  }
+  Doc->clearUndoRedoStacks();
+  Doc->setModified(false);
+  SetDocument(Doc);
+  UpdateCommands();
+}
+
+bool TConclusionPage::WriteDocument(QTextDocument& Doc, const std::string& ExamID, bool& Unreadable,
+                                    bool ReportNow) {
+  QString Error;
+  if (SaveOverUnreadable(Doc, DocumentPath(ExamID), Unreadable, &Error)) {
+    Doc.setModified(false);
+    FReported.erase(ExamID);
+    return true;
+  }
+  ReportFailure(ExamID, Doc.revision(), Error, ReportNow);
+  return false;
+}
+
+void TConclusionPage::ReportFailure(const std::string& ExamID, int Revision, const QString& Error,
+                                    bool Now) {
+  // One message for one failure: the same unchanged document failing again says nothing new.
+  if (const auto It = FReported.find(ExamID); It != FReported.end() && It->second == Revision)
+    return;
+  FReported[ExamID] = Revision;
+  Tell(TMessageKind::Error,
+       QStringLiteral("Заключение не сохранено:\n%1\n\nДокумент остаётся открытым с "
+                      "изменениями; сохранение будет повторено при переходе к другому "
+                      "обследованию и при закрытии программы.")
+           .arg(Error),
+       Now);
+}
+
+bool TConclusionPage::SaveRVEChanges() {
+  QTextDocument* Doc = Document();
+  if (FExamID.empty() || !Doc->isModified())
+    return true;
+  return WriteDocument(*Doc, FExamID, FUnreadable, true);
+}
+
+bool TConclusionPage::RetryKept(bool ReportNow) {
+  bool Ok = true;
+  for (auto It = FKept.begin(); It != FKept.end();) {
+    std::error_code EC;
+    const std::filesystem::path Path = DocumentPath(It->first);
+    if (!std::filesystem::is_directory(Path.parent_path(), EC)) {
+      // The folder is gone for now: kept until the user decides at close.
+      ReportFailure(It->first, It->second.Doc->revision(),
+                    QStringLiteral("папка обследования %1 не найдена.")
+                        .arg(PathToQString(Path.parent_path())),
+                    ReportNow);
+      ++It;
+      Ok = false;
+      continue;
+    }
+    if (WriteDocument(*It->second.Doc, It->first, It->second.Unreadable, ReportNow)) {
+      It->second.Doc->deleteLater();
+      It = FKept.erase(It);
+    } else {
+      Ok = false;
+      ++It;
+    }
+  }
+  return Ok;
+}
+
+bool TConclusionPage::SaveAllDocuments() {
+  bool Ok = true;
+  QTextDocument* Doc = Document();
+  if (!FExamID.empty() && Doc->isModified())
+    Ok = WriteDocument(*Doc, FExamID, FUnreadable, true);
+  return RetryKept(true) && Ok;
+}
+
+bool TConclusionPage::HasUnsaved(const std::string& ExamID) const {
+  if (ExamID.empty())
+    return !FKept.empty() || (!FExamID.empty() && Document()->isModified());
+  return FKept.count(ExamID) > 0 || (FExamID == ExamID && Document()->isModified());
+}
+
+void TConclusionPage::KeepUnsaved() {
+  // The editor gets a document of its own; this one waits for its examination.
+  FKept[FExamID] = TKept{Document(), FUnreadable};
+}
+
+void TConclusionPage::DropDocument() {
+  FExamID.clear();
+  FUnreadable = false;
+  SetDocument(NewDocument());
+  UpdateCommands();
+}
+
+void TConclusionPage::Forget(const std::string& Prefix) {
+  for (auto It = FKept.begin(); It != FKept.end();) {
+    if (IsUnder(It->first, Prefix)) {
+      It->second.Doc->deleteLater();
+      It = FKept.erase(It);
+    } else {
+      ++It;
+    }
+  }
+  if (IsUnder(FExamID, Prefix))
+    DropDocument();
+}
+
+void TConclusionPage::FoldersRenamed(const std::string& OldPrefix, const std::string& NewPrefix) {
+  std::map<std::string, TKept> Moved;
+  for (auto& [ID, K] : FKept)
+    Moved[IsUnder(ID, OldPrefix) ? NewPrefix + ID.substr(OldPrefix.size()) : ID] = K;
+  FKept.swap(Moved);
+  if (IsUnder(FExamID, OldPrefix))
+    FExamID = NewPrefix + FExamID.substr(OldPrefix.size());
+}
+
+// ------------------------------------------------------------------------ selection chain
+
+void TConclusionPage::LeavingExamination(const std::string& ExamID) {
+  if (ExamID != FExamID || FExamID.empty())
+    return;
+  // Earlier failures get another try at every save point.
+  RetryKept(true);
+  SaveRVEChanges();
+}
+
+void TConclusionPage::ExaminationSelected(const TSelectedExamination& Exam, bool) {
+  FExam = Exam;
+  if (Exam.ExamID == FExamID) {
+    // The same examination again (a marker edit, a change of sex): the document stays as it
+    // is, with its caret, its undo history and whatever is not saved yet.
+    UpdateCommands();
+    return;
+  }
+  if (!FExamID.empty() && Document()->isModified())
+    KeepUnsaved();
+  OpenDocument(Exam.ExamID);
+}
+
+void TConclusionPage::ExaminationRenamed(const std::string& OldID, const std::string& NewID) {
+  if (FExamID == OldID)
+    FExamID = NewID;
+  FExam.ExamID = FExamID;
+}
+
+void TConclusionPage::SelectionCleared() {
+  // The examination was deleted (or nothing is selected): a document whose folder is still
+  // there is saved, the editor emptied.
+  std::error_code EC;
+  if (!FExamID.empty() && Document()->isModified()) {
+    if (std::filesystem::is_directory(DocumentPath(FExamID).parent_path(), EC)) {
+      if (!SaveRVEChanges())
+        KeepUnsaved();
+    }
+  }
+  FExam = {};
+  DropDocument();
+}
+
+// ------------------------------------------------------------------------ commands
+
+bool TConclusionPage::HasResults() const {
+  if (FExamID.empty() || !FExam.Complete || FExam.ExamID != FExamID)
+    return false;
+  return !ResultsAvailable || ResultsAvailable();
+}
+
+void TConclusionPage::UpdateCommands() {
+  const bool HasDoc = !FExamID.empty();
+  const bool Results = HasResults();
+  const bool Supplier =
+      FTables.SupplierIndex >= 0 && FTables.SupplierIndex < int(FTables.Suppliers.size());
+  rve->setReadOnly(!HasDoc);
+  ToolButton27->setEnabled(HasDoc);
+  for (QToolButton* B : {ToolButton2, ToolButton1, ToolButton4, ToolButton12, ToolButton8,
+                         ToolButton15, ToolButton6})
+    B->setEnabled(Results);
+  ToolButton5->setEnabled(Results && Supplier);
+  ToolButton17->setEnabled(Results && Supplier);
+  for (QToolButton* B : {ToolButton10, tbSavePdf, tbPrint, tbPrintPreview})
+    B->setEnabled(HasDoc);
+  tbConclusionPaste->setEnabled(HasDoc);
+  tbConclusionCopy->setEnabled(rve->textCursor().hasSelection());
+  btnUndo->setEnabled(HasDoc && Document()->isUndoAvailable());
+  btnRedo->setEnabled(HasDoc && Document()->isRedoAvailable());
+  for (QWidget* W : {static_cast<QWidget*>(btnBold), static_cast<QWidget*>(btnItalic),
+                     static_cast<QWidget*>(btnUnderline), static_cast<QWidget*>(cbFontSize)})
+    W->setEnabled(HasDoc);
+}
+
+void TConclusionPage::InsertAtCaret(const std::function<void(QTextCursor&)>& Insert) {
+  if (FExamID.empty())
+    return;
+  QTextCursor C = rve->textCursor();
+  // The pieces are added, never put in place of a selection.
+  C.setPosition(C.position());
+  Insert(C);
+  rve->setTextCursor(C);
+  rve->ensureCursorVisible();
+  rve->setFocus();
+  UpdateCommands();
+}
+
+void TConclusionPage::ToolButton9Click() {
+  if (FExamID.empty())
+    return;
+  const TParticipantText P = Participant ? Participant() : TParticipantText{};
+  InsertParticipantLines(*Document(), P.Surname, P.Age);
+  rve->ensureCursorVisible();
+  rve->setFocus();
+  UpdateCommands();
+}
+
+void TConclusionPage::ToolButton2Click() {
+  if (!HasResults() || !FLifestyle)
+    return;
+  InsertAtCaret([this](QTextCursor& C) { InsertWholePiece(C, *FLifestyle->document()); });
+}
+
+void TConclusionPage::ToolButton1Click() {
+  if (!HasResults())
+    return;
+  const TVPK Profile = FExam.Profile;
+  InsertAtCaret([&](QTextCursor& C) { InsertConstitutionPicture(C, Profile); });
+}
+
+void TConclusionPage::InsertDescription(int Page) {
+  if (!HasResults() || !FPages)
+    return;
+  QTextEdit* Box = FPages->Description(static_cast<TRecommendationPage>(Page));
+  if (!Box)
+    return;
+  InsertAtCaret([Box](QTextCursor& C) { InsertWholePiece(C, *Box->document()); });
+}
+
+void TConclusionPage::ToolButton4Click() {
+  InsertDescription(int(TRecommendationPage::Fito));
+}
+
+void TConclusionPage::ToolButton8Click() {
+  InsertDescription(int(TRecommendationPage::Aroma));
+}
+
+void TConclusionPage::ToolButton5Click() {
+  if (FTables.SupplierIndex < 0 || FTables.SupplierIndex >= int(FTables.Suppliers.size()))
+    return;
+  InsertDescription(int(TRecommendationPage::Kesan));
+}
+
+void TConclusionPage::InsertRemedyTableOf(int PageNo) {
+  if (!HasResults())
+    return;
+  const auto Page = static_cast<TRecommendationPage>(PageNo);
+  QString Title;
+  switch (Page) {
+  case TRecommendationPage::Fito:
+    Title = QStringLiteral("Фито");
+    break;
+  case TRecommendationPage::Aroma:
+    Title = QStringLiteral("Арома");
+    break;
+  case TRecommendationPage::Kesan:
+    if (FTables.SupplierIndex < 0 || FTables.SupplierIndex >= int(FTables.Suppliers.size()))
+      return;
+    Title = KesanTableTitle(ToQString(FTables.Suppliers[std::size_t(FTables.SupplierIndex)].Name));
+    break;
+  case TRecommendationPage::Diet:
+    return;
+  }
+  const QComboBox* NF2 = FPages ? FPages->FilterBox(Page, 2) : nullptr;
+  const QString Filter = NF2 ? NF2->currentText() : QString();
+  // A snapshot: later matching does not touch a table already in the document.
+  const TRemedyTableLists Lists = RemedyTableLists(FTables.Page(Page));
+  InsertAtCaret([&](QTextCursor& C) { InsertRemedyTable(C, Lists, Filter, Title); });
+}
+
+void TConclusionPage::ToolButton12Click() {
+  InsertRemedyTableOf(int(TRecommendationPage::Fito));
+}
+
+void TConclusionPage::ToolButton15Click() {
+  InsertRemedyTableOf(int(TRecommendationPage::Aroma));
+}
+
+void TConclusionPage::ToolButton17Click() {
+  InsertRemedyTableOf(int(TRecommendationPage::Kesan));
+}
+
+void TConclusionPage::ToolButton6Click() {
+  if (!HasResults())
+    return;
+  const QComboBox* NF2 = FPages ? FPages->FilterBox(TRecommendationPage::Diet, 2) : nullptr;
+  const QString Filter = NF2 ? NF2->currentText() : QString();
+  const std::vector<TDietItem> Items = DietTableItems(FTables.Diet);
+  InsertAtCaret([&](QTextCursor& C) { InsertDietTable(C, Items, Filter); });
+}
+
+bool TConclusionPage::SaveAsRtf(const QString& Chosen) {
+  const QString Name = RtfSaveName(Chosen);
+  const QByteArray Rtf = WriteRtf(*Document());
+  try {
+    WriteFileAtomic(QStringToPath(Name),
+                    std::string_view(Rtf.constData(), std::size_t(Rtf.size())));
+  } catch (const std::system_error& E) {
+    Tell(TMessageKind::Error,
+         QStringLiteral("Файл %1 не сохранён:\n%2").arg(Name, QString::fromLocal8Bit(E.what())),
+         true);
+    return false;
+  }
+  return true;
+}
+
+bool TConclusionPage::SaveAsPdf(const QString& Chosen) {
+  const QString Name = PdfSaveName(Chosen);
+  QString Error;
+  if (!WriteDocumentPdf(*Document(), Name, &Error)) {
+    Tell(TMessageKind::Error, QStringLiteral("Файл %1 не сохранён:\n%2").arg(Name, Error), true);
+    return false;
+  }
+  return true;
+}
+
+void TConclusionPage::ToolButton10Click() {
+  if (FExamID.empty())
+    return;
+  const QString Chosen = AskSaveName(QStringLiteral("Сохранить в файл (Microsoft Word)"),
+                                     QStringLiteral("Microsoft Word Document (RTF) (*.rtf)"));
+  if (!Chosen.isEmpty())
+    SaveAsRtf(Chosen);
+}
+
+void TConclusionPage::tbSavePdfClick() {
+  if (FExamID.empty())
+    return;
+  const QString Chosen =
+      AskSaveName(QStringLiteral("Сохранить как PDF"), QStringLiteral("PDF (*.pdf)"));
+  if (!Chosen.isEmpty())
+    SaveAsPdf(Chosen);
+}
+
+void TConclusionPage::tbPrintClick() {
+  if (FExamID.empty())
+    return;
+  PrintWithDialog(*Document(), kAppTitle, this, AskPrinter);
+}
+
+void TConclusionPage::tbPrintPreviewClick() {
+  if (FExamID.empty())
+    return;
+  QPrinter Printer(QPrinter::HighResolution);
+  Printer.setDocName(kAppTitle);
+  QPrintPreviewDialog Preview(&Printer, this);
+  Preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+  connect(&Preview, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* P) { PrintDocument(*Document(), *P); });
+  Preview.exec();
+}
+
+void TConclusionPage::Tell(TMessageKind Kind, const QString& Text, bool Now) {
+  if (!Report)
+    return;
+  if (Now) {
+    Report(Kind, Text);
+    return;
+  }
+  // Inside the selection chain the box waits until the lists have settled.
+  QTimer::singleShot(0, this, [this, Kind, Text] { Report(Kind, Text); });
+}
