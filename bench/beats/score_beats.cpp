@@ -8,13 +8,20 @@
 // --sim: recordings of the simulated sensor (libhrvlink.so in FOLDER, the build's program
 // folder by default) with the natures that trouble a fixed threshold; the reference is the
 // sensor's own list of R peaks.
+//
+// Modes: (a) the fixed default of a new participant, (b) the automatic threshold, (c) (b)
+// with every suspect-beat suggestion carried out. Then how the suspect flags on (b) point at
+// its errors, and RMSSD, SDNN, LF and HF of each record against those of the reference beats.
 #include "acquisition/BeatScoring.h"
 #include "acquisition/Device.h"
 #include "acquisition/RecordingFilters.h"
 #include "acquisition/Redetection.h"
+#include "analysis/Algorithm_VKM.h"
+#include "results/SuspectBeats.h"
 #include "shell/Messages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,21 +105,104 @@ TRecord Simulate(const TSimCase& C, const std::string& DriverFolder, double Seco
   return R;
 }
 
-std::vector<double> Detect(const TRecord& R, const TDetectorSettings& S) {
+struct TDetection {
+  std::vector<double> Times;   // s
+  std::vector<float> Filtered; // µV, the signal the detector saw
+};
+
+TDetection Detect(const TRecord& R, const TDetectorSettings& S) {
   TRecordingFilters Filters = MakeRecordingFilters();
-  std::vector<float> V(R.Uv.size()), T(R.Uv.size());
+  TDetection D;
+  std::vector<float> T(R.Uv.size());
+  D.Filtered.resize(R.Uv.size());
   for (std::size_t K = 0; K < R.Uv.size(); ++K) {
-    V[K] = Filters.Filter(R.Uv[K]);
+    D.Filtered[K] = Filters.Filter(R.Uv[K]);
     T[K] = static_cast<float>(K) * kSamplePeriodSec;
   }
-  const std::vector<float> Beats = DetectBeatTimes(V.data(), T.data(), V.size(), S);
-  return {Beats.begin(), Beats.end()};
+  const std::vector<float> Beats = DetectBeatTimes(D.Filtered.data(), T.data(), T.size(), S);
+  D.Times.assign(Beats.begin(), Beats.end());
+  return D;
 }
 
-struct TMode {
-  const char* Name;
-  TDetectorSettings Settings;
+TRRList ToMarkers(const std::vector<double>& Times) {
+  TRRList M;
+  for (double T : Times)
+    M.push_back({static_cast<float>(T * 1000), false, 0});
+  return M;
+}
+
+std::vector<float> HeightsAt(const TRRList& M, const std::vector<float>& Filtered) {
+  std::vector<float> H;
+  for (const TRRData& D : M) {
+    const long K = std::clamp<long>(std::lround(D.Rtime / 1000 * RecordingSampleRate), 0,
+                                    static_cast<long>(Filtered.size()) - 1);
+    H.push_back(Filtered[static_cast<std::size_t>(K)]);
+  }
+  return H;
+}
+
+struct TIndexSet {
+  double RMSSD = 0, SDNN = 0, LF = 0, HF = 0;
 };
+
+TIndexSet IndicesOf(const TRRList& M) {
+  const THRVResult R = CalcHRVIndices(M);
+  return {R.Indices.RMSSD, R.Indices.StdDev, R.Indices.LF, R.Indices.HF};
+}
+
+double Percent(double X, double Ref) {
+  return Ref == 0 ? 0 : 100 * (X - Ref) / Ref;
+}
+
+// How well the suspect flags on the automatic threshold's markers point at its errors.
+struct TFlagScore {
+  int Errors = 0, Caught = 0; // missed or false beats, and those a flag points at
+  int Good = 0, Flagged = 0;  // correct beats, and those flagged all the same
+};
+
+TFlagScore ScoreFlags(const TRecord& R, const std::vector<double>& Found,
+                      const std::vector<TSuspectBeat>& Suspects, double End) {
+  const TBeatMatch Match = MatchBeats(R.Reference, Found, 0.15);
+  std::vector<bool> Flag(Found.size(), false);
+  std::vector<std::pair<double, double>> Spans; // flagged intervals, s
+  for (const TSuspectBeat& S : Suspects) {
+    Flag[static_cast<std::size_t>(S.Marker)] = true;
+    Spans.push_back(
+        {Found[static_cast<std::size_t>(S.Interval)], Found[static_cast<std::size_t>(S.Marker)]});
+  }
+  const auto Inside = [&](double T) { return T >= 2 && T <= End - 2; };
+  const auto InFlaggedSpan = [&](double T) {
+    for (const auto& [A, B] : Spans)
+      if (T > A && T < B)
+        return true;
+    return false;
+  };
+  TFlagScore F;
+  // A missed beat lies in the interval ending at these detections.
+  std::vector<bool> Spoilt(Found.size(), false);
+  for (std::size_t K = 0; K < R.Reference.size(); ++K) {
+    const double T = R.Reference[K];
+    if (!Inside(T) || Match.Reference[K])
+      continue;
+    ++F.Errors;
+    F.Caught += InFlaggedSpan(T) ? 1 : 0;
+    const auto It = std::upper_bound(Found.begin(), Found.end(), T);
+    if (It != Found.end())
+      Spoilt[static_cast<std::size_t>(It - Found.begin())] = true;
+  }
+  for (std::size_t D = 0; D < Found.size(); ++D) {
+    if (!Inside(Found[D]))
+      continue;
+    if (!Match.Detected[D]) {
+      ++F.Errors;
+      F.Caught += Flag[D] ? 1 : 0;
+    } else if (!Spoilt[D] && (D == 0 || Match.Detected[D - 1])) {
+      ++F.Good;
+      F.Flagged += Flag[D] ? 1 : 0;
+    }
+  }
+  return F;
+}
 
 // SCORE_AUTO="Fraction SkipShare SkipMax Stretches" tries other automatic settings.
 TDetectorSettings AutoSettings() {
@@ -123,35 +213,70 @@ TDetectorSettings AutoSettings() {
   return S;
 }
 
+void PrintScore(const char* Name, const TBeatScore& S) {
+  std::printf("%-28s %8d %6d %6d %8.2f %8.2f\n", Name, S.TruePositives + S.FalseNegatives,
+              S.FalseNegatives, S.FalsePositives, S.Sensitivity(), S.Predictivity());
+}
+
 void ScoreSet(const char* Title, const std::vector<TRecord>& Records) {
   TDetectorSettings Fixed;
   Fixed.Auto = false;
-  const TMode Modes[] = {{"fixed 100 uV / 400 ms", Fixed}, {"auto", AutoSettings()}};
+  const char* const Modes[] = {"(a) fixed 100 uV / 400 ms", "(b) auto",
+                               "(c) auto + every suspect suggestion"};
   std::printf("\n== %s ==\n", Title);
-  for (const TMode& M : Modes) {
-    TBeatScore Gross;
-    std::printf("-- %s\n%-28s %8s %6s %6s %8s %8s\n", M.Name, "record", "beats", "FN", "FP", "Se %",
-                "+P %");
-    for (const TRecord& R : Records) {
-      const double End = static_cast<double>(R.Uv.size()) * kSamplePeriodSec;
-      const std::vector<double> Found = Detect(R, M.Settings);
-      const TBeatScore S = ScoreBeats(R.Reference, Found, End);
-      if (std::getenv("SCORE_DEBUG") && R.Name == std::getenv("SCORE_DEBUG"))
-        for (std::size_t K = 0; K < Found.size() && K < 40; ++K) {
-          double Near = 1e9;
-          for (double Ref : R.Reference)
-            if (std::fabs(Found[K] - Ref) < std::fabs(Near))
-              Near = Found[K] - Ref;
-          std::printf("  %.3f %+.3f\n", Found[K], Near);
-        }
-      Gross += S;
-      std::printf("%-28s %8d %6d %6d %8.2f %8.2f\n", R.Name.c_str(),
-                  S.TruePositives + S.FalseNegatives, S.FalseNegatives, S.FalsePositives,
-                  S.Sensitivity(), S.Predictivity());
-    }
-    std::printf("%-28s %8d %6d %6d %8.2f %8.2f\n", "gross",
-                Gross.TruePositives + Gross.FalseNegatives, Gross.FalseNegatives,
-                Gross.FalsePositives, Gross.Sensitivity(), Gross.Predictivity());
+  TBeatScore Gross[3];
+  TFlagScore Flags;
+  std::vector<std::array<TBeatScore, 3>> Per;
+  std::vector<std::array<TIndexSet, 4>> Indices; // reference, (a), (b), (c)
+  for (const TRecord& R : Records) {
+    const double End = static_cast<double>(R.Uv.size()) * kSamplePeriodSec;
+    const TDetection A = Detect(R, Fixed), B = Detect(R, AutoSettings());
+    const TRRList BMarkers = ToMarkers(B.Times);
+    const auto Suspects = FindSuspectBeats(BMarkers, HeightsAt(BMarkers, B.Filtered));
+    const TRRList CMarkers = ApplySuspectSuggestions(BMarkers, Suspects);
+    std::vector<double> CTimes;
+    for (const TRRData& M : CMarkers)
+      CTimes.push_back(M.Rtime / 1000.0);
+    const TFlagScore F = ScoreFlags(R, B.Times, Suspects, End);
+    Flags.Errors += F.Errors;
+    Flags.Caught += F.Caught;
+    Flags.Good += F.Good;
+    Flags.Flagged += F.Flagged;
+    const std::array<TBeatScore, 3> S = {ScoreBeats(R.Reference, A.Times, End),
+                                         ScoreBeats(R.Reference, B.Times, End),
+                                         ScoreBeats(R.Reference, CTimes, End)};
+    for (std::size_t M = 0; M < 3; ++M)
+      Gross[M] += S[M];
+    Per.push_back(S);
+    Indices.push_back({IndicesOf(ToMarkers(R.Reference)), IndicesOf(ToMarkers(A.Times)),
+                       IndicesOf(BMarkers), IndicesOf(CMarkers)});
+  }
+  for (std::size_t M = 0; M < 3; ++M) {
+    std::printf("-- %s\n%-28s %8s %6s %6s %8s %8s\n", Modes[M], "record", "beats", "FN", "FP",
+                "Se %", "+P %");
+    for (std::size_t K = 0; K < Records.size(); ++K)
+      PrintScore(Records[K].Name.c_str(), Per[K][M]);
+    PrintScore("gross", Gross[M]);
+  }
+  std::printf("-- suspect flags on (b): %d of %d errors caught (%.1f %%), %d of %d good beats "
+              "flagged (%.2f %%)\n",
+              Flags.Caught, Flags.Errors, Flags.Errors ? 100.0 * Flags.Caught / Flags.Errors : 0,
+              Flags.Flagged, Flags.Good, Flags.Good ? 100.0 * Flags.Flagged / Flags.Good : 0);
+  std::printf("-- indices: the reference beats' value, then the difference of (a) / (b) / (c) "
+              "in %%\n%-22s %28s %28s %28s %28s\n",
+              "record", "RMSSD ms", "SDNN ms", "LF ms2", "HF ms2");
+  for (std::size_t K = 0; K < Records.size(); ++K) {
+    const auto& I = Indices[K];
+    std::printf("%-22s", Records[K].Name.c_str());
+    const auto Cell = [&](double TIndexSet::*F) {
+      std::printf(" %8.1f %+6.1f/%+6.1f/%+6.1f", I[0].*F, Percent(I[1].*F, I[0].*F),
+                  Percent(I[2].*F, I[0].*F), Percent(I[3].*F, I[0].*F));
+    };
+    Cell(&TIndexSet::RMSSD);
+    Cell(&TIndexSet::SDNN);
+    Cell(&TIndexSet::LF);
+    Cell(&TIndexSet::HF);
+    std::printf("\n");
   }
 }
 

@@ -43,6 +43,9 @@ public:
   // The detector found a peak at Time (s), just after the latest Put.
   void PutPeak(float Time);
 
+  // The first stretch is complete: until then nothing is known of the signal, and the
+  // detector waits rather than take the first P wave or burst for a beat.
+  bool Ready() const { return FMaximaCount > 0; }
   float Threshold() const { return FThreshold; } // µV
   float SkipTime() const { return FSkipTime; }   // s
   const TAutoThresholdParams& Params() const { return FP; }

@@ -7,6 +7,8 @@
 #include "acquisition/PulseFinder.h"
 #include "acquisition/RecordingFilters.h"
 
+#include <limits>
+
 inline constexpr float kDetectorWindowSec = 0.08f; // s, the rise detector's window
 
 struct TDetectorSettings {
@@ -55,7 +57,8 @@ public:
   // reports no beat because it has no interval.
   bool PeakFound() const { return FPeak; }
 
-  // Values in use: µV and s.
+  // Values in use: µV and s; the threshold is infinite while the automatic one is still
+  // learning the signal (its first 2 s).
   float ThresholdInUse() const { return PF.ECGThreshold; }
   float SkipTimeInUse() const { return PF.ECGSkipTime; }
 
@@ -63,7 +66,9 @@ public:
 
 private:
   void Apply() {
-    PF.ECGThreshold = FSettings.Auto ? FAuto.Threshold() : FSettings.Threshold;
+    PF.ECGThreshold = !FSettings.Auto ? FSettings.Threshold
+                      : FAuto.Ready() ? FAuto.Threshold()
+                                      : std::numeric_limits<float>::infinity();
     PF.ECGSkipTime =
         FSettings.Auto && !FSettings.FixedSkip ? FAuto.SkipTime() : FSettings.SkipTime / 1000;
   }

@@ -19,6 +19,14 @@ struct TBeatScoreRule {
   double EdgeSec = 2;      // s left out at the start and the end
 };
 
+// Which reference beats and which detections were matched (in time order, each detection
+// takes the earliest unmatched reference beat within WindowSec: as many pairs as possible).
+struct TBeatMatch {
+  std::vector<bool> Reference, Detected;
+};
+TBeatMatch MatchBeats(const std::vector<double>& Reference, const std::vector<double>& Detected,
+                      double WindowSec);
+
 // Reference and Detected: beat times in s on one time base, each in ascending order;
 // RecordEndSec: the record's length, s. Beats outside [EdgeSec, RecordEndSec − EdgeSec] are
 // not counted; a detection just inside may still match a reference beat just outside (and

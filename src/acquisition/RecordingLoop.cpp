@@ -217,7 +217,7 @@ void TRecordingLoop::Tick() {
 }
 
 void TRecordingLoop::ShowValuesInUse() {
-  if (!AutoThreshold)
+  if (!AutoThreshold || !std::isfinite(FDetector.ThresholdInUse()))
     return;
   const std::string Threshold =
       FloatToStrDot(static_cast<float>(RoundHalfEven(FDetector.ThresholdInUse())));

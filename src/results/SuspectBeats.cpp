@@ -93,6 +93,13 @@ std::vector<TSuspectBeat> FindSuspectBeats(const TRRList& Markers,
     } else {
       Found = false;
     }
+    // A beat as tall as its neighbours is a real (premature) beat, not a T wave or a spike:
+    // its interval is excluded rather than its marker deleted.
+    if (Found && S.Suggestion == TSuspectAction::DeleteMarker && HaveHeights) {
+      const double Typical = LocalMedian(Heights, M, Rules.Neighbours);
+      if (Typical > 0 && Heights[static_cast<std::size_t>(M)] >= Rules.RealBeatHeight * Typical)
+        S.Suggestion = TSuspectAction::ExcludeInterval;
+    }
     if (Found) {
       Out.push_back(S);
       if (S.Suggestion == TSuspectAction::DeleteMarker)

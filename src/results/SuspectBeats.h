@@ -40,6 +40,7 @@ struct TSuspectRules {
   double QTSeconds = 0.42;       // T wave ends by QTSeconds × sqrt(RR in s) after the R peak
   double LowAmplitude = 0.4;     // of the local median height
   double HighAmplitude = 2.5;
+  double RealBeatHeight = 0.6; // a short beat at least this tall is kept (its interval excluded)
 };
 
 // Markers in time order; Amplitudes: the ECG value (µV) at each marker, or empty to leave
