@@ -84,6 +84,17 @@ void TAutoThreshold::Put(float V) {
   }
 }
 
+void TAutoThreshold::RestartSignal() {
+  std::fill(FHistory.begin(), FHistory.end(), 0.0f);
+  FPos = FCount = 0;
+  FStretchMax = 0;
+  FStretchFill = 0;
+  FBlock.clear();
+  std::fill(FRecentRises.begin(), FRecentRises.end(), 0.0f);
+  FRecentPos = 0;
+  FHaveSure = false;
+}
+
 void TAutoThreshold::PutPeak(float Time) {
   // Before the first stretch is complete the threshold is still a guess; the climb of a beat
   // cannot be told from that of a T wave yet.

@@ -40,6 +40,10 @@ public:
   void Reset();
   // One filtered sample, µV.
   void Put(float V);
+  // What was learnt stays; the signal starts again (the rise and the current stretch and
+  // noise block are forgotten). A stored signal is learnt from its first seconds this way
+  // before the beats are found in it from its start.
+  void RestartSignal();
   // The detector found a peak at Time (s), just after the latest Put.
   void PutPeak(float Time);
 

@@ -7,6 +7,7 @@
 #include "acquisition/PulseFinder.h"
 #include "acquisition/RecordingFilters.h"
 
+#include <cstddef>
 #include <limits>
 
 inline constexpr float kDetectorWindowSec = 0.08f; // s, the rise detector's window
@@ -38,6 +39,20 @@ public:
     Apply();
   }
   const TDetectorSettings& Settings() const { return FSettings; }
+
+  // Learns the automatic threshold and refractory time from the first samples of a stored
+  // signal (a few seconds), so that its beats can be found from the first second on, as the
+  // recording finds them after watching the signal; then the detector starts afresh with
+  // what it learnt. Nothing with a fixed threshold.
+  void Learn(const float* Samples, std::size_t Count) {
+    if (!FSettings.Auto)
+      return;
+    for (std::size_t K = 0; K < Count; ++K)
+      Put(Samples[K], static_cast<float>(K) * kSamplePeriodSec);
+    PF.Reset();
+    FAuto.RestartSignal();
+    Apply();
+  }
 
   // Filtered sample V (µV) at T (s); true when PF reports a beat (see TPulseFinder::Put).
   bool Put(float V, float T) {

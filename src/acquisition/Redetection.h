@@ -9,7 +9,9 @@
 #include <vector>
 
 // Peak times (s, the samples' time base) of every beat the detector finds in Samples (µV,
-// filtered) taken at Times (s), the first one included. Runs from a reset detector.
+// filtered) taken at Times (s), the first one included. Runs from a reset detector; the
+// automatic threshold first learns the signal from its first seconds (as the recording
+// window does while it watches), so the first beats are found too.
 std::vector<float> DetectBeatTimes(const float* Samples, const float* Times, std::size_t Count,
                                    const TDetectorSettings& Settings);
 

@@ -451,7 +451,10 @@ TEST_F(Recording, AutomaticThresholdIsStoredAndReadBack) {
 
 // ECG.bfd holds the filtered signal: finding the beats in it again with the recording's
 // settings gives the recording's beats, plus the first peak, which the recording keeps only
-// as the start of the first interval.
+// as the start of the first interval. The automatic threshold, which the recording (started
+// here without watching) learns over its first 2 s, is learnt from the file's first seconds
+// before the search: the first beats are found as well, and once the two runs' estimates
+// agree, the same beats.
 TEST_F(SimulatedRecording, RedetectionFromTheStoredSignalEqualsTheRecording) {
   const TNature Nature{
       "bursts and wide beats",
@@ -465,10 +468,25 @@ TEST_F(SimulatedRecording, RedetectionFromTheStoredSignalEqualsTheRecording) {
       S.Threshold = static_cast<float>(std::atof(Threshold));
     TRRList Again;
     ASSERT_TRUE(RedetectMarkers(Exam + "ECG.bfd", S, Again));
-    const auto Recorded = Records("RR");
-    ASSERT_EQ(Again.size(), Recorded.size() + 1);
-    for (std::size_t K = 0; K < Recorded.size(); ++K)
-      ASSERT_EQ(Again[K + 1].Rtime, Recorded[K].First * 1000) << K;
+    // The automatic threshold's estimates of the two runs agree once the stretches of the
+    // first seconds have left their medians (9 stretches of 2 s).
+    const float From = Threshold ? 0 : 25000; // ms
+    std::vector<float> Recorded;
+    for (const auto& R : Records("RR"))
+      if (R.First * 1000 >= From)
+        Recorded.push_back(R.First * 1000);
+    ASSERT_FALSE(Recorded.empty());
+    std::vector<float> Found;
+    for (const TRRData& M : Again)
+      if (M.Rtime >= Recorded.front())
+        Found.push_back(M.Rtime);
+    EXPECT_EQ(Found, Recorded);
+    if (Threshold) { // the recording's first peak only set the start of the first interval
+      EXPECT_EQ(Again.size(), Recorded.size() + 1);
+    } else { // the beats of the seconds the recording spent learning are found too
+      ASSERT_FALSE(Again.empty());
+      EXPECT_LT(Again.front().Rtime, 1500);
+    }
   }
 }
 
