@@ -208,6 +208,26 @@ TEST_F(CliResults, RedetectionRepairsAnExaminationRecordedWithABadThreshold) {
   EXPECT_EQ(Run("markers '" + NewExam + "' --revert").Exit, 0);
   EXPECT_FALSE(fs::exists(NewExam + "RRedit.txt"));
 
+  // Recorded with the automatic threshold in the first place, the examination needs no repair.
+  const TRun AutoRec =
+      Run("record --db '" + Db + "' --participant C --duration 01:00 --auto-threshold", Env);
+  ASSERT_EQ(AutoRec.Exit, 0) << AutoRec.Err;
+  TRRList AutoMarkers;
+  ASSERT_TRUE(LoadRRMarkers(AutoRec.Out.substr(0, AutoRec.Out.find('\n')) + "RR.bfd", AutoMarkers));
+  TrueBeats.clear();
+  std::ifstream In2(Truth);
+  for (double T; In2 >> T;)
+    TrueBeats.push_back(T);
+  const TBeatScore AutoScore = ScoreBeats(TrueBeats, Beats(AutoMarkers), 60, {0.15, 5});
+  EXPECT_EQ(AutoScore.FalsePositives, 0);
+  EXPECT_EQ(AutoScore.FalseNegatives, 0);
+  EXPECT_EQ(Run("record --db '" + Db +
+                    "' --participant C --duration 00:05 --auto-threshold "
+                    "--threshold 100",
+                Env)
+                .Exit,
+            1);
+
   const std::string Bad[] = {"redetect",
                              "redetect '" + NewExam + "' --auto --threshold 100",
                              "redetect '" + NewExam + "' --threshold -5",
