@@ -204,7 +204,8 @@ TFlagScore ScoreFlags(const TRecord& R, const std::vector<double>& Found,
   return F;
 }
 
-// SCORE_AUTO="Fraction SkipShare SkipMax Stretches" tries other automatic settings.
+// SCORE_AUTO="Fraction SkipShare SkipMax Stretches NoiseFactor" tries other automatic
+// settings; SCORE_SEED sets the simulated sensor's seed (1).
 TDetectorSettings AutoSettings() {
   TDetectorSettings S;
   if (const char* E = std::getenv("SCORE_AUTO"))
