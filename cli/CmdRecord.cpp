@@ -28,6 +28,8 @@ struct TRecordRequest {
   std::vector<std::pair<std::string, std::string>> Settings;
   bool NoFilter = false;
   bool Invert = false;
+  // The detector: the participant's stored choice unless one of these is given.
+  bool AutoThreshold = false; // --auto-threshold
 };
 
 // Moves the participant cursor to the participant named Name, adding one when there is none.
@@ -70,6 +72,11 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
       Loop.SkipTimeText = Text;
   }
   Loop.ScaleChanged();
+  if (R.AutoThreshold)
+    Loop.AutoThreshold = true;
+  for (const auto& Setting : R.Settings)
+    if (Setting.first == "threshold") // a threshold given by hand is a fixed one
+      Loop.AutoThreshold = false;
   Loop.AlgorithmChanged();
   Loop.FilterSignal = !R.NoFilter;
   Loop.InvertSignal = R.Invert;
@@ -128,11 +135,12 @@ int CmdRecord(const TArgs& Args) {
                                              "skip-time"};
   std::vector<std::string> WithValue = {"db", "participant", "duration", "driver"};
   WithValue.insert(WithValue.end(), Settings.begin(), Settings.end());
-  if (!O.Parse(Args, WithValue, {"no-filter", "invert"}))
+  if (!O.Parse(Args, WithValue, {"no-filter", "invert", "auto-threshold"}))
     return CliError(Cmd, O.Error);
   if (!O.Positional.empty() || !O.Value("db") || !O.Value("participant") || !O.Value("duration"))
     return CliError(Cmd, "usage: kesan-ritm-cli record --db DB_DIR --participant NAME "
-                         "--duration MM:SS [--driver LIB]");
+                         "--duration MM:SS [--driver LIB] [--auto-threshold | --threshold UV] "
+                         "[--skip-time MS]");
   TRecordRequest R;
   R.DBDir = *O.Value("db");
   R.Participant = *O.Value("participant");
@@ -157,6 +165,9 @@ int CmdRecord(const TArgs& Args) {
       R.Settings.emplace_back(S, *V);
   R.NoFilter = O.Flag("no-filter");
   R.Invert = O.Flag("invert");
+  R.AutoThreshold = O.Flag("auto-threshold");
+  if (R.AutoThreshold && O.Value("threshold"))
+    return CliError(Cmd, "--auto-threshold and --threshold exclude each other");
   TCliMessages Messages;
   std::string ExamID;
   const int Rc = RecordExamination(R, Messages, ExamID);

@@ -33,3 +33,4 @@ int CmdConclusion(const TArgs& Args);
 int CmdMarkers(const TArgs& Args);
 int CmdExportRR(const TArgs& Args);
 int CmdBatch(const TArgs& Args);
+int CmdRedetect(const TArgs& Args);

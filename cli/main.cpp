@@ -45,10 +45,13 @@ const TCommand kCommands[] = {
     {"workbook", "--summary",
      "row counts of the recommendation tables, filter groups and suppliers", CmdWorkbook},
     {"record",
-     "--db DB_DIR --participant NAME --duration MM:SS [--driver LIB] [--threshold UV]\n"
+     "--db DB_DIR --participant NAME --duration MM:SS [--driver LIB]\n"
+     "         [--auto-threshold | --threshold UV]\n"
      "         [--skip-time MS] [--scale-min UV] [--scale-max UV] [--scale-time S]\n"
      "         [--no-filter] [--invert]",
      "records an examination through the sensor driver; prints its folder", CmdRecord},
+    {"redetect", "EXAM_DIR [--auto | --threshold UV] [--skip-time MS]",
+     "finds the beats again in the stored ECG and keeps them as corrected markers", CmdRedetect},
     {"analyze", "EXAM_DIR [--json] [--original]", "the index record of an examination", CmdAnalyze},
     {"profile", "EXAM_DIR [--original]",
      "constitution factors and profile, factor order, dominant factor, meridian profile",

@@ -154,6 +154,12 @@ TDriverConfig ReadDriverConfig() {
   ReadNumber("HRVLINK_MAINS_HZ", Config.MainsHz, 40, 70);
   ReadNumber("HRVLINK_WANDER", Config.WanderUv, 0, 5000);
   ReadNumber("HRVLINK_RESP_MOD", Config.RespModulation, 0, 0.5);
+  ReadNumber("HRVLINK_T_AMP", Config.TAmplitude, 0, 5);
+  ReadNumber("HRVLINK_T_WIDTH", Config.TWidth, 0.3, 3);
+  ReadNumber("HRVLINK_T_DELAY", Config.TDelay, 0.7, 2);
+  ReadNumber("HRVLINK_ECTOPIC_WIDTH", Config.EctopicWidth, 0.5, 3);
+  ReadNumber("HRVLINK_BURSTS", Config.BurstsPerMin, 0, 30);
+  ReadNumber("HRVLINK_BURST_UV", Config.BurstUv, 0, 5000);
 
   // 0 is "always due"; otherwise at least a hundredth of real time.
   if (const char* Text = Env("HRVLINK_SPEED")) {

@@ -31,6 +31,12 @@ struct TDriverConfig {
   double MainsHz = 50;         // HRVLINK_MAINS_HZ, mains frequency, Hz
   double WanderUv = 80;        // HRVLINK_WANDER, RMS of the baseline wander, µV
   double RespModulation = 0.1; // HRVLINK_RESP_MOD, RMS relative change of the ECG with breathing
+  double TAmplitude = 1;       // HRVLINK_T_AMP, T-wave height, times the usual
+  double TWidth = 1;           // HRVLINK_T_WIDTH, T-wave width, times the usual (< 1: steeper)
+  double TDelay = 1;           // HRVLINK_T_DELAY, distance from R to T, times the usual
+  double EctopicWidth = 1;     // HRVLINK_ECTOPIC_WIDTH, QRS width of ventricular beats, times
+  double BurstsPerMin = 0;     // HRVLINK_BURSTS, bursts of muscle noise and electrode motion
+  double BurstUv = 150;        // HRVLINK_BURST_UV, RMS of the muscle noise in a burst, µV
 
   // Delivery
   double Speed = 1;               // HRVLINK_SPEED; 0: a sample is always due

@@ -24,30 +24,38 @@ enum : std::uint64_t {
   StreamEctopic,
   StreamNoise,
   StreamMains,
+  StreamBursts,
+  StreamBurstNoise,
 };
 
 // Waves of a normal beat: the paper's table 1, adapted to the mean rate as in the authors'
 // ECGSYN (widths times f = sqrt(HR/60); positions of Q and S times f, of P times sqrt(f)).
 // The P wave is a third of the paper's height: about 110 µV, as a one-lead sensor shows it,
 // which also keeps its rise below the beat detector's threshold.
-TWaveSet NormalWaves(double HeartRate) {
+// The T wave's height and width follow the shape settings; its area grows with the width, so
+// the height is kept by scaling the amplitude of the derivative term with 1 / width.
+TWaveSet NormalWaves(double HeartRate, const TBeatShape& Shape) {
   const double F = std::sqrt(HeartRate / 60);
   const double F2 = std::sqrt(F);
   return {{{-Pi / 3 * F2, 0.4, 0.25 * F},
            {-Pi / 12 * F, -5.0, 0.1 * F},
            {0.0, 30.0, 0.1 * F},
            {Pi / 12 * F, -7.5, 0.1 * F},
-           {Pi / 2, 0.75, 0.4 * F}}};
+           {Pi / 2 * Shape.TDelay, 0.75 * Shape.TAmplitude / (Shape.TWidth * Shape.TWidth),
+            0.4 * F * Shape.TWidth}}};
 }
 
 // A premature ventricular beat: no P wave, a wide QRS of about the normal height with a deep S,
 // and a T wave of the opposite direction.
-TWaveSet EctopicWaves(double HeartRate) {
+// Widening the QRS by W keeps its height when the amplitudes shrink by W² (each wave is the
+// derivative of a Gaussian of width B, so its contribution to z scales with A·B²).
+TWaveSet EctopicWaves(double HeartRate, const TBeatShape& Shape) {
   const double F = std::sqrt(HeartRate / 60);
+  const double W = Shape.EctopicWidth, W2 = W * W;
   return {{{-Pi / 3, 0.0, 0.25 * F},
-           {-Pi / 8 * F, -1.0, 0.15 * F},
-           {0.0, 9.0, 0.2 * F},
-           {Pi / 7 * F, -3.2, 0.2 * F},
+           {-Pi / 8 * F * W, -1.0 / W2, 0.15 * F * W},
+           {0.0, 9.0 / W2, 0.2 * F * W},
+           {Pi / 7 * F * W, -3.2 / W2, 0.2 * F * W},
            {Pi / 2 + 0.1, -0.5, 0.4 * F}}};
 }
 
@@ -96,9 +104,11 @@ double TLobeOscillator::operator()(double TimeSec) const {
 
 // --- THeart ---------------------------------------------------------------------------------
 
-THeart::THeart(double HeartRate, TPlanner Planner, double FirstRTime, std::int64_t FirstSample)
-    : FPlanner(std::move(Planner)), FNormal(NormalWaves(HeartRate)),
-      FEctopic(EctopicWaves(HeartRate)), FOmega(TwoPi * HeartRate / 60), FSample(FirstSample) {
+THeart::THeart(double HeartRate, TPlanner Planner, double FirstRTime, std::int64_t FirstSample,
+               const TBeatShape& Shape)
+    : FPlanner(std::move(Planner)), FNormal(NormalWaves(HeartRate, Shape)),
+      FEctopic(EctopicWaves(HeartRate, Shape)), FOmega(TwoPi * HeartRate / 60),
+      FSample(FirstSample) {
   const TWave& P = FNormal[0];
   const TWave& T = FNormal[4];
   FQuietFrom = T.Theta + 2.5 * T.B;
@@ -204,14 +214,14 @@ namespace {
 
 // Height of the R wave above the T-P baseline, in units of z, for regular beats at the mean
 // rate: the gain to µV follows from it.
-double CalibrateRHeight(double HeartRate) {
+double CalibrateRHeight(double HeartRate, const TBeatShape& Shape) {
   const double RR = 60 / HeartRate;
   THeart Heart(
       HeartRate,
       [RR](double, bool) {
         return THeart::TCyclePlan{RR, false};
       },
-      -0.5 * RR, 0);
+      -0.5 * RR, 0, Shape);
   std::vector<double> Beats;
   std::vector<double> Z;
   const int Count = static_cast<int>(8 * SampleRate);
@@ -234,7 +244,8 @@ double CalibrateRHeight(double HeartRate) {
 
 TEcgModel::TEcgModel(const TEcgModelParams& Params, std::uint64_t Seed)
     : FP(Params), FMeanRR(60 / Params.HeartRate), FEctopicRng(Seed, StreamEctopic),
-      FNoiseRng(Seed, StreamNoise) {
+      FNoiseRng(Seed, StreamNoise), FBurstRng(Seed, StreamBursts),
+      FBurstNoiseRng(Seed, StreamBurstNoise) {
   const double Sd = FP.RRSdMs / 1000;
   const double Periodic = 1 - FP.VlfShare;
   FSdVlf = Sd * std::sqrt(FP.VlfShare);
@@ -251,14 +262,17 @@ TEcgModel::TEcgModel(const TEcgModelParams& Params, std::uint64_t Seed)
   FMainsPhase3 = MainsRng.Uniform(0, TwoPi);
   FMainsWobblePhase = MainsRng.Uniform(0, TwoPi);
 
-  FGain = FP.RAmplitudeUv / CalibrateRHeight(FP.HeartRate);
+  const TBeatShape Shape{FP.TAmplitude, FP.TWidth, FP.TDelay, FP.EctopicWidth};
+  FGain = FP.RAmplitudeUv / CalibrateRHeight(FP.HeartRate, Shape);
+  FBurstStart = -1; // none drawn yet
 
   // The model starts a little before the first sample, at a random point of a beat, and
   // settles, so the first sample already shows an ordinary beat.
   const auto FirstSample = -static_cast<std::int64_t>(PrimeSec * SampleRate) - 1;
   FHeart.emplace(
       FP.HeartRate, [this](double RTime, bool Ectopic) { return Plan(RTime, Ectopic); },
-      static_cast<double>(FirstSample) / SampleRate - RhythmRng.Uniform() * FMeanRR, FirstSample);
+      static_cast<double>(FirstSample) / SampleRate - RhythmRng.Uniform() * FMeanRR, FirstSample,
+      Shape);
   while (FHeart->Time() < -1.5 / SampleRate) // up to the sample before the first
     FHeart->Step(FScratch);
   FScratch.clear();
@@ -300,7 +314,30 @@ double TEcgModel::Next(std::vector<double>& Beats) {
                                          std::sin(MainsAngle + FMainsPhase) +
                                      0.1 * std::sin(3 * MainsAngle + FMainsPhase3));
   const double Noise = FP.NoiseUv * FNoiseRng.Gauss();
-  return Heart + Wander + Mains + Noise;
+  return Heart + Wander + Mains + Noise + Burst(T);
+}
+
+double TEcgModel::Burst(double Time) {
+  if (FP.BurstsPerMin <= 0)
+    return 0;
+  // The next burst after the gap: exponential gaps, 1 to 4 s long, an electrode swinging at
+  // 0.5-3 Hz.
+  while (FBurstStart < 0 || Time >= FBurstStart + FBurstLength) {
+    const double From = FBurstStart < 0 ? Time : FBurstStart + FBurstLength;
+    FBurstStart = From - std::log(1 - FBurstRng.Uniform()) * 60 / FP.BurstsPerMin;
+    FBurstLength = FBurstRng.Uniform(1, 4);
+    FMotionHz = FBurstRng.Uniform(0.5, 3);
+    FMotionPhase = FBurstRng.Uniform(0, TwoPi);
+  }
+  if (Time < FBurstStart)
+    return 0;
+  // A smooth rise and fall over the burst (Hann window), so it starts and ends without a step.
+  const double X = (Time - FBurstStart) / FBurstLength;
+  const double Envelope = 0.5 - 0.5 * std::cos(TwoPi * X);
+  const double Muscle = FP.BurstUv * FBurstNoiseRng.Gauss();
+  const double Motion =
+      3 * FP.BurstUv * std::sin(TwoPi * FMotionHz * (Time - FBurstStart) + FMotionPhase);
+  return Envelope * (Muscle + Motion);
 }
 
 } // namespace hrvlink

@@ -28,6 +28,17 @@ struct TEcgModelParams {
   double MainsHz = 50;         // Hz
   double WanderUv = 80;        // RMS, µV
   double RespModulation = 0.1; // RMS relative change of the ECG amplitude
+  double TAmplitude = 1;       // T-wave height, times the usual
+  double TWidth = 1;           // T-wave width, times the usual (below 1: steeper)
+  double TDelay = 1;           // distance from R to the T wave, times the usual
+  double EctopicWidth = 1;     // QRS width of the ventricular beats, times the usual
+  double BurstsPerMin = 0;     // bursts of muscle noise and electrode motion per minute
+  double BurstUv = 150;        // RMS of the muscle noise in a burst, µV
+};
+
+// The shape settings of the beats.
+struct TBeatShape {
+  double TAmplitude = 1, TWidth = 1, TDelay = 1, EctopicWidth = 1;
 };
 
 // One Gaussian wave of the model: position Theta (rad, R at 0), height A, width B (rad).
@@ -86,7 +97,8 @@ public:
   // Called at every R peak with its time (s) and whether that beat is ectopic.
   using TPlanner = std::function<TCyclePlan(double RTime, bool Ectopic)>;
 
-  THeart(double HeartRate, TPlanner Planner, double FirstRTime, std::int64_t FirstSample);
+  THeart(double HeartRate, TPlanner Planner, double FirstRTime, std::int64_t FirstSample,
+         const TBeatShape& Shape = {});
 
   // Advances to the next sample and returns z there; R-peak times passed on the way are
   // appended to Beats.
@@ -141,6 +153,11 @@ private:
   TPrng FEctopicRng, FNoiseRng;
   double FPendingRR = 0; // the compensatory interval after a premature beat
   double FMainsPhase = 0, FMainsPhase3 = 0, FMainsWobblePhase = 0;
+  // Bursts of artefact: muscle noise and an electrode's movement, drawn one after the other.
+  double Burst(double Time);
+  TPrng FBurstRng, FBurstNoiseRng;
+  double FBurstStart = 0, FBurstLength = 0; // s
+  double FMotionHz = 0, FMotionPhase = 0;
   double FGain = 1;
   std::vector<double> FScratch;
   std::optional<THeart> FHeart; // made once the rhythm's spectra exist

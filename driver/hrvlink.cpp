@@ -109,6 +109,12 @@ std::unique_ptr<TDevice> TDevice::Create(const TDriverConfig& Config) {
     P.MainsHz = Config.MainsHz;
     P.WanderUv = Config.WanderUv;
     P.RespModulation = Config.RespModulation;
+    P.TAmplitude = Config.TAmplitude;
+    P.TWidth = Config.TWidth;
+    P.TDelay = Config.TDelay;
+    P.EctopicWidth = Config.EctopicWidth;
+    P.BurstsPerMin = Config.BurstsPerMin;
+    P.BurstUv = Config.BurstUv;
     Device->FModel = std::make_unique<TEcgModel>(P, Config.Seed);
   }
   if (!Config.TruthPath.empty()) {

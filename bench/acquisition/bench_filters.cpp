@@ -1,5 +1,6 @@
 // Per-sample cost of the recording loop's signal path: three filters and the beat detector.
 #include "acquisition/PulseFinder.h"
+#include "acquisition/RecordingFilters.h"
 #include "acquisition/dspIIRFilters.h"
 
 #include <benchmark/benchmark.h>
@@ -37,9 +38,7 @@ void SetRealTimeFactor(benchmark::State& State, size_t Samples) {
 
 void BM_RecordingChain(benchmark::State& State) {
   const std::vector<float> Signal = MakeSignal();
-  TdspIIRFilter BandStop({fkButterworth, ftBandstop, 2, 44, 56, SampleRate});
-  TdspIIRFilter HighPass({fkButterworth, ftHighpass, 1, 0.2L, 0.2L, SampleRate});
-  TdspIIRFilter LowPass({fkButterworth, ftLowpass, 4, 36, 36, SampleRate});
+  TRecordingFilters Filters = MakeRecordingFilters(SampleRate);
   TPulseFinder Finder(SampleRate, 0.08f);
   Finder.ECGThreshold = 100;
   Finder.ECGSkipTime = 0.4f;
@@ -48,8 +47,7 @@ void BM_RecordingChain(benchmark::State& State) {
   for (auto _ : State) {
     Finder.Reset(); // each pass starts the signal's time again
     for (size_t K = 0; K < Signal.size(); ++K) {
-      const float V =
-          static_cast<float>(HighPass.Filter(BandStop.Filter(LowPass.Filter(Signal[K]))));
+      const float V = Filters.Filter(Signal[K]);
       Beats += Finder.Put(V, static_cast<float>(K) / SampleRate);
     }
     Samples += Signal.size();

@@ -13,18 +13,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400;
 
-TdspIIRFilterParams FilterParams(TdspIIRFilterResponse Response, int Order, long double F1,
-                                 long double F2, long double SampleRate) {
-  TdspIIRFilterParams P;
-  P.Kind = fkButterworth;
-  P.Response = Response;
-  P.Order = Order;
-  P.Frequency1 = F1;
-  P.Frequency2 = F2;
-  P.SampleRate = SampleRate;
-  return P;
-}
-
 } // namespace
 
 TRecordingSettings LoadRecordingSettings(TDBObject& Patient) {
@@ -34,6 +22,11 @@ TRecordingSettings LoadRecordingSettings(TDBObject& Patient) {
   S.ScaleTime = StrToFloatDotDef(Patient.GetValue(PatientKey::ScaleTime), S.ScaleTime);
   S.Threshold = StrToFloatDotDef(Patient.GetValue(PatientKey::Threshold), S.Threshold);
   S.SkipTime = StrToFloatDotDef(Patient.GetValue(PatientKey::SkipTime), S.SkipTime);
+  const std::string Auto = Patient.GetValue(PatientKey::AutoThreshold);
+  if (Auto.empty()) // settings saved before the automatic threshold existed keep their meaning
+    S.AutoThreshold = Patient.GetValue(PatientKey::Threshold).empty();
+  else
+    S.AutoThreshold = Auto != "0";
   return S;
 }
 
@@ -43,6 +36,7 @@ void SaveRecordingSettings(TDBObject& Patient, const TRecordingSettings& S) {
   Patient.SetValue(PatientKey::ScaleTime, FloatToStrDot(S.ScaleTime));
   Patient.SetValue(PatientKey::Threshold, FloatToStrDot(S.Threshold));
   Patient.SetValue(PatientKey::SkipTime, FloatToStrDot(S.SkipTime));
+  Patient.SetValue(PatientKey::AutoThreshold, S.AutoThreshold ? "1" : "0");
   Patient.Update();
 }
 
@@ -62,10 +56,7 @@ std::string MinutesSecondsText(float Seconds) {
 
 TRecordingLoop::TRecordingLoop(TDevice& Device, TDBObject& Patient, TRecordingView& View,
                                TMessageSink& Messages)
-    : FDevice(Device), FPatient(Patient), FView(View), FMessages(Messages),
-      dspIIRFilter1(FilterParams(ftBandstop, 2, 44, 56, 512)),
-      dspIIRFilter2(FilterParams(ftHighpass, 1, 0.2L, 0.2L, 256)),
-      dspIIRFilter3(FilterParams(ftLowpass, 4, 36, 36, 512)) {}
+    : FDevice(Device), FPatient(Patient), FView(View), FMessages(Messages) {}
 
 TRecordingLoop::~TRecordingLoop() {
   if (FOpen)
@@ -93,10 +84,8 @@ bool TRecordingLoop::Execute(const std::string& SessionID, const std::string& Ti
   FView.SetStartButton(false);
   FView.SetBeatText(" ");
 
-  dspIIRFilter1.Reset();
-  dspIIRFilter2.Reset();
-  dspIIRFilter3.Reset();
-  PF.Reset();
+  FFilters.Reset();
+  FDetector.Reset();
   FView.ClearSeries();
   SetTimeAxis(0, FAxisMax);
 
@@ -110,9 +99,7 @@ bool TRecordingLoop::Execute(const std::string& SessionID, const std::string& Ti
   FOpen = true;
   MinV = 0;
   MaxV = 0;
-  dspIIRFilter1.SetSampleRate(RecordingSampleRate);
-  dspIIRFilter2.SetSampleRate(RecordingSampleRate);
-  dspIIRFilter3.SetSampleRate(RecordingSampleRate);
+  FFilters.SetSampleRate(RecordingSampleRate);
   FLastGoodSample = 0;
   FTimerEnabled = true;
   return true;
@@ -127,9 +114,76 @@ void TRecordingLoop::StartPressed() {
   }
 }
 
-float TRecordingLoop::FilterSample(float V) {
-  // Low-pass first, then the mains band-stop, then the baseline high-pass.
-  return static_cast<float>(dspIIRFilter2.Filter(dspIIRFilter1.Filter(dspIIRFilter3.Filter(V))));
+bool TRecordingLoop::BeginSample(float T, float& P) {
+  if (StartTime == -1) {
+    P = T;
+    if (FIsRecorded) { // the first sample after the start button
+      DH_ECG = CreateSignalFile(FPatient, SID, "ECG");
+      DH_RR = CreateSignalFile(FPatient, SID, "RR");
+      StartTime = T;
+      FView.ClearSeries();
+      SetTimeAxis(0, Sinterval);
+      P = 0;
+    }
+    return true;
+  }
+  P = T - StartTime;
+  return !(P > FDuration);
+}
+
+float TRecordingLoop::ConditionSample(float V) {
+  // A sample that is not a number would stay in the filters' memory for good: the last good
+  // value stands in for it.
+  if (std::isfinite(V))
+    FLastGoodSample = V;
+  else
+    V = FLastGoodSample;
+  V *= kMicrovoltsPerDeviceUnit;
+  if (InvertSignal)
+    V = -V;
+  if (FilterSignal)
+    V = FFilters.Filter(V);
+  return V;
+}
+
+void TRecordingLoop::RecordSample(float V, float T, float P) {
+  const bool Recording = StartTime != -1;
+  const TPulseFinder& PF = FDetector.PF;
+  if (FDetector.Put(V, T)) {
+    const double X =
+        Recording ? (PF.PulseTime - StartTime) / kSecondsPerDay : PF.PulseTime / kSecondsPerDay;
+    FView.AddBeatPoint(X, PF.ECGValue);
+    if (Recording && WriteSignalRecord(DH_RR, PF.PulseTime - StartTime, PF.PulseValue))
+      ++FRRRecords;
+    FView.SetBeatText(BeatText(PF.PulseValue));
+  }
+  if (Recording && WriteSignalRecord(DH_ECG, P, V))
+    ++FECGRecords;
+  FView.AddSignalPoint(P / kSecondsPerDay, V);
+
+  MinV = std::min(MinV, V);
+  MaxV = std::max(MaxV, V);
+}
+
+void TRecordingLoop::SweepEnd(float P) {
+  if (!(P / kSecondsPerDay > FAxisMax))
+    return;
+  const float Peak = std::max(std::fabs(MinV), std::fabs(MaxV));
+  const float ScaleMax = StrToFloatDotDef(ScaleMaxText, static_cast<float>(FAmplitudeMax));
+  if (Peak < kRescaleBelowShare * ScaleMax || Peak > kRescaleAboveShare * ScaleMax) {
+    IsScaleSetup = true;
+    ScaleMaxText = FloatToStrDot(2 * Peak);
+    ScaleMinText = FloatToStrDot(-2 * Peak);
+    FView.SetScaleTexts(ScaleMinText, ScaleMaxText);
+    IsScaleSetup = false;
+    ScaleChanged();
+  }
+  MaxV = kSweepPeakFloorUv;
+  MinV = -kSweepPeakFloorUv;
+  const double OldMax = FAxisMax;
+  SetTimeAxis(OldMax, OldMax + Sinterval);
+  FView.ProcessMessages();
+  FView.ClearSeries();
 }
 
 void TRecordingLoop::Tick() {
@@ -139,70 +193,12 @@ void TRecordingLoop::Tick() {
   float V = 0, T = 0;
   while (FTimerEnabled && FDevice.DeviceRead(V, T)) {
     ReadAny = true;
-    if (StartTime == -1) {
-      P = T;
-      if (FIsRecorded) { // the first sample after the start button
-        DH_ECG = CreateSignalFile(FPatient, SID, "ECG");
-        DH_RR = CreateSignalFile(FPatient, SID, "RR");
-        StartTime = T;
-        FView.ClearSeries();
-        SetTimeAxis(0, Sinterval);
-        P = 0;
-      }
-    } else {
-      P = T - StartTime;
-      if (P > FDuration) {
-        FTimerEnabled = false;
-        break;
-      }
+    if (!BeginSample(T, P)) {
+      FTimerEnabled = false;
+      break;
     }
-    const bool Recording = StartTime != -1;
-
-    // A sample that is not a number would stay in the filters' memory for good: the last
-    // good value stands in for it.
-    if (std::isfinite(V))
-      FLastGoodSample = V;
-    else
-      V = FLastGoodSample;
-    V *= 0.5f;
-    if (InvertSignal)
-      V = -V;
-    if (FilterSignal)
-      V = FilterSample(V);
-
-    if (PF.Put(V, T)) {
-      const double X =
-          Recording ? (PF.PulseTime - StartTime) / kSecondsPerDay : PF.PulseTime / kSecondsPerDay;
-      FView.AddBeatPoint(X, PF.ECGValue);
-      if (Recording && WriteSignalRecord(DH_RR, PF.PulseTime - StartTime, PF.PulseValue))
-        ++FRRRecords;
-      FView.SetBeatText(BeatText(PF.PulseValue));
-    }
-    if (Recording && WriteSignalRecord(DH_ECG, P, V))
-      ++FECGRecords;
-    FView.AddSignalPoint(P / kSecondsPerDay, V);
-
-    MinV = std::min(MinV, V);
-    MaxV = std::max(MaxV, V);
-
-    if (P / kSecondsPerDay > FAxisMax) { // the sweep is complete
-      const float Peak = std::max(std::fabs(MinV), std::fabs(MaxV));
-      const float ScaleMax = StrToFloatDotDef(ScaleMaxText, static_cast<float>(FAmplitudeMax));
-      if (Peak < 0.3f * ScaleMax || Peak > 0.7f * ScaleMax) {
-        IsScaleSetup = true;
-        ScaleMaxText = FloatToStrDot(2 * Peak);
-        ScaleMinText = FloatToStrDot(-2 * Peak);
-        FView.SetScaleTexts(ScaleMinText, ScaleMaxText);
-        IsScaleSetup = false;
-        ScaleChanged();
-      }
-      MaxV = 50;
-      MinV = -50;
-      const double OldMax = FAxisMax;
-      SetTimeAxis(OldMax, OldMax + Sinterval);
-      FView.ProcessMessages();
-      FView.ClearSeries();
-    }
+    RecordSample(ConditionSample(V), T, P);
+    SweepEnd(P);
   }
   if (FIsRecorded && ReadAny) {
     const int E = static_cast<int>(RoundHalfEven(P));
@@ -212,11 +208,26 @@ void TRecordingLoop::Tick() {
       FView.SetElapsedText(MinutesSecondsText(static_cast<float>(E)));
     }
   }
+  ShowValuesInUse();
   FView.EndSeriesUpdate();
   if (!FTimerEnabled && FOpen) { // the duration is reached
     FView.CloseWindow();
     Close();
   }
+}
+
+void TRecordingLoop::ShowValuesInUse() {
+  if (!AutoThreshold || !std::isfinite(FDetector.ThresholdInUse()))
+    return;
+  const std::string Threshold =
+      FloatToStrDot(static_cast<float>(RoundHalfEven(FDetector.ThresholdInUse())));
+  const std::string Skip =
+      FloatToStrDot(static_cast<float>(RoundHalfEven(FDetector.SkipTimeInUse() * 1000)));
+  if (Threshold == ThresholdText && Skip == SkipTimeText)
+    return;
+  ThresholdText = Threshold;
+  SkipTimeText = Skip;
+  FView.SetAlgorithmTexts(ThresholdText, SkipTimeText);
 }
 
 void TRecordingLoop::Close() {
@@ -251,10 +262,14 @@ void TRecordingLoop::ScaleChanged() {
 void TRecordingLoop::AlgorithmChanged() {
   if (IsAlgorithmSetup)
     return;
-  TryStrToFloatDot(ThresholdText, PF.ECGThreshold);
-  float SkipMs = PF.ECGSkipTime * 1000;
-  TryStrToFloatDot(SkipTimeText, SkipMs);
-  PF.ECGSkipTime = SkipMs / 1000;
+  // Unreadable texts keep the values in use.
+  TDetectorSettings S = FDetector.Settings();
+  S.Auto = AutoThreshold;
+  S.Threshold = FDetector.PF.ECGThreshold;
+  TryStrToFloatDot(ThresholdText, S.Threshold);
+  S.SkipTime = FDetector.PF.ECGSkipTime * 1000;
+  TryStrToFloatDot(SkipTimeText, S.SkipTime);
+  FDetector.SetSettings(S);
 }
 
 void TRecordingLoop::LoadSettings() {
@@ -269,6 +284,7 @@ void TRecordingLoop::LoadSettings() {
   IsAlgorithmSetup = true;
   ThresholdText = FloatToStrDot(S.Threshold);
   SkipTimeText = FloatToStrDot(S.SkipTime);
+  AutoThreshold = S.AutoThreshold;
   IsAlgorithmSetup = false;
   AlgorithmChanged();
 }
@@ -280,5 +296,6 @@ void TRecordingLoop::SaveSettings() {
   TryStrToFloatDot(ScaleIntervalText, S.ScaleTime);
   TryStrToFloatDot(ThresholdText, S.Threshold);
   TryStrToFloatDot(SkipTimeText, S.SkipTime);
+  S.AutoThreshold = AutoThreshold;
   SaveRecordingSettings(FPatient, S);
 }

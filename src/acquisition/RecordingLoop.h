@@ -3,16 +3,21 @@
 // the three filters and the beat detector, the 100 ms tick that drains the sensor, writes
 // ECG.bfd and RR.bfd and sweeps the chart, and the close step. The recording window (and
 // the command line) implement TRecordingView and drive Tick() from their timer.
+#include "acquisition/BeatDetector.h"
 #include "acquisition/Device.h"
-#include "acquisition/PulseFinder.h"
-#include "acquisition/dspIIRFilters.h"
+#include "acquisition/RecordingFilters.h"
 
 #include <string>
 
 class TDBObject;
 class TMessageSink;
 
-inline constexpr float RecordingSampleRate = 512; // samples/s of sensor, filters and detector
+// At each sweep end the amplitude axis is fitted again when the sweep's peak left the middle
+// of the scale, and the next sweep's peak starts from ±50 µV, so the scale never shrinks
+// below ±100 µV.
+inline constexpr float kRescaleBelowShare = 0.3f; // of the scale maximum
+inline constexpr float kRescaleAboveShare = 0.7f;
+inline constexpr float kSweepPeakFloorUv = 50; // µV
 
 // The recording settings stored per participant.
 struct TRecordingSettings {
@@ -21,12 +26,15 @@ struct TRecordingSettings {
   float ScaleTime = 5;       // s, sweep length
   float Threshold = 100;     // µV, detector rise threshold
   float SkipTime = 400;      // ms, detector refractory time
+  // Threshold and refractory time from the signal. A participant whose record holds a
+  // threshold but no "auto" key had it set by hand: fixed.
+  bool AutoThreshold = true;
 };
 
-// The five values of the record under the participant cursor; missing or unreadable values
+// The six values of the record under the participant cursor; missing or unreadable values
 // give the defaults.
 TRecordingSettings LoadRecordingSettings(TDBObject& Patient);
-// Stores the five values in the record under the participant cursor and saves it.
+// Stores the six values in the record under the participant cursor and saves it.
 void SaveRecordingSettings(TDBObject& Patient, const TRecordingSettings& Settings);
 
 // "(RR = 857 мс; Пульс = 70 уд./мин.)" for an interval of Seconds > 0, else " ".
@@ -48,6 +56,9 @@ public:
   virtual void SetBeatText(const std::string& /*Text*/) {}
   virtual void SetAmplitudeAxis(double /*Min*/, double /*Max*/) {}
   virtual void SetTimeAxis(double /*Min*/, double /*Max*/) {}
+  // The automatic threshold changed the values in use: the two detector edits show them.
+  virtual void SetAlgorithmTexts(const std::string& /*Threshold*/,
+                                 const std::string& /*SkipTime*/) {}
   // The program rewrote the two amplitude edits (automatic rescale).
   virtual void SetScaleTexts(const std::string& /*Min*/, const std::string& /*Max*/) {}
   // Elapsed seconds out of the duration, and their minutes:seconds texts.
@@ -87,7 +98,9 @@ public:
   std::string ThresholdText, SkipTimeText;
   bool FilterSignal = true;  // "Фильтровать сигнал"
   bool InvertSignal = false; // "Инвертировать "
+  bool AutoThreshold = true; // "Авто": threshold and refractory time from the signal
   void ScaleChanged();
+  // The detector edits or the "Авто" box changed: applies them to the detector.
   void AlgorithmChanged();
   // Loads the participant's settings into the edits and applies them.
   void LoadSettings();
@@ -105,10 +118,25 @@ public:
   double TimeAxisMax() const { return FAxisMax; }
   double AmplitudeAxisMin() const { return FAmplitudeMin; }
   double AmplitudeAxisMax() const { return FAmplitudeMax; }
-  const TPulseFinder& Detector() const { return PF; }
+  const TPulseFinder& Detector() const { return FDetector.PF; }
+  // The detector's values in use: µV and ms (adapted ones while "Авто" is on).
+  float ThresholdInUse() const { return FDetector.ThresholdInUse(); }
+  float SkipTimeInUse() const { return FDetector.SkipTimeInUse() * 1000; }
 
 private:
-  float FilterSample(float V);
+  // The steps of one sample within a tick.
+  // Sets P (chart time, s) for the sample taken at T; opens the files at the first recorded
+  // sample. False when the duration is exceeded: the sample is not used.
+  bool BeginSample(float T, float& P);
+  // Device units to the filtered µV that are shown, detected and written.
+  float ConditionSample(float V);
+  // Detection, the files and the chart.
+  void RecordSample(float V, float T, float P);
+  // Rescales and moves the chart when the sweep is complete.
+  void SweepEnd(float P);
+  // While "Авто" is on, the detector edits show the values in use (whole µV and ms), so
+  // unticking it keeps what was found.
+  void ShowValuesInUse();
   void SetTimeAxis(double Min, double Max);
 
   TDevice& FDevice;
@@ -117,10 +145,8 @@ private:
   TMessageSink& FMessages;
 
   std::string SID;
-  TPulseFinder PF{RecordingSampleRate, 0.08f};
-  TdspIIRFilter dspIIRFilter1;    // Butterworth band-stop, order 2, 44–56 Hz (mains)
-  TdspIIRFilter dspIIRFilter2;    // Butterworth high-pass, order 1, 0.2 Hz (baseline)
-  TdspIIRFilter dspIIRFilter3;    // Butterworth low-pass, order 4, 36 Hz
+  TBeatDetector FDetector; // PF and the automatic threshold
+  TRecordingFilters FFilters = MakeRecordingFilters();
   float StartTime = -1;           // device time of the first recorded sample, s
   float Sinterval = 5.0f / 86400; // sweep length, days
   bool FIsRecorded = false;

@@ -185,6 +185,14 @@ bool TMarkerEditor::Revert() {
   return true;
 }
 
+bool TMarkerEditor::Replace(TRRList Markers) {
+  if (SameMarkers(FMarkers, Markers))
+    return false;
+  BeginChange();
+  FMarkers = std::move(Markers);
+  return true;
+}
+
 bool TMarkerEditor::Undo() {
   if (FUndo.empty())
     return false;

@@ -76,6 +76,9 @@ public:
   bool SetExcluded(int Interval, bool Excluded);
   // Back to the recording's markers, none excluded (one undo step).
   bool Revert();
+  // The whole list at once, as beats found again in the ECG (one undo step); false when it
+  // equals the current list.
+  bool Replace(TRRList Markers);
 
   bool CanUndo() const { return !FUndo.empty(); }
   bool CanRedo() const { return !FRedo.empty(); }

@@ -49,6 +49,9 @@ inline const char* const ScaleMaximum = "Training.Scale.Maximum"; // µV, defaul
 inline const char* const ScaleTime = "Training.Scale.Time";       // s, default 5
 inline const char* const Threshold = "Training.Algorithm.Threshold"; // µV, default 100
 inline const char* const SkipTime = "Training.Algorithm.SkipTime";   // ms, default 400
+// "1": threshold and refractory time from the signal; "0": the two values above. Missing: "1"
+// unless a threshold is stored.
+inline const char* const AutoThreshold = "Training.Algorithm.Auto";
 inline const char* const Options = "Options";
 } // namespace PatientKey
 

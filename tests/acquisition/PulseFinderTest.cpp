@@ -1,6 +1,6 @@
 #include "acquisition/PulseFinder.h"
 
-#include "acquisition/dspIIRFilters.h"
+#include "acquisition/RecordingFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -191,14 +191,12 @@ TEST(PulseFinder, ScoresSyntheticEcgThroughRecordingFilters) {
   for (unsigned Seed : {1u, 2u, 3u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
     const TSynthetic Ecg = MakeEcg(120, Seed);
-    TdspIIRFilter Low({fkButterworth, ftLowpass, 4, 36, 36, 512});
-    TdspIIRFilter Stop({fkButterworth, ftBandstop, 2, 44, 56, 512});
-    TdspIIRFilter High({fkButterworth, ftHighpass, 1, 0.2L, 0.2L, 512});
+    TRecordingFilters Filters = MakeRecordingFilters();
     TPulseFinder P = RecordingFinder();
     std::vector<double> Detected, Intervals;
     bool First = true;
     for (size_t K = 0; K < Ecg.Samples.size(); ++K) {
-      const float V = static_cast<float>(High.Filter(Stop.Filter(Low.Filter(Ecg.Samples[K]))));
+      const float V = Filters.Filter(Ecg.Samples[K]);
       const bool Beat = P.Put(V, TimeOf(static_cast<int>(K)));
       // The first beat only sets the reference time; its peak is still a detection.
       if (Beat || (First && P.IsFound())) {

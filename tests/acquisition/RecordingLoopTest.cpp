@@ -1,5 +1,7 @@
 #include "acquisition/RecordingLoop.h"
 
+#include "acquisition/BeatScoring.h"
+#include "acquisition/Redetection.h"
 #include "acquisition/SignalFiles.h"
 #include "store/Data.h"
 
@@ -72,8 +74,20 @@ protected:
 };
 
 // The simulated sensor of the program folder, delivering as fast as it is read.
+struct TNature {
+  const char* Name;
+  std::vector<std::pair<const char*, const char*>> Env; // HRVLINK_* beyond the defaults
+};
+
+const char* const kNatureVars[] = {"HRVLINK_HR",       "HRVLINK_NOISE",        "HRVLINK_MAINS",
+                                   "HRVLINK_WANDER",   "HRVLINK_ECTOPIC",      "HRVLINK_T_AMP",
+                                   "HRVLINK_T_WIDTH",  "HRVLINK_T_DELAY",      "HRVLINK_BURSTS",
+                                   "HRVLINK_BURST_UV", "HRVLINK_ECTOPIC_WIDTH"};
+
 class SimulatedRecording : public Recording {
 protected:
+  TBeatScore RecordAndScore(const TNature& N, const char* Threshold, const char* Duration,
+                            double Seconds);
   void SetUp() override {
     Recording::SetUp();
     ::setenv("HRVLINK_SPEED", "0", 1);
@@ -280,92 +294,226 @@ TEST_F(SimulatedRecording, DurationsWriteExactlyTheSamplesWithinThem) {
   }
 }
 
-namespace {
-
-struct TScore {
-  int Matched = 0, Missed = 0, Extra = 0;
-  double Sensitivity() const { return 100.0 * Matched / std::max(1, Matched + Missed); }
-  double Predictivity() const { return 100.0 * Matched / std::max(1, Matched + Extra); }
-};
-
-// Beat-by-beat comparison with a 50 ms window, skipping the first 2 s (the detector reports
-// a beat only after a first one) and the last second.
-TScore ScoreBeats(const std::vector<double>& Truth, const std::vector<double>& Found,
-                  double Length) {
-  TScore S;
-  std::vector<bool> Used(Found.size(), false);
-  auto Inside = [&](double T) { return T >= 2 && T <= Length - 1; };
-  for (double T : Truth) {
-    if (!Inside(T))
-      continue;
-    bool Hit = false;
-    for (std::size_t i = 0; i < Found.size() && !Hit; ++i)
-      if (!Used[i] && std::fabs(Found[i] - T) <= 0.05)
-        Used[i] = Hit = true;
-    Hit ? ++S.Matched : ++S.Missed;
-  }
-  for (std::size_t i = 0; i < Found.size(); ++i)
-    if (!Used[i] && Inside(Found[i]))
-      ++S.Extra;
-  return S;
+// Records Seconds of the simulated sensor with the given nature through the loop (threshold
+// text Threshold, or automatic when null) and scores RR.bfd against the sensor's true beats.
+TBeatScore SimulatedRecording::RecordAndScore(const TNature& N, const char* Threshold,
+                                              const char* Duration, double Seconds) {
+  for (const char* Var : kNatureVars)
+    ::unsetenv(Var);
+  for (const auto& [Var, Value] : N.Env)
+    ::setenv(Var, Value, 1);
+  const fs::path TruthFile = Dir.Path() / "truth.txt";
+  ::setenv("HRVLINK_TRUTH", TruthFile.c_str(), 1);
+  TDevice Device(Messages, Folder);
+  TRecordedView V;
+  TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
+  EXPECT_TRUE(Loop.Execute(Exam, Duration));
+  Loop.AutoThreshold = Threshold == nullptr;
+  if (Threshold)
+    Loop.ThresholdText = Threshold;
+  Loop.AlgorithmChanged();
+  Loop.StartPressed();
+  RunToEnd(Loop);
+  std::vector<double> Truth, Found;
+  std::ifstream In(TruthFile);
+  for (double T; In >> T;)
+    Truth.push_back(T); // the recording starts at counter 0, so the time bases agree
+  for (const auto& R : Records("RR"))
+    Found.push_back(R.First);
+  for (const char* Var : kNatureVars)
+    ::unsetenv(Var);
+  ::unsetenv("HRVLINK_TRUTH");
+  // The automatic threshold learns the signal over its first seconds (the loop watches
+  // before a recording starts, this one does not): scored from 5 s on.
+  return ScoreBeats(Truth, Found, Seconds, {0.15, 5});
 }
 
-} // namespace
-
-// Scores the detector with the recording filters on simulated recordings against the
-// simulator's own R-peak times, at the default and at a raised threshold.
+// The detector with the recording filters on simulated recordings, against the simulator's
+// own R-peak times, at fixed thresholds.
 TEST_F(SimulatedRecording, DetectorFindsTheTrueBeats) {
-  struct TSignal {
-    const char* Rate;
-    bool Clean;
-    const char* Ectopic = "0"; // premature beats per minute
+  const TNature Clean[] = {{"clean 50",
+                            {{"HRVLINK_HR", "50"},
+                             {"HRVLINK_NOISE", "0"},
+                             {"HRVLINK_MAINS", "0"},
+                             {"HRVLINK_WANDER", "0"}}},
+                           {"clean 70",
+                            {{"HRVLINK_HR", "70"},
+                             {"HRVLINK_NOISE", "0"},
+                             {"HRVLINK_MAINS", "0"},
+                             {"HRVLINK_WANDER", "0"}}},
+                           {"clean 90",
+                            {{"HRVLINK_HR", "90"},
+                             {"HRVLINK_NOISE", "0"},
+                             {"HRVLINK_MAINS", "0"},
+                             {"HRVLINK_WANDER", "0"}}},
+                           {"clean 120",
+                            {{"HRVLINK_HR", "120"},
+                             {"HRVLINK_NOISE", "0"},
+                             {"HRVLINK_MAINS", "0"},
+                             {"HRVLINK_WANDER", "0"}}}};
+  TBeatScore Total;
+  for (const TNature& N : Clean)
+    Total += RecordAndScore(N, "250", "02:00", 120);
+  EXPECT_GE(Total.Sensitivity(), 99.5);
+  EXPECT_GE(Total.Predictivity(), 99.5);
+}
+
+// Signals whose nature defeats the fixed default of a new participant (100 µV, 400 ms): a
+// tall, steep T wave after the refractory time, a fast rate, bursts of muscle noise and
+// electrode motion. The automatic threshold finds every beat and takes no T wave for one, on
+// these and on ordinary signals and wide ventricular beats; inside bursts it errs less.
+TEST_F(SimulatedRecording, AutomaticThresholdFindsTheBeatsTheFixedDefaultGetsWrong) {
+  const struct {
+    TNature Nature;
+    bool FixedFails;
+    bool AutoExact = true;
+  } Cases[] = {
+      {{"ordinary 70", {}}, false},
+      {{"fast 140", {{"HRVLINK_HR", "140"}}}, true},
+      {{"slow 45", {{"HRVLINK_HR", "45"}}}, false},
+      {{"low R 300 µV", {{"HRVLINK_R_AMP", "300"}}}, false},
+      {{"tall late T 60",
+        {{"HRVLINK_HR", "60"},
+         {"HRVLINK_T_AMP", "2"},
+         {"HRVLINK_T_WIDTH", "0.7"},
+         {"HRVLINK_T_DELAY", "1.6"}}},
+       true},
+      {{"tall late T 100",
+        {{"HRVLINK_HR", "100"},
+         {"HRVLINK_T_AMP", "2"},
+         {"HRVLINK_T_WIDTH", "0.7"},
+         {"HRVLINK_T_DELAY", "1.6"}}},
+       false},
+      {{"noise bursts", {{"HRVLINK_BURSTS", "6"}, {"HRVLINK_BURST_UV", "60"}}}, true, false},
+      {{"wide ventricular beats", {{"HRVLINK_ECTOPIC", "10"}, {"HRVLINK_ECTOPIC_WIDTH", "2.2"}}},
+       false},
   };
-  const TSignal Signals[] = {{"50", true},  {"70", true},   {"90", true},
-                             {"120", true}, {"50", false},  {"70", false},
-                             {"90", false}, {"120", false}, {"70", false, "6"}};
-  const fs::path TruthFile = Dir.Path() / "truth.txt";
-  for (const char* Threshold : {"100", "250"}) {
-    TScore CleanTotal, NoisyTotal;
-    for (const auto& Sig : Signals) {
-      ::setenv("HRVLINK_HR", Sig.Rate, 1);
-      ::setenv("HRVLINK_TRUTH", TruthFile.c_str(), 1);
-      ::setenv("HRVLINK_ECTOPIC", Sig.Ectopic, 1);
-      for (const char* Var : {"HRVLINK_NOISE", "HRVLINK_MAINS", "HRVLINK_WANDER"}) {
-        if (Sig.Clean)
-          ::setenv(Var, "0", 1);
-        else
-          ::unsetenv(Var);
-      }
-      TDevice Device(Messages, Folder);
-      TRecordedView V;
-      TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
-      ASSERT_TRUE(Loop.Execute(Exam, "02:00"));
-      Loop.ThresholdText = Threshold;
-      Loop.AlgorithmChanged();
-      Loop.StartPressed();
-      RunToEnd(Loop);
-      std::vector<double> Truth, Found;
-      std::ifstream In(TruthFile);
-      for (double T; In >> T;)
-        Truth.push_back(T); // the recording starts at counter 0, so the time bases agree
-      for (const auto& R : Records("RR"))
-        Found.push_back(R.First);
-      const TScore S = ScoreBeats(Truth, Found, 120);
-      TScore& Total = Sig.Clean ? CleanTotal : NoisyTotal;
-      Total.Matched += S.Matched;
-      Total.Missed += S.Missed;
-      Total.Extra += S.Extra;
-      std::printf("threshold %s µV, %s beats/min, %s, %s ectopic/min: Se %.2f %%, +P %.2f %% "
-                  "(%d beats)\n",
-                  Threshold, Sig.Rate, Sig.Clean ? "clean" : "default noise", Sig.Ectopic,
-                  S.Sensitivity(), S.Predictivity(), S.Matched + S.Missed);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Nature.Name);
+    const TBeatScore Fixed = RecordAndScore(C.Nature, "100", "02:00", 120);
+    const TBeatScore Auto = RecordAndScore(C.Nature, nullptr, "02:00", 120);
+    const int FixedErrors = Fixed.FalseNegatives + Fixed.FalsePositives;
+    const int AutoErrors = Auto.FalseNegatives + Auto.FalsePositives;
+    if (C.FixedFails) {
+      EXPECT_GT(FixedErrors, 0);
     }
-    std::printf("threshold %s µV: clean Se %.2f %% +P %.2f %%; with noise Se %.2f %% +P %.2f %%\n",
-                Threshold, CleanTotal.Sensitivity(), CleanTotal.Predictivity(),
-                NoisyTotal.Sensitivity(), NoisyTotal.Predictivity());
-    if (std::string(Threshold) == "250") {
-      EXPECT_GE(CleanTotal.Sensitivity(), 99.5);
-      EXPECT_GE(CleanTotal.Predictivity(), 99.5);
+    if (C.AutoExact) {
+      EXPECT_EQ(Auto.FalseNegatives, 0);
+      EXPECT_EQ(Auto.FalsePositives, 0);
+    } else { // inside a burst a beat's climb can drown: fewer errors, not none
+      EXPECT_LT(AutoErrors, FixedErrors);
+    }
+    EXPECT_GT(Auto.TruePositives, 50);
+  }
+}
+
+// "Авто" is stored beside the threshold; settings saved before it existed keep their meaning.
+TEST_F(Recording, AutomaticThresholdIsStoredAndReadBack) {
+  const struct {
+    const char* Threshold; // stored threshold, nullptr: none
+    const char* Auto;      // stored "auto" key, nullptr: none
+    bool Expected;
+  } Cases[] = {
+      {nullptr, nullptr, true}, // a new participant
+      {"250", nullptr, false},  // a threshold saved by hand before
+      {"250", "1", true},       {"250", "0", false}, {nullptr, "0", false},
+  };
+  auto& P = *Db.Patient;
+  for (const auto& C : Cases) {
+    P.SetValue(PatientKey::Threshold, C.Threshold ? C.Threshold : "");
+    P.SetValue(PatientKey::AutoThreshold, C.Auto ? C.Auto : "");
+    EXPECT_EQ(LoadRecordingSettings(P).AutoThreshold, C.Expected)
+        << (C.Threshold ? C.Threshold : "-") << " " << (C.Auto ? C.Auto : "-");
+  }
+
+  TDriverFolder Driver(KESAN_FAKE_DRIVER);
+  TDevice Device(Messages, Driver.Folder());
+  for (bool Auto : {false, true}) {
+    TRecordingLoop Loop(Device, P, View, Messages);
+    Loop.LoadSettings();
+    Loop.AutoThreshold = Auto;
+    Loop.ThresholdText = "180";
+    Loop.AlgorithmChanged();
+    Loop.SaveSettings();
+    TDB Again;
+    Again.Open(Dir.Dir());
+    EXPECT_EQ(Again.Patient->GetValue(PatientKey::AutoThreshold), Auto ? "1" : "0");
+    EXPECT_EQ(LoadRecordingSettings(*Again.Patient).AutoThreshold, Auto);
+    TRecordingLoop Reloaded(Device, *Again.Patient, View, Messages);
+    Reloaded.LoadSettings();
+    EXPECT_EQ(Reloaded.AutoThreshold, Auto);
+    // Fixed: the typed value is the detector's threshold, exactly as before.
+    if (!Auto) {
+      EXPECT_FLOAT_EQ(Reloaded.ThresholdInUse(), 180);
     }
   }
+}
+
+// ECG.bfd holds the filtered signal: finding the beats in it again with the recording's
+// settings gives the recording's beats, plus the first peak, which the recording keeps only
+// as the start of the first interval. The automatic threshold, which the recording (started
+// here without watching) learns over its first 2 s, is learnt from the file's first seconds
+// before the search: the first beats are found as well, and once the two runs' estimates
+// agree, the same beats.
+TEST_F(SimulatedRecording, RedetectionFromTheStoredSignalEqualsTheRecording) {
+  const TNature Nature{
+      "bursts and wide beats",
+      {{"HRVLINK_BURSTS", "6"}, {"HRVLINK_ECTOPIC", "6"}, {"HRVLINK_ECTOPIC_WIDTH", "1.8"}}};
+  for (const char* Threshold : {static_cast<const char*>(nullptr), "100", "300"}) {
+    SCOPED_TRACE(Threshold ? Threshold : "auto");
+    RecordAndScore(Nature, Threshold, "01:00", 60);
+    TDetectorSettings S;
+    S.Auto = Threshold == nullptr;
+    if (Threshold)
+      S.Threshold = static_cast<float>(std::atof(Threshold));
+    TRRList Again;
+    ASSERT_TRUE(RedetectMarkers(Exam + "ECG.bfd", S, Again));
+    // The automatic threshold's estimates of the two runs agree once the stretches of the
+    // first seconds have left their medians (9 stretches of 2 s).
+    const float From = Threshold ? 0 : 25000; // ms
+    std::vector<float> Recorded;
+    for (const auto& R : Records("RR"))
+      if (R.First * 1000 >= From)
+        Recorded.push_back(R.First * 1000);
+    ASSERT_FALSE(Recorded.empty());
+    std::vector<float> Found;
+    for (const TRRData& M : Again)
+      if (M.Rtime >= Recorded.front())
+        Found.push_back(M.Rtime);
+    EXPECT_EQ(Found, Recorded);
+    if (Threshold) { // the recording's first peak only set the start of the first interval
+      EXPECT_EQ(Again.size(), Recorded.size() + 1);
+    } else { // the beats of the seconds the recording spent learning are found too
+      ASSERT_FALSE(Again.empty());
+      EXPECT_LT(Again.front().Rtime, 1500);
+    }
+  }
+}
+
+// While "Авто" is on, the edits show the values in use; unticking keeps them as the fixed
+// values.
+TEST_F(SimulatedRecording, ValuesInUseAreShownAndKeptWhenUnticked) {
+  ::setenv("HRVLINK_R_AMP", "2000", 1);
+  TDevice Device(Messages, Folder);
+  struct TAlgorithmView : TRecordedView {
+    std::vector<std::string> Thresholds;
+    void SetAlgorithmTexts(const std::string& T, const std::string&) override {
+      Thresholds.push_back(T);
+    }
+  } V;
+  TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
+  ASSERT_TRUE(Loop.Execute(Exam, "00:20"));
+  ASSERT_TRUE(Loop.AutoThreshold);
+  Loop.StartPressed();
+  RunToEnd(Loop);
+  ::unsetenv("HRVLINK_R_AMP");
+  ASSERT_FALSE(V.Thresholds.empty());
+  EXPECT_EQ(V.Thresholds.back(), Loop.ThresholdText);
+  const float InUse = Loop.ThresholdInUse();
+  // A fraction of a 2 mV R wave's climb, far above the fixed default.
+  EXPECT_GT(InUse, 200);
+  EXPECT_LT(InUse, 2000);
+  Loop.AutoThreshold = false;
+  Loop.AlgorithmChanged();
+  EXPECT_FLOAT_EQ(Loop.ThresholdInUse(), std::round(InUse));
 }

@@ -764,3 +764,101 @@ TEST_F(Hrvlink, InvalidSettingsFallBackToDefaults) {
 }
 
 } // namespace
+
+// The natures that trouble a fixed detector threshold are options; left at their defaults
+// the signal is today's, sample for sample.
+TEST_F(Hrvlink, BeatNaturesAreOptionsThatDefaultToTodaysSignal) {
+  using TSettings = std::vector<std::pair<const char*, const char*>>;
+  const auto Run = [&](const TSettings& Settings, bool Clean) {
+    ClearEnv();
+    SetBatch(11);
+    Set("HRVLINK_HR", "60");
+    if (Clean)
+      for (const char* Quiet :
+           {"HRVLINK_NOISE", "HRVLINK_MAINS", "HRVLINK_WANDER", "HRVLINK_RESP_MOD", "HRVLINK_HRV"})
+        Set(Quiet, "0");
+    for (const auto& [Name, Value] : Settings)
+      Set(Name, Value);
+    Set("HRVLINK_TRUTH", File("truth.txt").string());
+    std::vector<double> Uv;
+    for (const TSample& X : Record(60 * 512))
+      Uv.push_back(X.Uv());
+    return Uv;
+  };
+  EXPECT_EQ(Run({}, false), Run({{"HRVLINK_T_AMP", "1"},
+                                 {"HRVLINK_T_WIDTH", "1"},
+                                 {"HRVLINK_T_DELAY", "1"},
+                                 {"HRVLINK_ECTOPIC_WIDTH", "1"},
+                                 {"HRVLINK_BURSTS", "0"}},
+                                false));
+
+  // The T wave: its peak after each R (clean signal, steady rate of 60/min) and its steepest
+  // climb over 37 ms, the span the beat detector measures.
+  struct TTWave {
+    double Height = 0, DelaySec = 0, Climb = 0;
+  };
+  const auto TWave = [&](const TSettings& Settings) {
+    const std::vector<double> S = Run(Settings, true);
+    const std::vector<double> Beats = ReadTruth(File("truth.txt"));
+    std::vector<double> Heights, Delays, Climbs;
+    for (double R : Beats) {
+      const auto From = static_cast<std::size_t>(std::lround((R + 0.12) * SampleRate));
+      const auto To = static_cast<std::size_t>(std::lround((R + 0.6) * SampleRate));
+      if (To >= S.size())
+        break;
+      std::size_t Peak = From;
+      double Climb = 0;
+      for (std::size_t I = From; I < To; ++I) {
+        if (S[I] > S[Peak])
+          Peak = I;
+        Climb = std::max(Climb, S[I] - S[I - 19]);
+      }
+      Heights.push_back(S[Peak]);
+      Delays.push_back(static_cast<double>(Peak) / SampleRate - R);
+      Climbs.push_back(Climb);
+    }
+    return TTWave{Median(Heights), Median(Delays), Median(Climbs)};
+  };
+  const TTWave Usual = TWave({});
+  const TTWave Tall = TWave({{"HRVLINK_T_AMP", "2"}});
+  const TTWave Late = TWave({{"HRVLINK_T_DELAY", "1.6"}});
+  const TTWave Steep = TWave({{"HRVLINK_T_WIDTH", "0.6"}});
+  EXPECT_NEAR(Tall.Height / Usual.Height, 2, 0.25);
+  EXPECT_NEAR(Late.DelaySec / Usual.DelaySec, 1.6, 0.15);
+  EXPECT_NEAR(Steep.Height / Usual.Height, 1, 0.2); // as tall, but climbing faster
+  EXPECT_GT(Steep.Climb, 1.4 * Usual.Climb);
+  std::printf("T wave: %.0f uV at %.3f s, climb %.0f uV / 37 ms\n", Usual.Height, Usual.DelaySec,
+              Usual.Climb);
+
+  // Bursts: nothing between them; 1 to 4 s of muscle noise and electrode motion each, a few
+  // per minute.
+  const std::vector<double> Quiet = Run({}, true);
+  std::vector<double> Burst = Run({{"HRVLINK_BURSTS", "6"}}, true);
+  for (std::size_t I = 0; I < Burst.size(); ++I)
+    Burst[I] -= Quiet[I];
+  std::vector<double> Lengths;
+  std::size_t Start = 0;
+  bool In = false;
+  for (std::size_t I = 0; I <= Burst.size(); ++I) {
+    // Inside a burst the signal differs at (nearly) every sample; gaps of up to 0.1 s are
+    // zero crossings of its envelope's edges, not ends.
+    const bool Active = I < Burst.size() && std::fabs(Burst[I]) > 0;
+    if (Active && !In) {
+      In = true;
+      Start = I;
+    } else if (!Active && In) {
+      std::size_t J = I;
+      while (J < Burst.size() && J < I + 51 && Burst[J] == 0)
+        ++J;
+      if (J < Burst.size() && J < I + 51)
+        continue;
+      In = false;
+      Lengths.push_back(static_cast<double>(I - Start) / SampleRate);
+    }
+  }
+  ASSERT_GE(Lengths.size(), 2u);
+  EXPECT_LE(Lengths.size(), 14u);
+  for (double L : Lengths)
+    EXPECT_LE(L, 4.05);
+  EXPECT_GT(*std::max_element(Lengths.begin(), Lengths.end()), 1.0);
+}

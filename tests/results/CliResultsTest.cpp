@@ -1,5 +1,7 @@
 // The result commands of kesan-ritm-cli, run as a user runs them: exit codes and stderr.
+#include "acquisition/BeatScoring.h"
 #include "acquisition/SignalFiles.h"
+#include "results/MarkerEdits.h"
 #include "store/Data.h"
 
 #include "TempDir.h"
@@ -52,10 +54,10 @@ protected:
     CloseSignalHandle(H);
   }
 
-  TRun Run(const std::string& Args) {
+  TRun Run(const std::string& Args, const std::string& Env = {}) {
     const fs::path Out = Dir.Path() / "out.txt", Err = Dir.Path() / "err.txt";
-    const std::string Command = std::string("'") + KESAN_APP_DIR + "/kesan-ritm-cli' " + Args +
-                                " >'" + Out.string() + "' 2>'" + Err.string() + "'";
+    const std::string Command = Env + "'" + KESAN_APP_DIR + "/kesan-ritm-cli' " + Args + " >'" +
+                                Out.string() + "' 2>'" + Err.string() + "'";
     const int Status = std::system(Command.c_str());
     TRun R;
     R.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
@@ -152,4 +154,89 @@ TEST_F(CliResults, SavedCorrectionsAreUsedUnlessTheRecordingIsAsked) {
   EXPECT_EQ(Damaged.Exit, 0);
   EXPECT_EQ(Damaged.Out, Before.Out);
   EXPECT_NE(Damaged.Err, "");
+}
+
+// An examination recorded with a threshold that takes tall T waves for beats is repaired from
+// its stored ECG: the corrections hold the true beats, RR.bfd stays as recorded, and going
+// back to the recording's markers still works.
+TEST_F(CliResults, RedetectionRepairsAnExaminationRecordedWithABadThreshold) {
+  const fs::path Truth = Dir.Path() / "truth.txt";
+  const std::string Env = "HRVLINK_SPEED=0 HRVLINK_SEED=3 HRVLINK_HR=60 HRVLINK_T_AMP=2 "
+                          "HRVLINK_T_WIDTH=0.7 HRVLINK_T_DELAY=1.6 HRVLINK_TRUTH='" +
+                          Truth.string() + "' ";
+  const std::string Db = Dir.Dir() + "db";
+  const TRun Rec =
+      Run("record --db '" + Db + "' --participant B --duration 01:00 --threshold 100", Env);
+  ASSERT_EQ(Rec.Exit, 0) << Rec.Err;
+  std::string NewExam = Rec.Out.substr(0, Rec.Out.find('\n'));
+  std::vector<double> TrueBeats;
+  std::ifstream In(Truth);
+  for (double T; In >> T;)
+    TrueBeats.push_back(T);
+  const auto Beats = [](const TRRList& M) {
+    std::vector<double> S;
+    for (const TRRData& D : M)
+      S.push_back(D.Rtime / 1000.0);
+    return S;
+  };
+  TRRList Recorded;
+  ASSERT_TRUE(LoadRRMarkers(NewExam + "RR.bfd", Recorded));
+  const TBeatScore Before = ScoreBeats(TrueBeats, Beats(Recorded), 60, {0.15, 5});
+  EXPECT_GT(Before.FalsePositives, 20); // the T waves
+  const std::string RRBytes = ReadAll(NewExam + "RR.bfd");
+
+  const TRun Again = Run("redetect '" + NewExam + "' --auto");
+  ASSERT_EQ(Again.Exit, 0) << Again.Err;
+  EXPECT_NE(Again.Out.find("RRedit.txt"), std::string::npos);
+  TRRList Corrected;
+  ASSERT_EQ(LoadMarkerEdits(NewExam, Corrected), TEditsStatus::Loaded);
+  const TBeatScore After = ScoreBeats(TrueBeats, Beats(Corrected), 60, {0.15, 5});
+  EXPECT_EQ(After.FalsePositives, 0);
+  EXPECT_EQ(After.FalseNegatives, 0);
+  EXPECT_EQ(ReadAll(NewExam + "RR.bfd"), RRBytes);
+  EXPECT_NE(Run("analyze '" + NewExam + "'").Out, Run("analyze '" + NewExam + "' --original").Out);
+
+  // A fixed threshold and skip time are taken as given: the recording's markers come back,
+  // with the first beat, which the recording keeps only as the start of the first interval.
+  ASSERT_EQ(Run("redetect '" + NewExam + "' --threshold 100 --skip-time 400").Exit, 0);
+  ASSERT_EQ(LoadMarkerEdits(NewExam, Corrected), TEditsStatus::Loaded);
+  ASSERT_EQ(Corrected.size(), Recorded.size() + 1);
+  for (std::size_t K = 0; K < Recorded.size(); ++K)
+    EXPECT_EQ(Corrected[K + 1].Rtime, Recorded[K].Rtime) << K;
+
+  ASSERT_EQ(Run("redetect '" + NewExam + "'").Exit, 0); // automatic by default
+  EXPECT_EQ(Run("markers '" + NewExam + "' --revert").Exit, 0);
+  EXPECT_FALSE(fs::exists(NewExam + "RRedit.txt"));
+
+  // Recorded with the automatic threshold in the first place, the examination needs no repair.
+  const TRun AutoRec =
+      Run("record --db '" + Db + "' --participant C --duration 01:00 --auto-threshold", Env);
+  ASSERT_EQ(AutoRec.Exit, 0) << AutoRec.Err;
+  TRRList AutoMarkers;
+  ASSERT_TRUE(LoadRRMarkers(AutoRec.Out.substr(0, AutoRec.Out.find('\n')) + "RR.bfd", AutoMarkers));
+  TrueBeats.clear();
+  std::ifstream In2(Truth);
+  for (double T; In2 >> T;)
+    TrueBeats.push_back(T);
+  const TBeatScore AutoScore = ScoreBeats(TrueBeats, Beats(AutoMarkers), 60, {0.15, 5});
+  EXPECT_EQ(AutoScore.FalsePositives, 0);
+  EXPECT_EQ(AutoScore.FalseNegatives, 0);
+  EXPECT_EQ(Run("record --db '" + Db +
+                    "' --participant C --duration 00:05 --auto-threshold "
+                    "--threshold 100",
+                Env)
+                .Exit,
+            1);
+
+  const std::string Bad[] = {"redetect",
+                             "redetect '" + NewExam + "' --auto --threshold 100",
+                             "redetect '" + NewExam + "' --threshold -5",
+                             "redetect '" + NewExam + "' --skip-time x",
+                             "redetect '" + Dir.Dir() + "nowhere/'",
+                             "redetect '" + Exam + "'"}; // no ECG.bfd
+  for (const std::string& Args : Bad) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1) << Args;
+    EXPECT_NE(R.Err.find("redetect"), std::string::npos) << Args;
+  }
 }

@@ -80,7 +80,13 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   auto* AlgL = new QFormLayout(Algorithm);
   edtAlgorithmThreshold = Edit("edtAlgorithmThreshold");
   edtAlgorithmSkipTime = Edit("edtAlgorithmSkipTime");
-  AlgL->addRow(QStringLiteral("Пороговое значение, мкВ"), edtAlgorithmThreshold);
+  cbAuto = new QCheckBox(QStringLiteral("Авто"), Algorithm);
+  cbAuto->setObjectName(QStringLiteral("cbAuto"));
+  cbAuto->setToolTip(QStringLiteral("Порог и время пропуска по сигналу участника"));
+  auto* ThresholdRow = new QHBoxLayout;
+  ThresholdRow->addWidget(edtAlgorithmThreshold, 1);
+  ThresholdRow->addWidget(cbAuto);
+  AlgL->addRow(QStringLiteral("Пороговое значение, мкВ"), ThresholdRow);
   AlgL->addRow(QStringLiteral("Время пропуска, мс"), edtAlgorithmSkipTime);
   cbFilter = new QCheckBox(QStringLiteral("Фильтровать сигнал"), Algorithm);
   cbFilter->setObjectName(QStringLiteral("cbFilter"));
@@ -160,9 +166,22 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
     connect(E, &QLineEdit::textChanged, this, [this] {
       if (FUpdating || !FLoop)
         return;
+      // A value typed by hand is a fixed one.
+      FUpdating = true;
+      cbAuto->setChecked(false);
+      FUpdating = false;
+      FLoop->AutoThreshold = false;
       EditsToLoop();
       FLoop->AlgorithmChanged();
     });
+  connect(cbAuto, &QCheckBox::toggled, this, [this](bool On) {
+    if (FUpdating || !FLoop)
+      return;
+    // Unticked: the values in use, as the edits show them, become the fixed ones.
+    FLoop->AutoThreshold = On;
+    EditsToLoop();
+    FLoop->AlgorithmChanged();
+  });
   connect(cbFilter, &QCheckBox::toggled, this, [this](bool On) {
     if (FLoop)
       FLoop->FilterSignal = On;
@@ -198,6 +217,7 @@ void TfmTraining::LoopToEdits() {
   edtAlgorithmSkipTime->setText(ToQString(FLoop->SkipTimeText));
   cbFilter->setChecked(FLoop->FilterSignal);
   cbInvert->setChecked(FLoop->InvertSignal);
+  cbAuto->setChecked(FLoop->AutoThreshold);
   FUpdating = false;
 }
 
@@ -306,6 +326,13 @@ void TfmTraining::SetAmplitudeAxis(double Min, double Max) {
 void TfmTraining::SetTimeAxis(double Min, double Max) {
   Chart1->Chart().BottomAxis.SetMinMax(Min, Max);
   Chart1->Refresh();
+}
+
+void TfmTraining::SetAlgorithmTexts(const std::string& Threshold, const std::string& SkipTime) {
+  FUpdating = true;
+  edtAlgorithmThreshold->setText(ToQString(Threshold));
+  edtAlgorithmSkipTime->setText(ToQString(SkipTime));
+  FUpdating = false;
 }
 
 void TfmTraining::SetScaleTexts(const std::string& Min, const std::string& Max) {

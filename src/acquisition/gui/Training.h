@@ -53,7 +53,9 @@ public:
   QWidget* pSetup = nullptr;
   QLineEdit *edtScaleMin = nullptr, *edtScaleMax = nullptr, *edtScaleInterval = nullptr,
             *edtAlgorithmThreshold = nullptr, *edtAlgorithmSkipTime = nullptr;
-  QCheckBox *cbFilter = nullptr, *cbInvert = nullptr;
+  // cbAuto ("Авто", beside the threshold): threshold and skip time from the signal; the two
+  // edits then show the values in use.
+  QCheckBox *cbFilter = nullptr, *cbInvert = nullptr, *cbAuto = nullptr;
   QTimer* Timer1 = nullptr;
 
   // TRecordingView
@@ -66,6 +68,7 @@ public:
   void SetAmplitudeAxis(double Min, double Max) override;
   void SetTimeAxis(double Min, double Max) override;
   void SetScaleTexts(const std::string& Min, const std::string& Max) override;
+  void SetAlgorithmTexts(const std::string& Threshold, const std::string& SkipTime) override;
   void SetProgress(int Position, int Max) override;
   void SetElapsedText(const std::string& Text) override;
   void SetTotalText(const std::string& Text) override;

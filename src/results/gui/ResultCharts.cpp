@@ -254,7 +254,8 @@ void SetupRRDocChart(TChart& C) {
   S.Transparency = 30;
 }
 
-void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers) {
+void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers,
+                 const std::vector<int>& SuspectIntervals) {
   auto& Area = SeriesOf<TAreaSeries>(Visible, SetupRRChart);
   auto& Line = SeriesOf<TLineSeries>(Doc, SetupRRDocChart);
   Visible.BeginUpdate();
@@ -267,7 +268,10 @@ void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers) {
   for (int i = 0; i + 1 < N; ++i) {
     const float L = Markers[std::size_t(i) + 1].Rtime - Markers[std::size_t(i)].Rtime;
     const QString Label = RRPointLabel(i + 1, L);
-    const QColor Color = Markers[std::size_t(i)].IsBad ? kRRExcludedColor : kRRIncludedColor;
+    const bool Suspect = std::binary_search(SuspectIntervals.begin(), SuspectIntervals.end(), i);
+    const QColor Color = Suspect                         ? kSuspectColor
+                         : Markers[std::size_t(i)].IsBad ? kRRExcludedColor
+                                                         : kRRIncludedColor;
     Area.Add(i + 1, L, Label, Color);
     // The twin is drawn black (its series colour): only the label is shared.
     Line.Add(i + 1, L, Label);

@@ -69,12 +69,15 @@ void SetupRRChart(TChart& Chart); // the visible area chart
 // cursor line under the mouse.
 void SetupRRChartWidget(TChartWidget& Widget);
 void SetupRRDocChart(TChart& Chart); // the document twin (line)
-void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers);
+// SuspectIntervals: intervals drawn in kRRSuspectColor (sorted indices).
+void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers,
+                 const std::vector<int>& SuspectIntervals = {});
 void FillRRChart(TChart& Visible, TChart& Doc, const TExaminationResult& Result);
 // "№ 3\rRR=812 мс"
 QString RRPointLabel(int Number, float LengthMs);
 inline const QColor kRRIncludedColor(160, 160, 255);
 inline const QColor kRRExcludedColor(255, 160, 160);
+inline const QColor kSuspectColor(255, 140, 0); // suspect beats on the ECG and RR charts
 
 // ------------------------------------------------------------------------- scattergram
 

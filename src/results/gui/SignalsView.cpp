@@ -7,6 +7,7 @@
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
+#include "results/BeatRedetection.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/MeridianDiagram.h"
@@ -17,8 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -242,6 +247,44 @@ void TfmSignalsview::BuildECGPage() {
   connect(sbSave, &QToolButton::clicked, this, [this] { SaveChanges(false); });
   V->addWidget(Top);
 
+  // Suspect beats and re-detection: a second bar, so the first keeps its layout.
+  auto* Review = new QWidget;
+  Review->setObjectName(QStringLiteral("pSuspects"));
+  auto* ReviewL = new QHBoxLayout(Review);
+  ReviewL->setContentsMargins(4, 0, 4, 2);
+  lbSuspects = new QLabel(QString::fromStdString(SuspectCountText(0)));
+  lbSuspects->setObjectName(QStringLiteral("lbSuspects"));
+  ReviewL->addWidget(lbSuspects);
+  auto ReviewButton = [&](const char* Name, const QString& Text, const QString& Hint) {
+    auto* B = new QToolButton;
+    B->setObjectName(QLatin1String(Name));
+    B->setText(Text);
+    B->setToolTip(Hint);
+    B->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ReviewL->addWidget(B);
+    return B;
+  };
+  sbNextSuspect = ReviewButton("sbNextSuspect", QStringLiteral("Следующий подозрительный"),
+                               QStringLiteral("Показать следующий подозрительный удар (F3)"));
+  sbSuspectDelete = ReviewButton("sbSuspectDelete", QStringLiteral("Удалить маркер"),
+                                 QStringLiteral("Удалить маркер подозрительного удара"));
+  sbSuspectExclude = ReviewButton("sbSuspectExclude", QStringLiteral("Исключить интервал"),
+                                  QStringLiteral("Исключить из обработки его RR-интервал"));
+  sbSuspectAccept = ReviewButton("sbSuspectAccept", QStringLiteral("Принять как есть"),
+                                 QStringLiteral("Удар верен: больше не отмечать"));
+  ReviewL->addStretch(1);
+  sbRedetect = ReviewButton("sbRedetect", QStringLiteral("Найти R-зубцы заново…"),
+                            QStringLiteral("Найти удары в записанной ЭКГ с другими настройками"));
+  connect(sbNextSuspect, &QToolButton::clicked, this, [this] { NextSuspect(); });
+  connect(sbSuspectDelete, &QToolButton::clicked, this,
+          [this] { RepairSuspect(TSuspectAction::DeleteMarker); });
+  connect(sbSuspectExclude, &QToolButton::clicked, this,
+          [this] { RepairSuspect(TSuspectAction::ExcludeInterval); });
+  connect(sbSuspectAccept, &QToolButton::clicked, this,
+          [this] { RepairSuspect(TSuspectAction::Accept); });
+  connect(sbRedetect, &QToolButton::clicked, this, [this] { RedetectDialog(); });
+  V->addWidget(Review);
+
   // The ECG chart with its scroll bar under it.
   Chart1 = new TChartWidget;
   Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -252,6 +295,7 @@ void TfmSignalsview::BuildECGPage() {
   SetupECGChart(Chart1->Chart());
   Chart1->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) {
     DrawECGMarkers(P, C, FEditor.MutableMarkers());
+    DrawSuspects(P, C);
   };
   auto* Copy7 = ChartButton("sSpeedButton7", kCopyHint, QString());
   auto* Export13 = ChartButton("sSpeedButton13", kExportHint, QStringLiteral("txt"));
@@ -554,6 +598,8 @@ void TfmSignalsview::Load(const std::string& ID) {
   FDragging = false;
   FPMVisible = false;
   FMovedRR = FMenuRR = FMenuRR1 = -1;
+  FAcceptedSuspects.clear();
+  FCurrentSuspect = -1;
   Clear();
   FLastSampleTime = 0;
   FSampleCount = 0;
@@ -683,7 +729,11 @@ TFrameParticipant TfmSignalsview::Participant() const {
 void TfmSignalsview::RunAnalysis() {
   const TBusyCursor Busy;
   const TRRList& M = FEditor.Markers();
-  FillRRChart(Chart3->Chart(), *FRRDoc, M);
+  FindSuspects();
+  std::vector<int> SuspectIntervals;
+  for (const TSuspectBeat& S : FSuspects)
+    SuspectIntervals.push_back(S.Marker - 1);
+  FillRRChart(Chart3->Chart(), *FRRDoc, M, SuspectIntervals);
   FillScatterChart(Chart5->Chart(), M);
   FResult.Markers = M;
   ReanalyseMarkers(FResult);
@@ -1014,7 +1064,183 @@ void TfmSignalsview::RevertMarkers() {
     AfterEdit();
 }
 
+void TfmSignalsview::FindSuspects() {
+  const TRRList& M = FEditor.Markers();
+  // The ECG's height at each marker, when the ECG is loaded.
+  std::vector<float> Heights;
+  const auto* Series = Chart1 ? Chart1->Chart().SeriesAs<TLineSeries>(0) : nullptr;
+  if (Series && Series->Count() > 0) {
+    Heights.reserve(M.size());
+    for (const TRRData& D : M) {
+      int I = Series->LowerIndex(D.Rtime / kDayMs, 0, Series->Count());
+      I = std::clamp(I, 0, Series->Count() - 1);
+      Heights.push_back(float(Series->Y(I)));
+    }
+  }
+  std::vector<int> Accepted;
+  for (std::size_t I = 0; I < M.size(); ++I)
+    if (std::find(FAcceptedSuspects.begin(), FAcceptedSuspects.end(), M[I].Rtime) !=
+        FAcceptedSuspects.end())
+      Accepted.push_back(int(I));
+  FSuspects = FindSuspectBeats(M, Heights, Accepted);
+  if (FCurrentSuspect >= int(FSuspects.size()))
+    FCurrentSuspect = -1;
+  if (lbSuspects)
+    lbSuspects->setText(QString::fromStdString(SuspectCountText(int(FSuspects.size()))));
+  const bool Any = !FSuspects.empty();
+  for (QToolButton* B : {sbNextSuspect, sbSuspectDelete, sbSuspectExclude, sbSuspectAccept})
+    if (B)
+      B->setEnabled(Any);
+}
+
+void TfmSignalsview::DrawSuspects(QPainter& P, const TChart& C) const {
+  const TRRList& M = FEditor.Markers();
+  const QRect Plot = C.PlotRect();
+  P.save();
+  P.setClipRect(Plot.adjusted(0, 0, 1, 1));
+  for (std::size_t K = 0; K < FSuspects.size(); ++K) {
+    const int Marker = FSuspects[K].Marker;
+    if (Marker < 0 || Marker >= int(M.size()))
+      continue;
+    const int X = M[std::size_t(Marker)].XPos;
+    if (X < Plot.left() || X > Plot.right())
+      continue;
+    P.setPen(QPen(kSuspectColor, int(K) == FCurrentSuspect ? 3 : 2));
+    P.drawLine(X, Plot.top(), X, Plot.bottom());
+  }
+  P.restore();
+}
+
+int TfmSignalsview::NextSuspect() {
+  if (FSuspects.empty()) {
+    FCurrentSuspect = -1;
+    return -1;
+  }
+  const TRRList& M = FEditor.Markers();
+  // After the current one, or else after the window's first tenth.
+  const double From = FCurrentSuspect >= 0
+                          ? M[std::size_t(FSuspects[std::size_t(FCurrentSuspect)].Marker)].Rtime
+                          : (ECGWindowStart() + FTimeInterval / 10) * kDayMs;
+  int Next = 0;
+  for (int K = 0; K < int(FSuspects.size()); ++K)
+    if (M[std::size_t(FSuspects[std::size_t(K)].Marker)].Rtime > From) {
+      Next = K;
+      break;
+    }
+  FCurrentSuspect = Next;
+  // The suspect beat a fifth into the window, with its neighbours in view.
+  const double At = M[std::size_t(FSuspects[std::size_t(Next)].Marker)].Rtime / kDayMs;
+  const double Start = std::max(0.0, At - FTimeInterval / 5);
+  if (ScrollBar1->maximum() > 0 && FLastSampleTime > 0)
+    ScrollBar1->setValue(int(Start * ScrollBar1->maximum() / FLastSampleTime));
+  SetECGWindowStart(Start);
+  RepaintECG();
+  return Next;
+}
+
+bool TfmSignalsview::RepairSuspect(TSuspectAction Action) {
+  if (FCurrentSuspect < 0 || FCurrentSuspect >= int(FSuspects.size()))
+    return false;
+  const TSuspectBeat S = FSuspects[std::size_t(FCurrentSuspect)];
+  bool Changed = false;
+  switch (Action) {
+  case TSuspectAction::DeleteMarker:
+    Changed = FEditor.Delete(S.Marker);
+    break;
+  case TSuspectAction::ExcludeInterval:
+    Changed = FEditor.SetExcluded(S.Interval, true);
+    break;
+  case TSuspectAction::Accept:
+    FAcceptedSuspects.push_back(FEditor.Markers()[std::size_t(S.Marker)].Rtime);
+    FindSuspects();
+    RunAnalysis();
+    RepaintECG();
+    return true;
+  }
+  if (!Changed)
+    return false;
+  // The next one takes its place in the list.
+  AfterEdit();
+  if (FCurrentSuspect >= int(FSuspects.size()))
+    FCurrentSuspect = FSuspects.empty() ? -1 : 0;
+  return true;
+}
+
+bool TfmSignalsview::RedetectBeats(const TDetectorSettings& Settings) {
+  if (FResult.ExamID.empty())
+    return false;
+  TRRList Markers;
+  std::string Error;
+  if (!FindBeatsAgain(FResult.ExamID, Settings, Markers, Error)) {
+    ShowText(QString::fromStdString(Error));
+    return false;
+  }
+  if (!FEditor.Replace(std::move(Markers)))
+    return false;
+  FCurrentSuspect = -1;
+  AfterEdit();
+  SaveChanges(false);
+  return true;
+}
+
+void TfmSignalsview::RedetectDialog() {
+  QDialog D(this);
+  D.setObjectName(QStringLiteral("fmRedetect"));
+  D.setWindowTitle(QStringLiteral("Найти R-зубцы заново"));
+  auto* Form = new QFormLayout(&D);
+  auto* cbAuto = new QCheckBox(QStringLiteral("Авто"));
+  cbAuto->setObjectName(QStringLiteral("cbAuto"));
+  cbAuto->setChecked(true);
+  auto* edThreshold = new QDoubleSpinBox;
+  edThreshold->setObjectName(QStringLiteral("edtThreshold"));
+  edThreshold->setRange(1, 100000);
+  edThreshold->setDecimals(0);
+  edThreshold->setValue(100);
+  auto* edSkip = new QDoubleSpinBox;
+  edSkip->setObjectName(QStringLiteral("edtSkipTime"));
+  edSkip->setRange(0, 5000);
+  edSkip->setDecimals(0);
+  edSkip->setValue(400);
+  auto* lbCount = new QLabel;
+  lbCount->setObjectName(QStringLiteral("lbCount"));
+  Form->addRow(cbAuto);
+  Form->addRow(QStringLiteral("Пороговое значение, мкВ"), edThreshold);
+  Form->addRow(QStringLiteral("Время пропуска, мс"), edSkip);
+  Form->addRow(QStringLiteral("Найдено R-зубцов:"), lbCount);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  Form->addRow(Buttons);
+  connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
+  auto Settings = [&] {
+    TDetectorSettings S;
+    S.Auto = cbAuto->isChecked();
+    S.Threshold = float(edThreshold->value());
+    S.SkipTime = float(edSkip->value());
+    return S;
+  };
+  auto Preview = [&] {
+    // Automatic: both values come from the signal.
+    edThreshold->setEnabled(!cbAuto->isChecked());
+    edSkip->setEnabled(!cbAuto->isChecked());
+    TRRList Markers;
+    std::string Error;
+    lbCount->setText(FindBeatsAgain(FResult.ExamID, Settings(), Markers, Error)
+                         ? QString::number(Markers.size())
+                         : QStringLiteral("—"));
+  };
+  connect(cbAuto, &QCheckBox::toggled, &D, Preview);
+  connect(edThreshold, &QDoubleSpinBox::valueChanged, &D, Preview);
+  connect(edSkip, &QDoubleSpinBox::valueChanged, &D, Preview);
+  Preview();
+  if (D.exec() == QDialog::Accepted)
+    RedetectBeats(Settings());
+}
+
 void TfmSignalsview::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_F3 && Event->modifiers() == Qt::NoModifier) {
+    NextSuspect();
+    return;
+  }
   if (Event->matches(QKeySequence::Undo)) {
     Undo();
     return;

@@ -7,10 +7,12 @@
 //
 // The window only collects input and shows results: the analysis, the charts' contents, the
 // conclusion and the edit model are window-free and shared with the command line.
+#include "acquisition/BeatDetector.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "results/MeridianProfile.h"
+#include "results/SuspectBeats.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -114,6 +116,20 @@ public:
   bool ExportRRIntervals(const QString& FileName);
   bool ExportECGSamples(const QString& FileName);
   QString DefaultExportName(bool ECG) const;
+  // Suspect beats of the markers shown, found again after every analysis run.
+  const std::vector<TSuspectBeat>& Suspects() const { return FSuspects; }
+  // "Следующий подозрительный" (F3): the first suspect right of the window's start (or the
+  // first one again), brought into the ECG window; its index in Suspects(), -1 when none.
+  int NextSuspect();
+  int CurrentSuspect() const { return FCurrentSuspect; }
+  // The one-click repairs of the current suspect: false when there is none.
+  bool RepairSuspect(TSuspectAction Action);
+  // "Найти R-зубцы заново…": the beats of the stored ECG with Settings become the markers
+  // (one undo step) and are saved as the corrections. False when the ECG cannot be read or
+  // the markers did not change.
+  bool RedetectBeats(const TDetectorSettings& Settings);
+  // The small dialog that asks for the settings, with a preview of the count.
+  void RedetectDialog();
 
 signals:
   void AnalysisDone();
@@ -145,6 +161,8 @@ private:
   void FillSpectrumGrid();
   void SetModified();
   void AfterEdit();
+  void FindSuspects();
+  void DrawSuspects(QPainter& P, const TChart& C) const;
   void RepaintECG();
   TFrameParticipant Participant() const;
   void TellOnce(TEditsStatus Status);
@@ -178,6 +196,9 @@ private:
   TExaminationResult FResult;
   TMarkerEditor FEditor;
   int FAnalysisRuns = 0;
+  std::vector<TSuspectBeat> FSuspects;
+  std::vector<float> FAcceptedSuspects; // Rtime of markers accepted as they are, ms
+  int FCurrentSuspect = -1;
   std::set<std::string> FToldEdits;        // files already reported as unusable
   std::string FFolderName, FFolderSurname; // the participant folder's card
 
@@ -206,6 +227,9 @@ private:
   QToolButton *sbSave = nullptr, *sbRevert = nullptr, *sbUndo = nullptr, *sbRedo = nullptr;
   QScrollBar* ScrollBar1 = nullptr;
   QLabel* pnTime = nullptr;
+  QLabel* lbSuspects = nullptr;
+  QToolButton *sbNextSuspect = nullptr, *sbSuspectDelete = nullptr, *sbSuspectExclude = nullptr,
+              *sbSuspectAccept = nullptr, *sbRedetect = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr;
   QTableWidget* SpectrumGrid = nullptr;

@@ -695,3 +695,58 @@ TEST(SignalsViewPictures, EveryPage) {
     Menu->hide();
   }
 }
+
+// A doubled and a missed marker are shown as suspects, one key brings each into view, and
+// one click repairs it; finding the beats again in the ECG gives every true beat back.
+TEST_F(SignalsView, SuspectBeatsAreReviewedAndRepaired) {
+  const std::vector<float> Beats = EveryBeat(0.5f, 0.8f, 40);
+  std::vector<float> Markers = Beats;
+  Markers.erase(Markers.begin() + 30);                    // missed
+  Markers.insert(Markers.begin() + 11, Beats[10] + 0.3f); // a T wave taken for a beat
+  Open(40, Beats);
+  {
+    const int R = CreateSignalFileAt(Dir.Path() / "P" / "E" / "RR.bfd", "Test");
+    ASSERT_NE(R, -1);
+    for (float B : Markers)
+      ASSERT_TRUE(WriteSignalRecord(R, B, 0.8f));
+    CloseSignalHandle(R);
+  }
+  Frame.SetSessionID(""); // the markers of the RR.bfd written above
+  Frame.SetSessionID(Exam);
+  auto* Count = Frame.findChild<QLabel*>("lbSuspects");
+  ASSERT_TRUE(Count);
+  EXPECT_EQ(Count->text(), "Подозрительных: 2");
+  ASSERT_EQ(Frame.Suspects().size(), 2u);
+  EXPECT_EQ(Frame.Suspects()[0].Marker, 11);
+
+  // F3: the first suspect comes into the ECG window.
+  QTest::keyClick(&Frame, Qt::Key_F3);
+  ASSERT_EQ(Frame.CurrentSuspect(), 0);
+  const double At = M()[11].Rtime / kDayMs;
+  const TChartAxis& Axis = Chart1->Chart().BottomAxis;
+  EXPECT_GE(At, Axis.Minimum);
+  EXPECT_LE(At, Axis.Maximum);
+  Frame.findChild<QToolButton*>("sbSuspectDelete")->click();
+  EXPECT_EQ(Frame.Editor().Count(), int(Markers.size()) - 1);
+  EXPECT_EQ(Count->text(), "Подозрительных: 1");
+
+  QTest::keyClick(&Frame, Qt::Key_F3);
+  const TSuspectBeat Missed = Frame.Suspects()[std::size_t(Frame.CurrentSuspect())];
+  EXPECT_EQ(Missed.Kind, TSuspectKind::Long);
+  Frame.findChild<QToolButton*>("sbSuspectExclude")->click();
+  EXPECT_TRUE(M()[std::size_t(Missed.Interval)].IsBad);
+  EXPECT_EQ(Count->text(), "Подозрительных: 0");
+  EXPECT_FALSE(Frame.findChild<QToolButton*>("sbNextSuspect")->isEnabled());
+
+  // Found again in the ECG: every beat, stored as the corrections; the recording's markers
+  // are still one click away.
+  TDetectorSettings Auto;
+  ASSERT_TRUE(Frame.RedetectBeats(Auto));
+  ASSERT_EQ(M().size(), Beats.size());
+  for (std::size_t K = 0; K < Beats.size(); ++K)
+    EXPECT_NEAR(M()[K].Rtime, Beats[K] * 1000, 4) << K;
+  EXPECT_TRUE(fs::exists(Exam + "RRedit.txt"));
+  EXPECT_FALSE(Frame.IsModified());
+  Frame.RevertMarkers();
+  EXPECT_EQ(Frame.Editor().Count(), int(Markers.size()));
+}

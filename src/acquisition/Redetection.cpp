@@ -1,0 +1,55 @@
+#include "acquisition/Redetection.h"
+
+#include "acquisition/SignalFiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The automatic threshold learns the signal from its first stretch of 2 s, then the beats
+// that follow for the refractory time.
+constexpr std::size_t kLearnSamples = 6 * 512;
+} // namespace
+
+std::vector<float> DetectBeatTimes(const float* Samples, const float* Times, std::size_t Count,
+                                   const TDetectorSettings& Settings) {
+  TBeatDetector Detector(Settings);
+  Detector.Learn(Samples, std::min(Count, kLearnSamples));
+  std::vector<float> Beats;
+  for (std::size_t K = 0; K < Count; ++K) {
+    Detector.Put(Samples[K], Times[K]);
+    if (Detector.PeakFound())
+      Beats.push_back(Detector.PF.PulseTime);
+  }
+  return Beats;
+}
+
+bool RedetectMarkers(const std::filesystem::path& ECGFile, const TDetectorSettings& Settings,
+                     TRRList& Markers) {
+  Markers.clear();
+  TSignalFileHolder View(OpenSignalFile(ECGFile));
+  if (!View)
+    return false;
+  TBeatDetector Detector(Settings);
+  if (Settings.Auto) {
+    std::vector<float> First;
+    for (std::int32_t K = 0; K < View->Count && First.size() < kLearnSamples; ++K) {
+      const TSignalRecord R = SignalRecordAt(*View, K);
+      if (std::isfinite(R.First) && std::isfinite(R.Second))
+        First.push_back(R.Second);
+    }
+    Detector.Learn(First.data(), First.size());
+  }
+  for (std::int32_t K = 0; K < View->Count; ++K) {
+    const TSignalRecord R = SignalRecordAt(*View, K);
+    if (!std::isfinite(R.First) || !std::isfinite(R.Second))
+      continue;
+    Detector.Put(R.Second, R.First);
+    if (Detector.PeakFound()) {
+      TRRData M;
+      M.Rtime = Detector.PF.PulseTime * 1000; // as LoadRRMarkers converts RR.bfd
+      Markers.push_back(M);
+    }
+  }
+  return true;
+}
