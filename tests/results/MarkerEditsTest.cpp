@@ -191,7 +191,7 @@ TEST_F(MarkerEditsFile, RoundTripIsExactAndTheRecordingStaysUntouched) {
 
   // The analysis of the examination follows the stored markers.
   TRecordingMessages Messages;
-  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  TExaminationResult R = AnalyseExamination(Exam());
   EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Loaded);
   EXPECT_TRUE(SameMarkers(R.Markers, Edited));
   EXPECT_TRUE(Messages.Texts.empty());
@@ -214,7 +214,7 @@ TEST_F(MarkerEditsFile, RecordedAgainMeansMismatchAndTheUserIsToldOnce) {
   EXPECT_EQ(RtimesOf(Loaded), (std::vector<float>{42})); // untouched
 
   TRecordingMessages Messages;
-  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  TExaminationResult R = AnalyseExamination(Exam());
   EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Mismatch);
   EXPECT_EQ(R.Markers.size(), 5u);
   ASSERT_EQ(Messages.Texts.size(), 1u);
@@ -267,7 +267,7 @@ TEST_F(MarkerEditsFile, DamagedOrForeignFilesAreNotUsed) {
   // Through the loading chain: the recording's markers and one message.
   WriteBytes(MarkerEditsPath(Exam()), Good.substr(0, Good.size() / 2));
   TRecordingMessages Messages;
-  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  TExaminationResult R = AnalyseExamination(Exam());
   EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Damaged);
   EXPECT_TRUE(SameMarkers(R.Markers, Recorded()));
   ASSERT_EQ(Messages.Texts.size(), 1u);

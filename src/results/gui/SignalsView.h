@@ -7,10 +7,10 @@
 //
 // The window only collects input and shows results: the analysis, the charts' contents, the
 // conclusion and the edit model are window-free and shared with the command line.
-#include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "results/MeridianProfile.h"
+#include "results/ParticipantCard.h"
 
 #include <QStringList>
 #include <QWidget>
