@@ -77,8 +77,7 @@ private:
   void InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P);
   void InsertTable(const TTable& T);
   bool MakeGrid(const TTable& T, TTableGrid& Grid) const;
-  void FillCells(QTextTable& Table, const TTable& T, const TTableGrid& Grid, int Cols,
-                 double TablePadding);
+  void FillCells(QTextTable& Table, const TTable& T, const TTableGrid& Grid, double TablePadding);
   QTextTableFormat TableFormat(const TTable& T, const TTableGrid& Grid) const;
   QTextTableCellFormat CellFormat(const TGridCell& S, int r, const TRowDef& RowDef, int NRows,
                                   int Cols, double TablePadding) const;
@@ -525,8 +524,9 @@ QTextTableFormat TBuilder::TableFormat(const TTable& T, const TTableGrid& Grid) 
   return TF;
 }
 
-// The table's cells, its column grid and each cell's place in it; false when the table
-// needs more grid cells than a table may have.
+// The table's cells, its column grid and each cell's place in it, without the column edges
+// that no placed cell uses; false when the table needs more grid cells than a table may
+// have.
 bool TBuilder::MakeGrid(const TTable& T, TTableGrid& Grid) const {
   if (T.Rows.size() > kMaxTableCells) // more rows than a grid may have cells
     return false;
@@ -534,13 +534,15 @@ bool TBuilder::MakeGrid(const TTable& T, TTableGrid& Grid) const {
   if (Grid.Rows.size() * std::size_t(Grid.Columns()) > kMaxTableCells)
     return false;
   PlaceCells(Grid);
+  JoinUnusedColumns(Grid);
   return true;
 }
 
 // The cells' formats and their paragraphs.
-void TBuilder::FillCells(QTextTable& Table, const TTable& T, const TTableGrid& Grid, int Cols,
+void TBuilder::FillCells(QTextTable& Table, const TTable& T, const TTableGrid& Grid,
                          double TablePadding) {
   const int NRows = int(Grid.Rows.size());
+  const int Cols = Grid.Columns();
   for (int r = 0; r < NRows; ++r) {
     const TRowDef& RowDef = T.Rows[std::size_t(r)].Def;
     for (const TGridCell& S : Grid.Rows[std::size_t(r)]) {
@@ -563,8 +565,6 @@ void TBuilder::InsertTable(const TTable& T) {
     InsertTableAsText(T);
     return;
   }
-  const int Cols = Grid.Columns();
-  JoinUnusedColumns(Grid);
   const QTextTableFormat TF = TableFormat(T, Grid);
 
   if (!FFresh) {
@@ -575,12 +575,12 @@ void TBuilder::InsertTable(const TTable& T) {
     FCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
   }
   const int NRows = int(Grid.Rows.size());
-  QTextTable* Table = FCursor.insertTable(NRows, Cols, TF);
+  QTextTable* Table = FCursor.insertTable(NRows, Grid.Columns(), TF);
   for (int r = 0; r < NRows; ++r)
     for (const TGridCell& S : Grid.Rows[std::size_t(r)])
       if (S.Placed && (S.RowSpan > 1 || S.ColSpan > 1))
         Table->mergeCells(r, S.Col, S.RowSpan, S.ColSpan);
-  FillCells(*Table, T, Grid, Cols, TF.cellPadding());
+  FillCells(*Table, T, Grid, TF.cellPadding());
 
   // Go on in the block after the table, starting it afresh.
   FCursor.setPosition(Table->lastPosition() + 1);
