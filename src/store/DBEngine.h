@@ -30,7 +30,7 @@ public:
   virtual void SetValue(const std::string& Key, const std::string& Value) = 0;
   virtual std::string ParentID() const = 0;
   virtual void SetParentID(const std::string& Value) = 0;
-  // BOF/EOF of the design ("EOF" is a C library macro, hence the names).
+  // Before the first record, past the last one ("EOF" is a C library macro, hence the names).
   virtual bool IsBOF() const = 0;
   virtual bool IsEOF() const = 0;
   virtual std::string ID() const = 0;
