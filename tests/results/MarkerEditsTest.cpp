@@ -1,5 +1,6 @@
 #include "results/MarkerEdits.h"
 
+#include "../SignalFixtures.h"
 #include "../TempDir.h"
 #include "acquisition/SignalFiles.h"
 #include "results/ExaminationAnalysis.h"
@@ -47,15 +48,7 @@ public:
 
 // An examination folder with an RR.bfd of beats at the given times (s).
 void WriteRR(const fs::path& Folder, const std::vector<float>& Seconds) {
-  fs::create_directories(Folder);
-  const int H = CreateSignalFileAt(Folder / "RR.bfd", "Test");
-  ASSERT_NE(H, -1);
-  float Prev = 0;
-  for (float S : Seconds) {
-    ASSERT_TRUE(WriteSignalRecord(H, S, S - Prev));
-    Prev = S;
-  }
-  CloseSignalHandle(H);
+  ASSERT_TRUE(WriteRRMarkers(Folder, Seconds));
 }
 
 std::string ReadText(const fs::path& P) {
