@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
+#include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 
@@ -87,7 +88,8 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
   if (!IsExamFolder(Cmd, Dir))
     return false;
   TCliMessages Messages;
-  R = AnalyseExamination(Dir, Messages);
+  R = AnalyseExamination(Dir);
+  BlendProfile(R, Messages);
   if (!R.HasRR)
     return CannotRead(Cmd, Dir);
   // Results computed without the records (a 0, 0, 0 profile, an empty card) are not
@@ -99,7 +101,10 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
   const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
   if (Ok && UseEdits) {
     TCliMessages EditsMessages; // a warning: the recording's markers are used instead
-    ApplyMarkerEdits(R, EditsMessages);
+    if (ApplyMarkerEdits(R, EditsMessages) == TEditsStatus::Loaded) {
+      TSilentMessageSink Silent; // an unknown examination was reported above
+      BlendProfile(R, Silent);
+    }
   }
   return Ok;
 }

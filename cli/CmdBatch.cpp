@@ -100,7 +100,7 @@ int CmdBatch(const TArgs& Args) {
     Row.Participant = E.Participant;
     Row.Examination = E.ID;
     Row.Date = E.Date;
-    TExaminationResult R = AnalyseExamination(E.ID, Messages);
+    TExaminationResult R = AnalyseExamination(E.ID);
     if (!R.HasRR) {
       Row.Error = fs::exists(E.ID + "RR.bfd", Ec) ? "RR.bfd cannot be read" : "RR.bfd is missing";
       ++Failed;

@@ -4,6 +4,7 @@
 // chart of the page while it scrolls.
 #include "acquisition/SignalFiles.h"
 #include "platform/charts/ChartWidget.h"
+#include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/gui/SignalsView.h"
 #include "shell/Messages.h"
@@ -78,7 +79,8 @@ BENCHMARK(BM_SelectHourExamination)->Unit(benchmark::kMillisecond)->MinTime(3);
 void BM_AnalysisAlone(benchmark::State& State) {
   TSilentMessageSink Silent;
   for (auto _ : State) {
-    TExaminationResult R = AnalyseExamination(gExam, Silent);
+    TExaminationResult R = AnalyseExamination(gExam);
+    BlendProfile(R, Silent);
     benchmark::DoNotOptimize(R.Factors.V);
   }
 }

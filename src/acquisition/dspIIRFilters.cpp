@@ -52,32 +52,31 @@ void AppendNumber(std::string& Out, Extended Value, std::chars_format Format, in
 
 } // namespace
 
-TdspComplex operator/(TdspComplex A, TdspComplex B) {
-  const Extended Mag = B.Re * B.Re + B.Im * B.Im;
-  return {(A.Re * B.Re + A.Im * B.Im) / Mag, (A.Im * B.Re - A.Re * B.Im) / Mag};
-}
-
 namespace dsp {
+
+TdspComplex Divide(TdspComplex A, TdspComplex B) {
+  const Extended Mag = B.real() * B.real() + B.imag() * B.imag();
+  return {(A.real() * B.real() + A.imag() * B.imag()) / Mag,
+          (A.imag() * B.real() - A.real() * B.imag()) / Mag};
+}
 
 TdspComplex Expj(Extended Theta) {
   return {std::cos(Theta), std::sin(Theta)};
 }
 
 Extended Modulus(TdspComplex A) {
-  return std::hypot(A.Re, A.Im);
+  return std::hypot(A.real(), A.imag());
 }
 
 Extended Argument(TdspComplex A) {
-  return std::atan2(A.Im, A.Re);
+  return std::atan2(A.imag(), A.real());
 }
 
 TdspComplex Sqrt(TdspComplex A) {
   const Extended R = Modulus(A);
-  TdspComplex Result{std::sqrt(std::max<Extended>(0, (R + A.Re) / 2)),
-                     std::sqrt(std::max<Extended>(0, (R - A.Re) / 2))};
-  if (A.Im < 0)
-    Result.Im = -Result.Im;
-  return Result;
+  const Extended Re = std::sqrt(std::max<Extended>(0, (R + A.real()) / 2));
+  const Extended Im = std::sqrt(std::max<Extended>(0, (R - A.real()) / 2));
+  return {Re, A.imag() < 0 ? -Im : Im};
 }
 
 TdspComplex Evaluate(const TdspComplex* Coeffs, int Degree, TdspComplex Z) {
@@ -89,7 +88,7 @@ TdspComplex Evaluate(const TdspComplex* Coeffs, int Degree, TdspComplex Z) {
 
 TdspComplex EvaluateRatio(const TdspComplex* Top, int TopDegree, const TdspComplex* Bottom,
                           int BottomDegree, TdspComplex Z) {
-  return Evaluate(Top, TopDegree, Z) / Evaluate(Bottom, BottomDegree, Z);
+  return Divide(Evaluate(Top, TopDegree, Z), Evaluate(Bottom, BottomDegree, Z));
 }
 
 TdspNormalisedEdges NormaliseEdges(TdspIIRFilterResponse Response, int Order, Extended Frequency1,
@@ -117,7 +116,7 @@ TdspNormalisedEdges NormaliseEdges(TdspIIRFilterResponse Response, int Order, Ex
 TdspPoles PrototypePoles(TdspIIRFilterKind Kind, int Order, Extended Ripple) {
   TdspPoles P;
   const auto Accept = [&P](TdspComplex Pole) {
-    if (Pole.Re < 0)
+    if (Pole.real() < 0)
       P.Poles[P.NumPoles++] = Pole;
   };
   if (Kind == fkBessel) {
@@ -141,8 +140,7 @@ TdspPoles PrototypePoles(TdspIIRFilterKind Kind, int Order, Extended Ripple) {
     const Extended Y = std::asinh(1 / Eps) / Order;
     const Extended Sh = std::sinh(Y), Ch = std::cosh(Y);
     for (int i = 0; i < P.NumPoles; ++i) {
-      P.Poles[i].Re *= Sh;
-      P.Poles[i].Im *= Ch;
+      P.Poles[i] = {P.Poles[i].real() * Sh, P.Poles[i].imag() * Ch};
     }
   }
   return P;
@@ -162,7 +160,7 @@ void TransformResponse(TdspPoles& SPlane, TdspIIRFilterResponse Response, int Or
     break;
   case ftHighpass:
     for (int i = 0; i < M; ++i) {
-      SPlane.Poles[i] = TdspComplex{W1, 0} / SPlane.Poles[i];
+      SPlane.Poles[i] = Divide({W1, 0}, SPlane.Poles[i]);
       SPlane.Zeros[i] = {};
     }
     SPlane.NumZeros = M;
@@ -177,9 +175,8 @@ void TransformResponse(TdspPoles& SPlane, TdspIIRFilterResponse Response, int Or
     const TdspComplex One{1, 0};
     for (int i = 0; i < M; ++i) {
       const TdspComplex Pole = SPlane.Poles[i];
-      const TdspComplex H =
-          Response == ftBandpass ? Pole * (Bw / 2) : TdspComplex{Bw / 2, 0} / Pole;
-      const TdspComplex T = Sqrt(One - Sqr(TdspComplex{W0, 0} / H));
+      const TdspComplex H = Response == ftBandpass ? Pole * (Bw / 2) : Divide({Bw / 2, 0}, Pole);
+      const TdspComplex T = Sqrt(One - Sqr(Divide({W0, 0}, H)));
       SPlane.Poles[i] = H * (One + T);
       SPlane.Poles[M + i] = H * (One - T);
       if (Response == ftBandpass) {
@@ -204,9 +201,9 @@ TdspPoles BilinearTransform(const TdspPoles& SPlane) {
   Z.NumPoles = SPlane.NumPoles;
   Z.NumZeros = SPlane.NumZeros;
   for (int i = 0; i < SPlane.NumPoles; ++i)
-    Z.Poles[i] = (Two + SPlane.Poles[i]) / (Two - SPlane.Poles[i]);
+    Z.Poles[i] = Divide(Two + SPlane.Poles[i], Two - SPlane.Poles[i]);
   for (int i = 0; i < SPlane.NumZeros; ++i)
-    Z.Zeros[i] = (Two + SPlane.Zeros[i]) / (Two - SPlane.Zeros[i]);
+    Z.Zeros[i] = Divide(Two + SPlane.Zeros[i], Two - SPlane.Zeros[i]);
   while (Z.NumZeros < Z.NumPoles)
     Z.Zeros[Z.NumZeros++] = {-1, 0};
   return Z;
@@ -225,7 +222,7 @@ void ExpandPolynomial(const TdspComplex* Roots, int Count, TdspComplex* Coeffs,
     Coeffs[0] = NegRoot * Coeffs[0];
   }
   for (int i = 0; i <= Count; ++i) {
-    if (std::fabs(Coeffs[i].Im) > 1e-10L) {
+    if (std::fabs(Coeffs[i].imag()) > 1e-10L) {
       char Line[96];
       std::snprintf(Line, sizeof Line,
                     "Coeff of z^%d is not real; poles/zeros are not complex conjugates\r\n", i);
@@ -321,8 +318,8 @@ void TdspCustomIIRFilter::Design() {
   std::fill(std::begin(InputCoefficients), std::end(InputCoefficients), 0.0L);
   std::fill(std::begin(OutputCoefficients), std::end(OutputCoefficients), 0.0L);
   for (int i = 0; i <= N; ++i) {
-    InputCoefficients[i] = Top[i].Re / Bottom[N].Re;
-    OutputCoefficients[i] = -Bottom[i].Re / Bottom[N].Re;
+    InputCoefficients[i] = Top[i].real() / Bottom[N].real();
+    OutputCoefficients[i] = -Bottom[i].real() / Bottom[N].real();
   }
 
   FFilter = &TdspCustomIIRFilter::FilterStep;
@@ -339,7 +336,7 @@ float TdspCustomIIRFilter::GetFrequencyResponse(float Frequency) const {
     Top = Top + Wq * InputCoefficients[N - q];
     Bottom = Bottom - Wq * OutputCoefficients[N - q];
   }
-  return static_cast<float>(dsp::Modulus(Top / Bottom) * FGain);
+  return static_cast<float>(dsp::Modulus(dsp::Divide(Top, Bottom)) * FGain);
 }
 
 float TdspCustomIIRFilter::GetPhaseResponse(float Frequency) const {
@@ -350,7 +347,7 @@ float TdspCustomIIRFilter::GetPhaseResponse(float Frequency) const {
     Top = Top * W + TdspComplex{InputCoefficients[p], 0};
     Bottom = Bottom * W + TdspComplex{-OutputCoefficients[p], 0};
   }
-  const TdspComplex G = Top / Bottom;
+  const TdspComplex G = dsp::Divide(Top, Bottom);
   if (!(dsp::Modulus(G) * FGain > 1e-20L))
     return -1;
   return static_cast<float>(dsp::Argument(G) / (2 * Pi) + 0.5L);

@@ -3,22 +3,22 @@
 // analog prototype poles -> response transform with prewarped band edges -> bilinear
 // transform -> polynomial coefficients, normalised at the response's characteristic frequency.
 // A designed filter is a small value type that runs one sample at a time with no allocation.
+#include <complex>
 #include <string>
 
-// The design's "extended" precision.
+// Extended precision for the design and the filter's histories.
 using Extended = long double;
 
 enum TdspIIRFilterKind : int { fkButterworth, fkChebyshev, fkBessel };
 enum TdspIIRFilterResponse : int { ftLowpass, ftHighpass, ftBandpass, ftBandstop };
 using TdspIIRFilterOrder = int; // 1 ... 8
 
-struct TdspComplex {
-  Extended Re = 0;
-  Extended Im = 0;
-};
+// Sums, differences and products are std::complex's own; a quotient is dsp::Divide (below),
+// never std::complex's operator /, which scales its operands and rounds differently.
+using TdspComplex = std::complex<Extended>;
 
-// Room for the poles, zeros, coefficients and histories of every design up to order 8
-// (band filters reach 16 poles; the tables keep the design's 33 entries).
+// Room for the poles, zeros, coefficients and histories of every design up to order 8 (band
+// filters reach 16 poles and 17 coefficients), with room to spare.
 inline constexpr int dspMaxPoles = 33;
 inline constexpr int dspMinOrder = 1;
 inline constexpr int dspMaxOrder = 8;
@@ -30,30 +30,11 @@ struct TdspPoles {
   int NumZeros = 0;
 };
 
-// Complex arithmetic of the design, in extended precision.
-inline TdspComplex operator-(TdspComplex A) {
-  return {-A.Re, -A.Im};
-}
-inline TdspComplex operator+(TdspComplex A, TdspComplex B) {
-  return {A.Re + B.Re, A.Im + B.Im};
-}
-inline TdspComplex operator-(TdspComplex A, TdspComplex B) {
-  return {A.Re - B.Re, A.Im - B.Im};
-}
-inline TdspComplex operator*(TdspComplex A, TdspComplex B) {
-  return {A.Re * B.Re - A.Im * B.Im, A.Re * B.Im + A.Im * B.Re};
-}
-inline TdspComplex operator*(TdspComplex A, Extended K) {
-  return {A.Re * K, A.Im * K};
-}
-inline TdspComplex operator*(Extended K, TdspComplex A) {
-  return A * K;
-}
-TdspComplex operator/(TdspComplex A, TdspComplex B);
-
 namespace dsp {
+// A / B as (A · conj B) / |B|², every step rounded to extended precision.
+TdspComplex Divide(TdspComplex A, TdspComplex B);
 inline TdspComplex Conj(TdspComplex A) {
-  return {A.Re, -A.Im};
+  return std::conj(A);
 }
 inline TdspComplex Sqr(TdspComplex A) {
   return A * A;
@@ -91,7 +72,8 @@ TdspPoles BilinearTransform(const TdspPoles& SPlane);
 void ExpandPolynomial(const TdspComplex* Roots, int Count, TdspComplex* Coeffs, std::string& Error);
 } // namespace dsp
 
-// The properties a form streams in; also the plain way to set up a filter in one step.
+// A filter's settings in one struct: the plain way to set up a filter in one step, and what
+// Params() reads back.
 struct TdspIIRFilterParams {
   TdspIIRFilterKind Kind = fkButterworth;
   TdspIIRFilterResponse Response = ftLowpass;
@@ -103,8 +85,9 @@ struct TdspIIRFilterParams {
   bool ManualReset = false;    // a new design keeps the filter state
 };
 
-// Tag for building a filter the way a form streams it in: setters only store, nothing is
-// designed and Filter passes samples through until Loaded().
+// Tag for setting a filter up one property at a time and in any order, as saved settings are
+// read: setters only store (an edge is not clamped to a sample rate that is not set yet),
+// nothing is designed, and Filter passes samples through until Loaded() designs once.
 struct TdspStreaming {};
 inline constexpr TdspStreaming dspStreaming{};
 
@@ -185,10 +168,10 @@ class TdspIIRFilter : public TdspCustomIIRFilter {
 public:
   TdspIIRFilter() = default;
   explicit TdspIIRFilter(TdspStreaming S) : TdspCustomIIRFilter(S) {}
-  // As a form streams the filter in: the values are stored as given, then designed once.
+  // Every setting stored as given (as with dspStreaming), then designed once.
   explicit TdspIIRFilter(const TdspIIRFilterParams& Params);
 
-  // The streamed properties as they read (the second edge of low-/high-pass is the first).
+  // The settings as they read (the second edge of low-/high-pass is the first).
   TdspIIRFilterParams Params() const;
 
   TdspIIRFilterKind Kind() const { return GetKind(); }

@@ -1,5 +1,6 @@
 #include "recommend/ConstitutionProfile.h"
 
+#include "results/ExaminationAnalysis.h"
 #include "shell/SharedRoutines.h"
 #include "store/Data.h"
 #include "store/NumberFormat.h"
@@ -18,7 +19,7 @@ std::optional<int> CardInt(const std::string& Text) {
   return V;
 }
 
-std::optional<int> RecordInt(TDBObject& Cursor, const char* Key) {
+std::optional<int> RecordInt(const TDBObject& Cursor, const char* Key) {
   const std::string Text = Cursor.GetValue(Key);
   // Any integer is a value here, -1 included; only non-integers are absent.
   const int A = StrToIntDef(Text, 0), B = StrToIntDef(Text, 1);
@@ -45,17 +46,6 @@ float SafeRatio(int Sum, int Total) {
 }
 
 } // namespace
-
-TAnthropometry ReadAnthropometry(TDBObject& Patient) {
-  return {Patient.GetValue(PatientKey::Antro1),   Patient.GetValue(PatientKey::Antro2),
-          Patient.GetValue(PatientKey::Antro3_M), Patient.GetValue(PatientKey::Antro3_W),
-          Patient.GetValue(PatientKey::Antro4),   Patient.GetValue(PatientKey::Antro5)};
-}
-
-std::string ReadPatientSex(TDBObject& Patient) {
-  const std::string G = Patient.GetValue(PatientKey::Gender);
-  return G == "M" || G == "W" ? G : std::string();
-}
 
 TVPK GetVPK(TDB& Database, const std::string& ID, const TAnthropometry& Body,
             const std::string& Sex, const std::optional<TVPK>& Frame, TMessageSink& Messages) {
@@ -134,6 +124,14 @@ TVPK GetVPK(TDB& Database, const std::string& ID, const TAnthropometry& Body,
     R.K = static_cast<float>((static_cast<long double>(R.K) + Frame->K) * 0.5L);
   }
   return R;
+}
+
+void BlendProfile(TExaminationResult& R, TMessageSink& Messages) {
+  TDB Db;
+  R.Profile =
+      GetVPK(Db, R.ExamID, R.Body, R.Sex, TVPK{R.Factors.V, R.Factors.P, R.Factors.K}, Messages);
+  R.FactorOrder = FactorOrder(R.Profile);
+  R.Dominant = DominantFactor(R.Profile);
 }
 
 std::string FactorOrder(const TVPK& Profile) {

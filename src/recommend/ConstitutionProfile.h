@@ -2,6 +2,8 @@
 // The constitution profile V, P, K (0..10) of an examination: questionnaire sums of the
 // examination record blended with rules on the participant's body measurements and with
 // the spectral factors of the analysis.
+#include "results/ConstitutionFactors.h"
+#include "results/ParticipantCard.h"
 #include "shell/Messages.h"
 
 #include <array>
@@ -9,32 +11,17 @@
 #include <string>
 
 class TDB;
-
-struct TVPK {
-  float V = 0, P = 0, K = 0;
-};
-
-// The participant's body measurements as the card shows them (texts of the record's keys).
-struct TAnthropometry {
-  std::string Height;        // "Antro1", cm
-  std::string ArmSpan;       // "Antro2", cm
-  std::string ShoulderWidth; // "Antro3_M", cm (participants who are not women)
-  std::string ClothingSize;  // "Antro3_W", 44..54 (women)
-  std::string PupilDistance; // "Antro4", mm
-  std::string Weight;        // "Antro5", kg
-};
-
-// The card's values of the participant under the participant cursor.
-class TDBObject;
-TAnthropometry ReadAnthropometry(TDBObject& Patient);
-// "M", "W" or empty, as the card's sex buttons give it.
-std::string ReadPatientSex(TDBObject& Patient);
+struct TExaminationResult;
 
 // The profile of the examination ID. Frame: the spectral factors of the analysis of that
 // examination, when there is one. Positions the examination cursor on the record. An
 // unknown ID gives 0, 0, 0 and the message "GetVPK - Сеанс не найден: ..." through Messages.
 TVPK GetVPK(TDB& Database, const std::string& ID, const TAnthropometry& Body,
             const std::string& Sex, const std::optional<TVPK>& Frame, TMessageSink& Messages);
+// The blended profile of an analysed examination (its Profile, FactorOrder and Dominant):
+// GetVPK of its examination record with its participant's values and its spectral factors.
+// Run again when the markers, and so the factors, change.
+void BlendProfile(TExaminationResult& Result, TMessageSink& Messages);
 
 // "В", "П", "К" sorted by value, largest first; ties order К before П before В.
 std::string FactorOrder(const TVPK& Profile);

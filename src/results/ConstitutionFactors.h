@@ -4,6 +4,13 @@
 #include "results/ChartData.h"
 #include "results/IndexRecord.h"
 
+// A constitution profile: the weights of Vata, Pitta and Kapha, 0..10 each. The spectral
+// factors below are one; the examination's blended profile (recommend/ConstitutionProfile.h)
+// is another.
+struct TVPK {
+  float V = 0, P = 0, K = 0;
+};
+
 struct TConstitutionFactors {
   float V = 0, P = 0, K = 0;
   std::vector<TPieSlice> BandPie; // "Спектральная мощность диапазонов": HF, LF, VLF shares

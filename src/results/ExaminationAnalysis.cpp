@@ -38,7 +38,7 @@ TExaminationResult AnalyseSignals(const std::string& ExamDir) {
   return R;
 }
 
-TExaminationResult AnalyseExamination(const std::string& ExamDir, TMessageSink& Messages) {
+TExaminationResult AnalyseExamination(const std::string& ExamDir) {
   TExaminationResult R = AnalyseSignals(ExamDir);
 
   // The participant card: the examination's parent folder.
@@ -55,9 +55,5 @@ TExaminationResult AnalyseExamination(const std::string& ExamDir, TMessageSink& 
     Db.Seance->SetParentID(R.PatientID);
     R.HasSeance = Db.Seance->Find(R.ExamID);
   }
-  R.Profile =
-      GetVPK(Db, R.ExamID, R.Body, R.Sex, TVPK{R.Factors.V, R.Factors.P, R.Factors.K}, Messages);
-  R.FactorOrder = FactorOrder(R.Profile);
-  R.Dominant = DominantFactor(R.Profile);
   return R;
 }

@@ -1,16 +1,17 @@
 #pragma once
-// The whole chain that selecting an examination runs, without any window: the signal files,
-// the index record, the spectral factors, the meridian profile and the blended constitution
-// profile. The results window and the command line both call it.
+// The analysis that selecting an examination runs, without any window: the signal files,
+// the index record, the spectral factors, the meridian profile, and the participant and
+// examination records they belong to. The blended constitution profile, which also weighs
+// the examination record's questionnaire, is the step after it (BlendProfile in
+// recommend/ConstitutionProfile.h). The command line and the window-free results view call
+// both.
 #include "analysis/Algorithm_VKM.h"
-#include "recommend/ConstitutionProfile.h"
 #include "results/ConstitutionFactors.h"
 #include "results/IndexRecord.h"
 #include "results/MeridianProfile.h"
+#include "results/ParticipantCard.h"
 
 #include <string>
-
-class TMessageSink;
 
 struct TExaminationResult {
   std::string ExamID;          // examination folder, with a trailing "/"
@@ -33,15 +34,16 @@ struct TExaminationResult {
   std::string Age;
   TAnthropometry Body;
 
-  TVPK Profile;            // the blended constitution profile
+  // The blended constitution profile, 0, 0, 0 until BlendProfile fills it.
+  TVPK Profile;
   std::string FactorOrder; // "ВПК", ...
   std::string Dominant;    // "V", "P" or "K"
 };
 
-// Loads and analyses the examination in ExamDir. Missing signal files give an empty
-// analysis (the small-sample record); an unknown examination is reported through Messages
-// (and leaves HasSeance false, the profile 0, 0, 0).
-TExaminationResult AnalyseExamination(const std::string& ExamDir, TMessageSink& Messages);
+// Loads and analyses the examination in ExamDir and reads its participant's card. Missing
+// signal files give an empty analysis (the small-sample record); an unknown participant or
+// examination leaves HasPatient or HasSeance false.
+TExaminationResult AnalyseExamination(const std::string& ExamDir);
 // Only the signal files of ExamDir and their analysis (index record, factors, meridians);
 // the participant and examination records are not read.
 TExaminationResult AnalyseSignals(const std::string& ExamDir);

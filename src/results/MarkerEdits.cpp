@@ -388,12 +388,6 @@ TEditsStatus ApplyMarkerEdits(TExaminationResult& R, TMessageSink& Messages) {
   if (Status == TEditsStatus::Loaded) {
     R.Markers = std::move(Edited);
     ReanalyseMarkers(R);
-    TDB Db;
-    TSilentMessageSink Silent; // the analysis already reported an unknown examination
-    R.Profile =
-        GetVPK(Db, R.ExamID, R.Body, R.Sex, TVPK{R.Factors.V, R.Factors.P, R.Factors.K}, Silent);
-    R.FactorOrder = FactorOrder(R.Profile);
-    R.Dominant = DominantFactor(R.Profile);
   } else if (Status != TEditsStatus::None) {
     Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
                          MarkerEditsStatusText(Status, R.ExamID));

@@ -145,9 +145,9 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
                      std::string& Error);
 
 // The markers an examination is shown with: its stored edits when they fit its RR.bfd,
-// otherwise the recording's (already in Result.Markers); the analysis and the blended
-// profile follow. A file that cannot be used is reported through Messages. Returns the
-// status of the edits file.
+// otherwise the recording's (already in Result.Markers); the analysis follows (the blended
+// profile is the caller's to renew when Loaded). A file that cannot be used is reported
+// through Messages. Returns the status of the edits file.
 TEditsStatus ApplyMarkerEdits(TExaminationResult& Result, TMessageSink& Messages);
 
 // --------------------------------------------------------------------------- the export

@@ -1,5 +1,7 @@
 #include "shell/AnalysisResultsView.h"
 
+#include "recommend/ConstitutionProfile.h"
+
 void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   if (ID == FID)
     return;
@@ -8,7 +10,8 @@ void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   FResult = {};
   if (ID.empty())
     return;
-  FResult = AnalyseExamination(ID, FMessages);
+  FResult = AnalyseExamination(ID);
+  BlendProfile(FResult, FMessages);
   FHasResult = true;
 }
 

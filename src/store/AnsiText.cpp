@@ -138,6 +138,15 @@ bool SameText(std::string_view A, std::string_view B) {
   return i == A.size() && j == B.size();
 }
 
+std::string FoldText(std::string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  std::size_t Pos = 0;
+  while (Pos < Text.size())
+    AppendUtf8(Out, FoldCase(NextCodePoint(Text, Pos)));
+  return Out;
+}
+
 namespace {
 // Weight of a folded character: twice its code, so that "ё" can sit between "е" and "ж".
 inline char32_t Weight(char32_t C) {

@@ -26,6 +26,10 @@ char32_t FoldCase(char32_t C);
 // Case-insensitive equality of two UTF-8 texts.
 bool SameText(std::string_view A, std::string_view B);
 
+// The text with every character folded (FoldCase): a key under which texts that SameText
+// finds equal are one entry.
+std::string FoldText(std::string_view Text);
+
 // Sort key for the case-insensitive, Russian-locale order of names: letters fold case and
 // "ё" sorts right after "е". Compare two keys with the ordinary < of std::u32string.
 std::u32string CollationKey(std::string_view Text);

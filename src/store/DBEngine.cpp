@@ -153,7 +153,7 @@ bool TDBObject::LoadCurrent() {
   return Data.LoadFromFile(fs::path(FullPath() + kInfoFile), &FLoadFailed);
 }
 
-std::string TDBObject::GetValue(const std::string& Key) {
+std::string TDBObject::GetValue(const std::string& Key) const {
   return Data.Read(Key);
 }
 

@@ -26,11 +26,11 @@ using TOnSaveFailed = std::function<void(const TDBObject& DBObject, const std::s
 class TDBCustomObject {
 public:
   virtual ~TDBCustomObject() = default;
-  virtual std::string GetValue(const std::string& Key) = 0;
+  virtual std::string GetValue(const std::string& Key) const = 0;
   virtual void SetValue(const std::string& Key, const std::string& Value) = 0;
   virtual std::string ParentID() const = 0;
   virtual void SetParentID(const std::string& Value) = 0;
-  // BOF/EOF of the design ("EOF" is a C library macro, hence the names).
+  // Before the first record, past the last one ("EOF" is a C library macro, hence the names).
   virtual bool IsBOF() const = 0;
   virtual bool IsEOF() const = 0;
   virtual std::string ID() const = 0;
@@ -74,7 +74,7 @@ public:
   TDBObject(const TDBObject&) = delete;
   TDBObject& operator=(const TDBObject&) = delete;
 
-  std::string GetValue(const std::string& Key) override;
+  std::string GetValue(const std::string& Key) const override;
   void SetValue(const std::string& Key, const std::string& Value) override;
   std::string ParentID() const override { return FPID; }
   void SetParentID(const std::string& Value) override;

@@ -41,7 +41,7 @@ bool TPatientDBObject::IsDocumentKey(const std::string& Key) {
   return false;
 }
 
-std::string TPatientDBObject::GetValue(const std::string& Key) {
+std::string TPatientDBObject::GetValue(const std::string& Key) const {
   // With no current record there is no folder to read from.
   if (IsDocumentKey(Key))
     return FID.empty() ? std::string() : ReadOpaque(FID + Key + ".rtf");
@@ -72,7 +72,7 @@ TSeanceDBObject::TSeanceDBObject(TDB* AOwner) : TDBObject(AOwner) {
   SmartNum = false;
 }
 
-std::string TSeanceDBObject::GetValue(const std::string& Key) {
+std::string TSeanceDBObject::GetValue(const std::string& Key) const {
   std::string V = TDBObject::GetValue(Key);
   return SameText(Key, SeanceKey::Description) ? UnescapeValue(V) : V;
 }
@@ -84,13 +84,13 @@ void TSeanceDBObject::SetValue(const std::string& Key, const std::string& Value)
     TDBObject::SetValue(Key, Value);
 }
 
-bool ReadCurrentPatient(TPatientData& PatientData, TDBObject& Cursor) {
+bool ReadCurrentPatient(TPatientData& PatientData, const TDBObject& Cursor) {
   PatientData.ID = Cursor.ID();
   PatientData.Caption = Cursor.GetValue(PatientKey::Name);
   return true;
 }
 
-bool ReadSeanceRecord(TSeanceData& SeanceData, TDBObject& Cursor) {
+bool ReadSeanceRecord(TSeanceData& SeanceData, const TDBObject& Cursor) {
   SeanceData.ID = Cursor.ID();
   SeanceData.Date = Cursor.GetValue(SeanceKey::Date);
   SeanceData.Status = Cursor.GetValue(SeanceKey::Status);

@@ -10,7 +10,7 @@ class TPatientDBObject : public TDBObject {
 public:
   explicit TPatientDBObject(TDB* AOwner);
   // The four documents and "Options" are files of their own beside Info.txt.
-  std::string GetValue(const std::string& Key) override;
+  std::string GetValue(const std::string& Key) const override;
   void SetValue(const std::string& Key, const std::string& Value) override;
   bool Add(const std::string& NewName) override { return TDBObject::Add(NewName); }
 
@@ -23,7 +23,7 @@ class TSeanceDBObject : public TDBObject {
 public:
   explicit TSeanceDBObject(TDB* AOwner);
   // "Description" is escaped twice on store and unescaped twice on read.
-  std::string GetValue(const std::string& Key) override;
+  std::string GetValue(const std::string& Key) const override;
   void SetValue(const std::string& Key, const std::string& Value) override;
 };
 
@@ -89,8 +89,8 @@ public:
   TDataKind Kind() const override { return TDataKind::dkSeance; }
 };
 
-bool ReadCurrentPatient(TPatientData& PatientData, TDBObject& Cursor);
-bool ReadSeanceRecord(TSeanceData& SeanceData, TDBObject& Cursor);
+bool ReadCurrentPatient(TPatientData& PatientData, const TDBObject& Cursor);
+bool ReadSeanceRecord(TSeanceData& SeanceData, const TDBObject& Cursor);
 // Creates an examination under PatientID with the date, status and caption of SeanceData;
 // SeanceData.ID receives the new record's ID.
 bool AddSeanceRecord(const std::string& PatientID, TSeanceData& SeanceData, TDBObject& Cursor);

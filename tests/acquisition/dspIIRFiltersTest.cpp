@@ -446,7 +446,7 @@ TEST(dspIIRFilter, StreamingStoresUntilLoaded) {
   EXPECT_TRUE(F.Loading());
   EXPECT_EQ(F.Filter(123.5L), 123.5L); // nothing designed yet: samples pass unchanged
   F.SetResponse(ftHighpass);
-  F.SetFrequency1(1000); // stored as given while streaming
+  F.SetFrequency1(1000); // stored as given until Loaded()
   F.SetSampleRate(512);
   EXPECT_EQ(F.Frequency1(), 1000);
   EXPECT_EQ(F.NumberOfCoefficients, 0);
@@ -500,15 +500,15 @@ TEST(dspIIRFilter, ExpansionReportsNonConjugateRoots) {
     std::string Error;
     dsp::ExpandPolynomial(C.Roots.data(), static_cast<int>(C.Roots.size()), Coeffs, Error);
     EXPECT_EQ(Error, C.Error);
-    EXPECT_EQ(Coeffs[C.Roots.size()].Re, 1); // monic
+    EXPECT_EQ(Coeffs[C.Roots.size()].real(), 1); // monic
   }
   // (z - 0.5 - 0.25j)(z - 0.5 + 0.25j)(z + 1) = z³ + 0z² - 0.6875z + 0.3125
   std::string Error;
   const TdspComplex Roots[] = {{0.5L, 0.25L}, {0.5L, -0.25L}, {-1, 0}};
   dsp::ExpandPolynomial(Roots, 3, Coeffs, Error);
-  EXPECT_NEAR(static_cast<double>(Coeffs[0].Re), 0.3125, 1e-18);
-  EXPECT_NEAR(static_cast<double>(Coeffs[1].Re), -0.6875, 1e-18);
-  EXPECT_NEAR(static_cast<double>(Coeffs[2].Re), 0, 1e-18);
+  EXPECT_NEAR(static_cast<double>(Coeffs[0].real()), 0.3125, 1e-18);
+  EXPECT_NEAR(static_cast<double>(Coeffs[1].real()), -0.6875, 1e-18);
+  EXPECT_NEAR(static_cast<double>(Coeffs[2].real()), 0, 1e-18);
 }
 
 TEST(dspIIRFilter, InfoListsGainAndCoefficients) {

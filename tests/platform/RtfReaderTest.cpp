@@ -313,4 +313,27 @@ TEST(RtfReader, TableGridFromUnevenRows) {
   EXPECT_EQ(T->cellAt(1, 2).firstCursorPosition().block().text(), QStringLiteral("e"));
 }
 
+TEST(RtfReader, TableHasNoColumnThatNoCellUses) {
+  // An edge that only a cell taken by a vertical merge has is no column of the table: no
+  // empty column is left over at the right.
+  const struct {
+    const char* Rtf;
+    const char* Table;
+  } Cases[] = {
+      {R"({\rtf1\trowd\clvmgf\cellx2000\cellx4000\intbl A\cell B\cell\row)"
+       R"(\trowd\clvmrg\cellx1000\cellx4000\intbl\cell C\cell\row\pard\par})",
+       "T 2x2 left lm=0 cols=F2000,F2000\n"},
+      {R"({\rtf1\trowd\clvmgf\cellx1670\cellx2470\intbl a\cell b\cell\row)"
+       R"(\trowd\clvmrg\cellx167\cellx1670\cellx2470\intbl\cell c\cell d\cell\row})",
+       "T 2x2 left lm=0 cols=F1670,F800\n"},
+  };
+  for (const auto& C : Cases) {
+    QTextDocument Doc;
+    EXPECT_THAT(Read(C.Rtf, Doc), HasSubstr(C.Table)) << C.Rtf;
+    const QTextTable* T = FirstTable(Doc);
+    ASSERT_NE(T, nullptr) << C.Rtf;
+    EXPECT_EQ(T->columns(), T->format().columnWidthConstraints().size()) << C.Rtf;
+  }
+}
+
 } // namespace

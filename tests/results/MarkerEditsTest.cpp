@@ -1,5 +1,6 @@
 #include "results/MarkerEdits.h"
 
+#include "../SignalFixtures.h"
 #include "../TempDir.h"
 #include "acquisition/SignalFiles.h"
 #include "results/ExaminationAnalysis.h"
@@ -47,15 +48,7 @@ public:
 
 // An examination folder with an RR.bfd of beats at the given times (s).
 void WriteRR(const fs::path& Folder, const std::vector<float>& Seconds) {
-  fs::create_directories(Folder);
-  const int H = CreateSignalFileAt(Folder / "RR.bfd", "Test");
-  ASSERT_NE(H, -1);
-  float Prev = 0;
-  for (float S : Seconds) {
-    ASSERT_TRUE(WriteSignalRecord(H, S, S - Prev));
-    Prev = S;
-  }
-  CloseSignalHandle(H);
+  ASSERT_TRUE(WriteRRMarkers(Folder, Seconds));
 }
 
 std::string ReadText(const fs::path& P) {
@@ -191,7 +184,7 @@ TEST_F(MarkerEditsFile, RoundTripIsExactAndTheRecordingStaysUntouched) {
 
   // The analysis of the examination follows the stored markers.
   TRecordingMessages Messages;
-  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  TExaminationResult R = AnalyseExamination(Exam());
   EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Loaded);
   EXPECT_TRUE(SameMarkers(R.Markers, Edited));
   EXPECT_TRUE(Messages.Texts.empty());
@@ -214,7 +207,7 @@ TEST_F(MarkerEditsFile, RecordedAgainMeansMismatchAndTheUserIsToldOnce) {
   EXPECT_EQ(RtimesOf(Loaded), (std::vector<float>{42})); // untouched
 
   TRecordingMessages Messages;
-  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  TExaminationResult R = AnalyseExamination(Exam());
   EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Mismatch);
   EXPECT_EQ(R.Markers.size(), 5u);
   ASSERT_EQ(Messages.Texts.size(), 1u);
@@ -267,7 +260,7 @@ TEST_F(MarkerEditsFile, DamagedOrForeignFilesAreNotUsed) {
   // Through the loading chain: the recording's markers and one message.
   WriteBytes(MarkerEditsPath(Exam()), Good.substr(0, Good.size() / 2));
   TRecordingMessages Messages;
-  TExaminationResult R = AnalyseExamination(Exam(), Messages);
+  TExaminationResult R = AnalyseExamination(Exam());
   EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Damaged);
   EXPECT_TRUE(SameMarkers(R.Markers, Recorded()));
   ASSERT_EQ(Messages.Texts.size(), 1u);

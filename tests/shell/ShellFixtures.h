@@ -1,8 +1,8 @@
 #pragma once
 // A small database for the shell's tests: participants with examinations whose RR.bfd holds
 // a rhythm with a breathing and a slower wave, so every index has a value.
+#include "SignalFixtures.h"
 #include "TempDir.h"
-#include "acquisition/SignalFiles.h"
 #include "store/Data.h"
 
 #include <cmath>
@@ -25,17 +25,16 @@ struct TFixturePatient {
 
 // Writes RR.bfd (and a short ECG.bfd) into ExamDir.
 inline void WriteFixtureSignals(const std::string& ExamDir, const TFixtureExam& E) {
-  int RR = CreateSignalFileAt(ExamDir + "RR.bfd", "test");
+  std::vector<std::pair<float, float>> RR, ECG;
   double T = 0;
   for (int i = 0; i < E.Beats; ++i) {
-    WriteSignalRecord(RR, float(T), 700.0f);
+    RR.emplace_back(float(T), 700.0f);
     T += E.MeanRR + 0.06 * std::sin(2 * M_PI * 0.25 * T) + 0.04 * std::sin(2 * M_PI * 0.1 * T);
   }
-  CloseSignalHandle(RR);
-  int ECG = CreateSignalFileAt(ExamDir + "ECG.bfd", "test");
   for (int i = 0; i < 512 * 2; ++i)
-    WriteSignalRecord(ECG, float(i / 512.0), float(300 * std::sin(i / 20.0)));
-  CloseSignalHandle(ECG);
+    ECG.emplace_back(float(i / 512.0), float(300 * std::sin(i / 20.0)));
+  WriteSignalRecords(ExamDir + "RR.bfd", RR, "test");
+  WriteSignalRecords(ExamDir + "ECG.bfd", ECG, "test");
 }
 
 // Creates the participants (in the given order) under DbDir/DATA and returns their IDs.

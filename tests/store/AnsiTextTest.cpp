@@ -32,6 +32,20 @@ TEST(AnsiText, CaseInsensitiveMatchingFoldsLatinAndCyrillic) {
   EXPECT_FALSE(SameText(" Age", "Age"));
 }
 
+TEST(AnsiText, FoldedTextsAreEqualExactlyWhenTheTextsMatch) {
+  // Keys kept folded (the index record) must find what SameText finds, and nothing more.
+  const struct {
+    const char* A;
+    const char* B;
+  } Cases[] = {
+      {"Name", "NAME"}, {"Ёлка", "ёЛКА"}, {"Ёлка", "Елка"},   {"ÉTÉ", "été"}, {"Ґ", "ґ"},
+      {"Name", "Nam"},  {"\xFF", "\xFE"}, {"a\xC3", "A\xC3"}, {"ß", "SS"},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(FoldText(C.A) == FoldText(C.B), SameText(C.A, C.B)) << C.A << " / " << C.B;
+  EXPECT_EQ(FoldText("HF, мс²"), "hf, мс²");
+}
+
 TEST(AnsiText, CollationOrder) {
   // Case is ignored, Cyrillic follows Latin, "ё" sorts between "е" and "ж".
   EXPECT_LT(CompareText("apple", "Banana"), 0);

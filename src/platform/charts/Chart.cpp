@@ -25,7 +25,8 @@ QFont Px(const QFont& Font) {
   return F;
 }
 
-// Texts of the charts break lines at CR (the design's point texts) as well as at LF.
+// Texts of the charts break lines at CR (the constitution chart's point texts use it) as well
+// as at LF.
 QString Lines(const QString& Text) {
   QString S = Text;
   S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

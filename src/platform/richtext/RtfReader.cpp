@@ -76,6 +76,8 @@ private:
   QTextBlockFormat BlockFormat(const TParaProps& P) const;
   void InsertParagraph(QTextCursor& C, bool& Fresh, const TParagraph& P);
   void InsertTable(const TTable& T);
+  bool MakeGrid(const TTable& T, TTableGrid& Grid) const;
+  void FillCells(QTextTable& Table, const TTable& T, const TTableGrid& Grid, double TablePadding);
   QTextTableFormat TableFormat(const TTable& T, const TTableGrid& Grid) const;
   QTextTableCellFormat CellFormat(const TGridCell& S, int r, const TRowDef& RowDef, int NRows,
                                   int Cols, double TablePadding) const;
@@ -522,23 +524,47 @@ QTextTableFormat TBuilder::TableFormat(const TTable& T, const TTableGrid& Grid) 
   return TF;
 }
 
-void TBuilder::InsertTable(const TTable& T) {
-  if (T.Rows.size() > kMaxTableCells) { // more rows than a grid may have cells
-    InsertTableAsText(T);
-    return;
-  }
-  // spans -> grid -> table and cell formats
-  TTableGrid Grid = MakeTableGrid(T, kMaxGridColumns);
-  const auto& Rows = Grid.Rows;
-  const int Cols = Grid.Columns();
-  const int NRows = int(Rows.size());
-  if (std::size_t(NRows) * std::size_t(Cols) > kMaxTableCells) {
-    InsertTableAsText(T);
-    return;
-  }
+// The table's cells, its column grid and each cell's place in it, without the column edges
+// that no placed cell uses; false when the table needs more grid cells than a table may
+// have.
+bool TBuilder::MakeGrid(const TTable& T, TTableGrid& Grid) const {
+  if (T.Rows.size() > kMaxTableCells) // more rows than a grid may have cells
+    return false;
+  Grid = MakeTableGrid(T, kMaxGridColumns);
+  if (Grid.Rows.size() * std::size_t(Grid.Columns()) > kMaxTableCells)
+    return false;
   PlaceCells(Grid);
   JoinUnusedColumns(Grid);
+  return true;
+}
 
+// The cells' formats and their paragraphs.
+void TBuilder::FillCells(QTextTable& Table, const TTable& T, const TTableGrid& Grid,
+                         double TablePadding) {
+  const int NRows = int(Grid.Rows.size());
+  const int Cols = Grid.Columns();
+  for (int r = 0; r < NRows; ++r) {
+    const TRowDef& RowDef = T.Rows[std::size_t(r)].Def;
+    for (const TGridCell& S : Grid.Rows[std::size_t(r)]) {
+      if (!S.Placed)
+        continue;
+      QTextTableCell Cell = Table.cellAt(r, S.Col);
+      Cell.setFormat(CellFormat(S, r, RowDef, NRows, Cols, TablePadding));
+      QTextCursor C = Cell.firstCursorPosition();
+      bool Fresh = true;
+      for (const TParagraph* P : S.Paras)
+        InsertParagraph(C, Fresh, *P);
+    }
+  }
+}
+
+void TBuilder::InsertTable(const TTable& T) {
+  // spans -> grid -> table and cell formats
+  TTableGrid Grid;
+  if (!MakeGrid(T, Grid)) {
+    InsertTableAsText(T);
+    return;
+  }
   const QTextTableFormat TF = TableFormat(T, Grid);
 
   if (!FFresh) {
@@ -548,25 +574,14 @@ void TBuilder::InsertTable(const TTable& T) {
     FCursor.movePosition(QTextCursor::EndOfBlock);
     FCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
   }
-  QTextTable* Table = FCursor.insertTable(NRows, Cols, TF);
+  const int NRows = int(Grid.Rows.size());
+  QTextTable* Table = FCursor.insertTable(NRows, Grid.Columns(), TF);
   for (int r = 0; r < NRows; ++r)
-    for (const TGridCell& S : Rows[std::size_t(r)])
+    for (const TGridCell& S : Grid.Rows[std::size_t(r)])
       if (S.Placed && (S.RowSpan > 1 || S.ColSpan > 1))
         Table->mergeCells(r, S.Col, S.RowSpan, S.ColSpan);
+  FillCells(*Table, T, Grid, TF.cellPadding());
 
-  for (int r = 0; r < NRows; ++r) {
-    const TRowDef& RowDef = T.Rows[std::size_t(r)].Def;
-    for (const TGridCell& S : Rows[std::size_t(r)]) {
-      if (!S.Placed)
-        continue;
-      QTextTableCell Cell = Table->cellAt(r, S.Col);
-      Cell.setFormat(CellFormat(S, r, RowDef, NRows, Cols, TF.cellPadding()));
-      QTextCursor C = Cell.firstCursorPosition();
-      bool Fresh = true;
-      for (const TParagraph* P : S.Paras)
-        InsertParagraph(C, Fresh, *P);
-    }
-  }
   // Go on in the block after the table, starting it afresh.
   FCursor.setPosition(Table->lastPosition() + 1);
   FCursor.setBlockFormat(QTextBlockFormat());

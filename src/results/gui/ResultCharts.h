@@ -11,7 +11,6 @@
 #include "analysis/RRData.h"
 #include "platform/charts/Chart.h"
 #include "platform/charts/ChartFormat.h"
-#include "recommend/ConstitutionProfile.h"
 #include "results/ConstitutionFactors.h"
 #include "results/IndexRecord.h"
 

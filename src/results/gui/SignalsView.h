@@ -8,10 +8,10 @@
 // The window only collects input and shows results: the analysis, the charts' contents, the
 // conclusion and the edit model are window-free and shared with the command line.
 #include "acquisition/BeatDetector.h"
-#include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "results/MeridianProfile.h"
+#include "results/ParticipantCard.h"
 #include "results/SuspectBeats.h"
 
 #include <QStringList>

@@ -3,6 +3,7 @@
 // reopening.
 #include "results/gui/SignalsView.h"
 
+#include "../../SignalFixtures.h"
 #include "../../TempDir.h"
 #include "acquisition/SignalFiles.h"
 #include "platform/charts/ChartRender.h"
@@ -54,14 +55,7 @@ void WriteExam(const fs::path& Folder, double Seconds, const std::vector<float>&
     ASSERT_TRUE(WriteSignalRecord(E, float(T), float(Y)));
   }
   CloseSignalHandle(E);
-  const int R = CreateSignalFileAt(Folder / "RR.bfd", "Test");
-  ASSERT_NE(R, -1);
-  float Prev = 0;
-  for (float B : Beats) {
-    ASSERT_TRUE(WriteSignalRecord(R, B, B - Prev));
-    Prev = B;
-  }
-  CloseSignalHandle(R);
+  ASSERT_TRUE(WriteRRMarkers(Folder, Beats));
 }
 
 std::vector<float> EveryBeat(float First, float Step, float Until) {
