@@ -19,6 +19,7 @@
 #include "results/MarkerEdits.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/SignalsView.h"
+#include "shell/ProgramOptions.h"
 #include "shell/SharedRoutines.h"
 #include "store/RecordText.h"
 
@@ -382,4 +383,52 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   EXPECT_EQ(Value(Person, "Age"), "47");
   EXPECT_EQ(Value(Db + "DATA/Student0002_REMOTE/", "Name"), "REMOTE");
   EXPECT_EQ(Value(Db + "DATA/Student0002_REMOTE/", "Age"), "52");
+}
+
+// The conclusion of the manual's picture of the page "Заключение", composed on a real
+// examination by the page's own buttons and left in its z.rvf when the window closes:
+// KESAN_MANUAL_CONCLUSION=EXAM_DIR (tools/manual-screenshots.sh sets it).
+TEST(ManualPictures, ConclusionComposedOnAnExamination) {
+  const char* Exam = std::getenv("KESAN_MANUAL_CONCLUSION");
+  if (!Exam || !*Exam)
+    GTEST_SKIP() << "set KESAN_MANUAL_CONCLUSION to an examination folder";
+  SetAppPathForTesting(KESAN_APP_DIR);
+  TProgramOptions O;
+  std::string Error;
+  ASSERT_TRUE(ParseProgramOptions({"--open", Exam, "--page", "Заключение"}, O, Error)) << Error;
+  auto W = std::make_unique<TfmMain>(O);
+  std::vector<QString> Reported;
+  W->Report = [&](TMessageKind, const QString& Text) { Reported.push_back(Text); };
+  W->Confirm = [](const QString&) { return false; };
+  W->resize(1280, 800);
+  W->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  W->FormShow();
+  W->fcTV->FinishTransition();
+  QApplication::processEvents();
+  TConclusionPage* Page = W->Conclusion;
+  ASSERT_FALSE(Page->ExamID().empty()) << Exam;
+  const std::string File = Page->ExamID() + "z.rvf";
+  // Composed afresh each time, never onto an earlier composition.
+  Page->rve->selectAll();
+  Page->rve->textCursor().removeSelectedText();
+  for (QToolButton* B :
+       {Page->ToolButton27, Page->ToolButton1, Page->ToolButton12, Page->ToolButton6}) {
+    ASSERT_TRUE(B->isEnabled()) << B->objectName().toStdString();
+    Page->rve->moveCursor(QTextCursor::End);
+    QTest::mouseClick(B, Qt::LeftButton);
+  }
+  Page->rve->moveCursor(QTextCursor::End);
+  QTest::mouseClick(Page->btnBold, Qt::LeftButton);
+  Type(Page->rve, QStringLiteral("Вывод: "));
+  QTest::mouseClick(Page->btnBold, Qt::LeftButton);
+  Type(Page->rve, QStringLiteral("повторить обследование через месяц."));
+  const QString Composed = DumpDocument(*Page->Document());
+  ASSERT_TRUE(W->close());
+  W.reset();
+  EXPECT_TRUE(Reported.empty()) << Reported.front().toStdString();
+  const auto Stored = ReadDocument(File);
+  EXPECT_EQ(TablesNamed(*Stored, "F1"), 1);
+  EXPECT_EQ(TablesNamed(*Stored, "D1"), 1);
+  EXPECT_EQ(DumpDocument(*Stored), Composed);
 }
