@@ -6,8 +6,9 @@
 # (offscreen), by the end-to-end test program, and left in the examination's z.rvf.
 #
 #   tools/manual-screenshots.sh            builds build/release (as ./run does) and uses it
-#   KESAN_BUILD_DIR=build/test tools/manual-screenshots.sh    uses an existing build folder
-#                                          (configured with the tests, the default)
+#   KESAN_BUILD_DIR=build/test tools/manual-screenshots.sh    uses an existing build folder,
+#                                          which must have the tests (KESAN_BUILD_TESTS, on
+#                                          by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --manual
@@ -16,7 +17,8 @@ if [ -z "${KESAN_BUILD_DIR:-}" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESAN_BUILD_TESTS=ON \
     -DKESAN_BUILD_BENCH=OFF >/dev/null
 fi
-if ! cmake --build "$BUILD" --target help | grep -q '^tests_e2e:'; then
+TARGETS=$(cmake --build "$BUILD" --target help) # whole, so grep -q cannot cut the pipe short
+if ! grep -q '^tests_e2e:' <<<"$TARGETS"; then
   echo "manual-screenshots: $BUILD has no tests (configure it with -DKESAN_BUILD_TESTS=ON);" \
     "the conclusion's picture is composed by tests_e2e" >&2
   exit 1
