@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Regenerates the manual's pictures (docs/manual/pictures/*.png) from the program itself, so
 # they never go stale: a demo database (kesan-ritm-cli demo-db), then one picture of each page
-# and window (kesan-ritm --screenshot), shrunk with pngquant.
+# and window (kesan-ritm --screenshot), shrunk with pngquant. The conclusion on the page
+# "Заключение" is composed beforehand by the page's own buttons on the real main window
+# (offscreen), by the end-to-end test program, and left in the examination's z.rvf.
 #
 #   tools/manual-screenshots.sh            builds build/release (as ./run does) and uses it
-#   KESAN_BUILD_DIR=build/test tools/manual-screenshots.sh    uses an existing build folder
+#   KESAN_BUILD_DIR=build/test tools/manual-screenshots.sh    uses an existing build folder,
+#                                          which must have the tests (KESAN_BUILD_TESTS, on
+#                                          by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --manual
 BUILD=${KESAN_BUILD_DIR:-build/release}
 if [ -z "${KESAN_BUILD_DIR:-}" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESAN_BUILD_TESTS=OFF \
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESAN_BUILD_TESTS=ON \
     -DKESAN_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$BUILD" --target kesan-ritm kesan-ritm-cli hrvlink
+TARGETS=$(cmake --build "$BUILD" --target help) # whole, so grep -q cannot cut the pipe short
+if ! grep -q '^tests_e2e:' <<<"$TARGETS"; then
+  echo "manual-screenshots: $BUILD has no tests (configure it with -DKESAN_BUILD_TESTS=ON);" \
+    "the conclusion's picture is composed by tests_e2e" >&2
+  exit 1
+fi
+cmake --build "$BUILD" --target kesan-ritm kesan-ritm-cli hrvlink tests_e2e
 APP=$(cd "$BUILD/app" && pwd)
 OUT=docs/manual/pictures
 WORK=$(mktemp -d)
@@ -55,6 +65,18 @@ shot page-fito --open "$EXAM" --page "Фито"
 shot page-aroma --open "$EXAM" --page "Арома"
 shot page-bad --open "$EXAM" --page "БАД"
 shot page-diet --open "$EXAM" --page "Диета"
+# A conclusion composed on the page: participant lines, constitution picture, herb and diet
+# tables and a typed line.
+KESAN_MANUAL_CONCLUSION="$EXAM/" QT_QPA_PLATFORM=offscreen "$BUILD/tests/e2e/tests_e2e" \
+  --gtest_filter='ManualPictures.*' >"$WORK/compose.log" 2>&1 || {
+  cat "$WORK/compose.log" >&2
+  exit 1
+}
+if [ ! -s "$EXAM/z.rvf" ]; then
+  echo "manual-screenshots: no conclusion was composed in $EXAM" >&2
+  cat "$WORK/compose.log" >&2
+  exit 1
+fi
 shot page-conclusion --open "$EXAM" --page "Заключение"
 # The other windows.
 shot window-duration --open "$PARTICIPANT" --screenshot-window fmSesDuration

@@ -1,17 +1,25 @@
 // A practitioner's session, end to end, on the real windows (offscreen) and the simulated
 // sensor: an empty database, a new participant with a filled card, a one-minute recording,
 // its results, a moved and a deleted beat marker saved, a filter on every recommendation
-// page, the program closed and started again with everything as it was left, and an
-// imported remote record. The files on disk are checked after every step, not only the
-// widgets.
+// page, a conclusion composed from the pieces and saved as RTF and PDF, the program closed
+// and started again with everything as it was left, and an imported remote record. The files on
+// disk are checked after every step, not only the widgets.
 #include "shell/gui/Main.h"
 
 #include "TempDir.h"
 #include "acquisition/gui/Training.h"
+#include "platform/QtText.h"
 #include "platform/charts/ChartWidget.h"
+#include "platform/richtext/DocumentDump.h"
+#include "platform/richtext/DocumentPdf.h"
+#include "platform/richtext/RichTextFormat.h"
+#include "platform/richtext/RtfReader.h"
+#include "recommend/gui/ConclusionPage.h"
 #include "recommend/gui/RecommendationPages.h"
 #include "results/MarkerEdits.h"
+#include "results/gui/Conclusion.h"
 #include "results/gui/SignalsView.h"
+#include "shell/ProgramOptions.h"
 #include "shell/SharedRoutines.h"
 #include "store/RecordText.h"
 
@@ -22,6 +30,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 
@@ -110,6 +120,34 @@ struct TScenario : ::testing::Test {
   QPoint OnECG(int X) const { return {X, ECGChart()->Chart().PlotRect().center().y()}; }
   const TRRList& Markers() const { return W->fmSignalsView->Editor().Markers(); }
 };
+
+// A document file read as the conclusion page opens one; empty when it cannot be read.
+std::unique_ptr<QTextDocument> ReadDocument(const std::string& Path) {
+  auto Doc = std::make_unique<QTextDocument>();
+  PrepareConclusionDocument(*Doc);
+  const std::string Bytes = ReadBytes(Path);
+  if (Bytes.empty() || !ReadRtf(QByteArray(Bytes.data(), qsizetype(Bytes.size())), *Doc))
+    Doc->clear();
+  return Doc;
+}
+
+// Top-level tables of a document by their kind (F1 remedies, D1 diet).
+int TablesNamed(const QTextDocument& Doc, const QString& Name) {
+  int N = 0;
+  for (QTextFrame* F : Doc.rootFrame()->childFrames())
+    if (auto* T = qobject_cast<QTextTable*>(F); T && T->format().property(PropItemName) == Name)
+      ++N;
+  return N;
+}
+
+// Pages of a PDF file (page objects, not the page tree).
+std::size_t PdfPages(const std::string& Pdf) {
+  std::size_t N = 0;
+  for (std::size_t At = Pdf.find("/Type /Page"); At != std::string::npos;
+       At = Pdf.find("/Type /Page", At + 1))
+    N += Pdf.compare(At, 12, "/Type /Pages") != 0 ? 1 : 0;
+  return N;
+}
 
 void Choose(QComboBox* Box, int Index) {
   ASSERT_TRUE(Index >= 0 && Index < Box->count()) << Index << " of " << Box->count();
@@ -224,11 +262,84 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   EXPECT_EQ(Lists, 12);
   EXPECT_GE(Filled, 8); // an illness may leave a list empty, never the pages
 
-  // 7. Closed and started again: the participant, the card, the examination and the corrected
-  // markers are all there.
+  // 7. A conclusion composed on its page by the insert buttons (the participant lines from the
+  // card, the herb table and the diet table for the chosen illnesses) and a typed line, then
+  // saved as RTF and as PDF through the save dialogs.
+  ASSERT_TRUE(W->ShowResultsPage(QStringLiteral("Заключение")));
+  TConclusionPage* Page = W->Conclusion;
+  ASSERT_EQ(Page->ExamID(), Exam);
+  ASSERT_TRUE(Page->Document()->isEmpty());
+  const QString FitoIllness = W->findChild<QComboBox*>("cbFitoNF2")->currentText();
+  const QString DietIllness = W->findChild<QComboBox*>("cbDietNF2")->currentText();
+  std::vector<std::string> Herbs; // the ideal list of the page "Фито" as matched now
+  const TEntryListModel& Ideal =
+      W->Pages->List(TRecommendationPage::Fito, TListKind::Ideal)->Entries();
+  for (int i = 0; i < Ideal.rowCount(); ++i)
+    if (const TAromaData* R = Ideal.Record(i))
+      Herbs.push_back(R->Name);
+  ASSERT_FALSE(Herbs.empty());
+  for (QToolButton* B : {Page->ToolButton27, Page->ToolButton12, Page->ToolButton6}) {
+    ASSERT_TRUE(B->isVisible() && B->isEnabled()) << B->objectName().toStdString();
+    Page->rve->moveCursor(QTextCursor::End);
+    QTest::mouseClick(B, Qt::LeftButton);
+  }
+  Page->rve->moveCursor(QTextCursor::End);
+  Type(Page->rve, QStringLiteral("Повторить обследование через месяц."));
+  const QString Composed = DumpDocument(*Page->Document());
+  const QStringList Pieces = {
+      QStringLiteral("Фамилия: Смирнова"), QStringLiteral("Возраст: 47"),
+      QStringLiteral("Фито с учетом выбранного Вами заболевания (%1)").arg(FitoIllness),
+      QStringLiteral("Ваша индивидуальная (конституциональная) диета с учетом выбранного Вами "
+                     "заболевания (%1)")
+          .arg(DietIllness),
+      QStringLiteral("Повторить обследование через месяц.")};
+  // The pieces, the herbs of the table and one table of each kind, participant lines first.
+  const auto HoldsComposition = [&](const QTextDocument& Doc, const char* What) {
+    const QString Text = Doc.toPlainText();
+    for (const QString& Piece : Pieces)
+      EXPECT_TRUE(Text.contains(Piece)) << What << ": " << Piece.toStdString();
+    for (const std::string& Herb : Herbs)
+      EXPECT_TRUE(Text.contains(QString::fromStdString(Herb))) << What << ": " << Herb;
+    EXPECT_EQ(TablesNamed(Doc, "F1"), 1) << What;
+    EXPECT_EQ(TablesNamed(Doc, "D1"), 1) << What;
+    EXPECT_TRUE(Text.startsWith(Pieces[0])) << What;
+  };
+  HoldsComposition(*Page->Document(), "editor");
+
+  const std::string Out = T.Dir() + "out/";
+  fs::create_directories(Out);
+  QStringList Asked;
+  QString Answer;
+  Page->AskSaveName = [&](const QString& Caption, const QString&) {
+    Asked.push_back(Caption);
+    return Answer;
+  };
+  Answer = ToQString(Out + "Смирнова");
+  QTest::mouseClick(Page->ToolButton10, Qt::LeftButton);
+  QTest::mouseClick(Page->tbSavePdf, Qt::LeftButton);
+  EXPECT_EQ(Asked, QStringList({QStringLiteral("Сохранить в файл (Microsoft Word)"),
+                                QStringLiteral("Сохранить как PDF")}));
+  const std::string Rtf = ReadBytes(Out + "Смирнова.rtf");
+  ASSERT_EQ(Rtf.rfind("{\\rtf1", 0), 0u) << Rtf.substr(0, 40);
+  const auto FromRtf = ReadDocument(Out + "Смирнова.rtf");
+  HoldsComposition(*FromRtf, "RTF file");
+  EXPECT_EQ(DumpDocument(*FromRtf), Composed);
+  const std::string Pdf = ReadBytes(Out + "Смирнова.pdf");
+  ASSERT_EQ(Pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(Pdf.find("%%EOF", Pdf.size() - 8), std::string::npos); // written to the end
+  EXPECT_EQ(PdfPages(Pdf), std::size_t(RenderDocumentPages(*Page->Document(), 12).size()));
+  EXPECT_GE(PdfPages(Pdf), 2u); // two tables do not fit one page
+  EXPECT_TRUE(Reported.empty()) << Reported.front().toStdString();
+
+  // 8. Closed and started again: the participant, the card, the examination, the corrected
+  // markers and the conclusion are all there.
   W->close();
   W.reset();
   EXPECT_EQ(ReadBytes(MarkerEditsPath(Exam)), Edits);
+  ASSERT_TRUE(fs::exists(Exam + "z.rvf")); // written when the window closed
+  const std::string Stored = ReadBytes(Exam + "z.rvf");
+  HoldsComposition(*ReadDocument(Exam + "z.rvf"), "z.rvf");
+  EXPECT_EQ(DumpDocument(*ReadDocument(Exam + "z.rvf")), Composed);
   Start();
   ASSERT_EQ(W->PatientTV->RootNodeCount(), 1);
   TTVNode* Node = W->PatientTV->FindByCaption("Смирнова Ольга");
@@ -246,8 +357,11 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   for (size_t i = 0; i < Corrected.size(); ++i)
     ASSERT_EQ(Markers()[i].Rtime, Corrected[i].Rtime) << i;
   EXPECT_EQ(Markers()[2].Rtime, MovedTo);
+  ASSERT_EQ(W->Conclusion->ExamID(), Exam);
+  EXPECT_EQ(DumpDocument(*W->Conclusion->Document()), Composed);
+  EXPECT_FALSE(W->Conclusion->Document()->isModified());
 
-  // 8. A record received by e-mail goes to the participant REMOTE and is shown.
+  // 9. A record received by e-mail goes to the participant REMOTE and is shown.
   W->AskImportText = [](QString& Text) {
     Text = QStringLiteral("SEX=M\r\nAge=52\r\nDate=02-03-2026 11:15\r\nStatus=1\r\n");
     return true;
@@ -265,7 +379,56 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   W.reset();
   // The first participant's files are untouched by the import and the second close.
   EXPECT_EQ(ReadBytes(MarkerEditsPath(Exam)), Edits);
+  EXPECT_EQ(ReadBytes(Exam + "z.rvf"), Stored);
   EXPECT_EQ(Value(Person, "Age"), "47");
   EXPECT_EQ(Value(Db + "DATA/Student0002_REMOTE/", "Name"), "REMOTE");
   EXPECT_EQ(Value(Db + "DATA/Student0002_REMOTE/", "Age"), "52");
+}
+
+// The conclusion of the manual's picture of the page "Заключение", composed on a real
+// examination by the page's own buttons and left in its z.rvf when the window closes:
+// KESAN_MANUAL_CONCLUSION=EXAM_DIR (tools/manual-screenshots.sh sets it).
+TEST(ManualPictures, ConclusionComposedOnAnExamination) {
+  const char* Exam = std::getenv("KESAN_MANUAL_CONCLUSION");
+  if (!Exam || !*Exam)
+    GTEST_SKIP() << "set KESAN_MANUAL_CONCLUSION to an examination folder";
+  SetAppPathForTesting(KESAN_APP_DIR);
+  TProgramOptions O;
+  std::string Error;
+  ASSERT_TRUE(ParseProgramOptions({"--open", Exam, "--page", "Заключение"}, O, Error)) << Error;
+  auto W = std::make_unique<TfmMain>(O);
+  std::vector<QString> Reported;
+  W->Report = [&](TMessageKind, const QString& Text) { Reported.push_back(Text); };
+  W->Confirm = [](const QString&) { return false; };
+  W->resize(1280, 800);
+  W->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  W->FormShow();
+  W->fcTV->FinishTransition();
+  QApplication::processEvents();
+  TConclusionPage* Page = W->Conclusion;
+  ASSERT_FALSE(Page->ExamID().empty()) << Exam;
+  const std::string File = Page->ExamID() + "z.rvf";
+  // Composed afresh each time, never onto an earlier composition.
+  Page->rve->selectAll();
+  Page->rve->textCursor().removeSelectedText();
+  for (QToolButton* B :
+       {Page->ToolButton27, Page->ToolButton1, Page->ToolButton12, Page->ToolButton6}) {
+    ASSERT_TRUE(B->isEnabled()) << B->objectName().toStdString();
+    Page->rve->moveCursor(QTextCursor::End);
+    QTest::mouseClick(B, Qt::LeftButton);
+  }
+  Page->rve->moveCursor(QTextCursor::End);
+  QTest::mouseClick(Page->btnBold, Qt::LeftButton);
+  Type(Page->rve, QStringLiteral("Вывод: "));
+  QTest::mouseClick(Page->btnBold, Qt::LeftButton);
+  Type(Page->rve, QStringLiteral("повторить обследование через месяц."));
+  const QString Composed = DumpDocument(*Page->Document());
+  ASSERT_TRUE(W->close());
+  W.reset();
+  EXPECT_TRUE(Reported.empty()) << Reported.front().toStdString();
+  const auto Stored = ReadDocument(File);
+  EXPECT_EQ(TablesNamed(*Stored, "F1"), 1);
+  EXPECT_EQ(TablesNamed(*Stored, "D1"), 1);
+  EXPECT_EQ(DumpDocument(*Stored), Composed);
 }
