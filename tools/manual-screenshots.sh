@@ -5,17 +5,15 @@
 # "Заключение" is composed beforehand by the page's own buttons on the real main window
 # (offscreen), by the end-to-end test program, and left in the examination's z.rvf.
 #
-#   tools/manual-screenshots.sh            builds build/release (as ./run does) and uses it
-#   KESAN_BUILD_DIR=build/test tools/manual-screenshots.sh    uses an existing build folder,
-#                                          which must have the tests (KESAN_BUILD_TESTS, on
-#                                          by default)
+#   tools/manual-screenshots.sh            builds build/test (as ./test does) and uses it
+#   KESAN_BUILD_DIR=DIR tools/manual-screenshots.sh    uses an existing build folder, which
+#                                          must have the tests (KESAN_BUILD_TESTS, on by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --manual
-BUILD=${KESAN_BUILD_DIR:-build/release}
+BUILD=${KESAN_BUILD_DIR:-build/test}
 if [ -z "${KESAN_BUILD_DIR:-}" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESAN_BUILD_TESTS=ON \
-    -DKESAN_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 TARGETS=$(cmake --build "$BUILD" --target help) # whole, so grep -q cannot cut the pipe short
 if ! grep -q '^tests_e2e:' <<<"$TARGETS"; then

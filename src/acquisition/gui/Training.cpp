@@ -83,10 +83,9 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   cbAuto = new QCheckBox(QStringLiteral("Авто"), Algorithm);
   cbAuto->setObjectName(QStringLiteral("cbAuto"));
   cbAuto->setToolTip(QStringLiteral("Порог и время пропуска по сигналу участника"));
-  auto* ThresholdRow = new QHBoxLayout;
-  ThresholdRow->addWidget(edtAlgorithmThreshold, 1);
-  ThresholdRow->addWidget(cbAuto);
-  AlgL->addRow(QStringLiteral("Пороговое значение, мкВ"), ThresholdRow);
+  AlgL->addRow(QStringLiteral("Пороговое значение, мкВ"), edtAlgorithmThreshold);
+  // Under the threshold, so that the panel's narrow width still shows the whole caption.
+  AlgL->addRow(QString(), cbAuto);
   AlgL->addRow(QStringLiteral("Время пропуска, мс"), edtAlgorithmSkipTime);
   cbFilter = new QCheckBox(QStringLiteral("Фильтровать сигнал"), Algorithm);
   cbFilter->setObjectName(QStringLiteral("cbFilter"));
