@@ -4,6 +4,7 @@
 // page, a conclusion composed from the pieces and saved as RTF and PDF, the program closed
 // and started again with everything as it was left, and an imported remote record. The files on
 // disk are checked after every step, not only the widgets.
+#include "../MainWindowDriver.h"
 #include "shell/gui/Main.h"
 
 #include "TempDir.h"
@@ -100,11 +101,7 @@ struct TScenario : ::testing::Test {
     W->FormShow();
     Settle();
   }
-  void Settle() {
-    W->fcTV->FinishTransition();
-    QApplication::processEvents();
-    W->ActionList1Update();
-  }
+  void Settle() { SettleMainWindow(*W); }
   void ClickNode(TOstrelTV* TV, TTVNode* N, bool Double = false) {
     const QPoint P = TV->NodeRect(N).center();
     QTest::mouseClick(TV->viewport(), Qt::LeftButton, {}, P);
@@ -129,15 +126,6 @@ std::unique_ptr<QTextDocument> ReadDocument(const std::string& Path) {
   if (Bytes.empty() || !ReadRtf(QByteArray(Bytes.data(), qsizetype(Bytes.size())), *Doc))
     Doc->clear();
   return Doc;
-}
-
-// Top-level tables of a document by their kind (F1 remedies, D1 diet).
-int TablesNamed(const QTextDocument& Doc, const QString& Name) {
-  int N = 0;
-  for (QTextFrame* F : Doc.rootFrame()->childFrames())
-    if (auto* T = qobject_cast<QTextTable*>(F); T && T->format().property(PropItemName) == Name)
-      ++N;
-  return N;
 }
 
 // Pages of a PDF file (page objects, not the page tree).

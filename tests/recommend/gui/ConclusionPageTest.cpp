@@ -14,6 +14,7 @@
 #include "shell/SharedRoutines.h"
 #include "shell/gui/Main.h"
 
+#include "../../MainWindowDriver.h"
 #include "../../shell/ShellFixtures.h"
 #include "TempDir.h"
 
@@ -55,15 +56,6 @@ std::string ReadFile(const fs::path& Path) {
   std::string Bytes;
   ReadWholeFile(Path, Bytes);
   return Bytes;
-}
-
-// Top-level tables of a document with the given item name.
-int TablesNamed(const QTextDocument& Doc, const QString& Name) {
-  int N = 0;
-  for (QTextFrame* F : Doc.rootFrame()->childFrames())
-    if (auto* T = qobject_cast<QTextTable*>(F); T && T->format().property(PropItemName) == Name)
-      ++N;
-  return N;
 }
 
 int Pictures(const QTextDocument& Doc) {
@@ -720,11 +712,7 @@ struct TMainWithConclusion {
     W->FormShow();
     Settle();
   }
-  void Settle() {
-    W->fcTV->FinishTransition();
-    QApplication::processEvents();
-    W->ActionList1Update();
-  }
+  void Settle() { SettleMainWindow(*W); }
   // The examination list of a participant, its first examination focused.
   void OpenExaminations(const std::string& Caption) {
     if (!W->PatientListShowing()) {

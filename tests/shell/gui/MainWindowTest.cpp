@@ -1,6 +1,7 @@
 // The main window driven through its real widgets (offscreen).
 #include "shell/gui/Main.h"
 
+#include "../../MainWindowDriver.h"
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
@@ -55,11 +56,7 @@ struct TMainWindow : ::testing::Test {
     W->FormShow();
     Settle();
   }
-  void Settle() {
-    W->fcTV->FinishTransition();
-    QApplication::processEvents();
-    W->ActionList1Update();
-  }
+  void Settle() { SettleMainWindow(*W); }
   std::vector<std::string> Captions() const {
     std::vector<std::string> C;
     for (int i = 0; i < W->PatientTV->RootNodeCount(); ++i)
