@@ -3,8 +3,9 @@
 # `cmake --install BUILD --prefix ROOT` lays out the same tree as the Debian package, under
 # ROOT: the program folder whole in opt/kesan-ritm (the program looks for its driver,
 # template, atlas, skins and manual beside itself), the menu entry and the icon in usr/share,
-# and the command usr/bin/kesan-ritm (a link to the program). `cpack -G DEB` in the build
-# folder writes kesan-ritm_<version>_amd64.deb with ROOT = /.
+# and the commands usr/bin/kesan-ritm and usr/bin/kesan-ritm-cli (links into the program
+# folder). `cpack -G DEB` in the build folder writes kesan-ritm_<version>_amd64.deb with
+# ROOT = /.
 #
 # The program folder of an installed program holds UserDatabase.txt: with it the program keeps
 # each user's database in their data folder (~/.local/share/kesan-ritm/DB), since the program
@@ -38,13 +39,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kesan-ritm.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/app.svg
         DESTINATION ${KESAN_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME kesan-ritm.svg)
 
-# The command on PATH: a relative link, so that it holds under any prefix. The program finds
-# its folder through /proc/self/exe, which names the link's target.
-file(RELATIVE_PATH _kesan_link_target /${KESAN_INSTALL_BINDIR}
-     /${KESAN_INSTALL_APPDIR}/kesan-ritm)
+# The commands on PATH (the program and its command line): relative links, so that they hold
+# under any prefix. The programs find their folder through /proc/self/exe, which names the
+# link's target.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-file(CREATE_LINK ${_kesan_link_target} ${CMAKE_BINARY_DIR}/packaging/kesan-ritm SYMBOLIC)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/kesan-ritm DESTINATION ${KESAN_INSTALL_BINDIR})
+foreach(_kesan_command kesan-ritm kesan-ritm-cli)
+  file(RELATIVE_PATH _kesan_link_target /${KESAN_INSTALL_BINDIR}
+       /${KESAN_INSTALL_APPDIR}/${_kesan_command})
+  file(CREATE_LINK ${_kesan_link_target} ${CMAKE_BINARY_DIR}/packaging/${_kesan_command} SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${_kesan_command}
+          DESTINATION ${KESAN_INSTALL_BINDIR})
+endforeach()
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

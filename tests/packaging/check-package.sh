@@ -27,13 +27,15 @@ for f in \
   ./opt/kesan-ritm/Atlas/Atlas.cfg ./opt/kesan-ritm/Help/index.html \
   ./usr/share/applications/kesan-ritm.desktop \
   ./usr/share/icons/hicolor/scalable/apps/kesan-ritm.svg \
-  "./usr/bin/kesan-ritm -> ../../opt/kesan-ritm/kesan-ritm"; do
+  "./usr/bin/kesan-ritm -> ../../opt/kesan-ritm/kesan-ritm" \
+  "./usr/bin/kesan-ritm-cli -> ../../opt/kesan-ritm/kesan-ritm-cli"; do
   grep -qxF "$f" "$WORK/files" || fail "the package lacks $f"
 done
 grep -q '^\./opt/kesan-ritm/Skins/.*\.qss$' "$WORK/files" || fail "the package has no skins"
 grep -q '^\./opt/kesan-ritm/Help/.*\.png$' "$WORK/files" || fail "the manual has no pictures"
 stray=$(grep -v -e '/$' -e '^\./opt/kesan-ritm/' -e '^\./usr/share/applications/' \
-  -e '^\./usr/share/icons/hicolor/' -e '^\./usr/bin/kesan-ritm ' "$WORK/files" || true)
+  -e '^\./usr/share/icons/hicolor/' -e '^\./usr/bin/kesan-ritm ' -e '^\./usr/bin/kesan-ritm-cli ' \
+  "$WORK/files" || true)
 [ -z "$stray" ] || fail "unexpected files in the package: $stray"
 ! grep -q '^\./opt/kesan-ritm/DB' "$WORK/files" || fail "the package carries a database"
 
@@ -60,8 +62,9 @@ APP="$ROOT/opt/kesan-ritm"
 grep -qF "without --db the database folder is $USERDB" "$WORK/help.txt" ||
   fail "the installed program does not keep its database in $USERDB: $(tail -1 "$WORK/help.txt")"
 
-# A recording with the packaged sensor driver and command line, into the user's database.
-HRVLINK_SEED=3 HRVLINK_SPEED=0 "$APP/kesan-ritm-cli" record --db "$USERDB" \
+# A recording with the packaged sensor driver and command line (started by its command on
+# PATH), into the user's database.
+HRVLINK_SEED=3 HRVLINK_SPEED=0 "$ROOT/usr/bin/kesan-ritm-cli" record --db "$USERDB" \
   --participant Packaged --duration 00:40 >"$WORK/record.txt"
 EXAM=$(tail -1 "$WORK/record.txt")
 [ -f "$EXAM/RR.bfd" ] && [ -f "$EXAM/ECG.bfd" ] || fail "no recording in $EXAM"
