@@ -2,7 +2,6 @@
 
 #include "platform/QtText.h"
 #include "platform/charts/Chart.h"
-#include "platform/charts/ChartRender.h"
 #include "platform/richtext/RichTextFormat.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/ResultCharts.h"
@@ -350,7 +349,7 @@ void InsertPicture(QTextCursor& C, const QImage& Picture, const QString& Name) {
 void InsertConstitutionPicture(QTextCursor& C, const TVPK& Profile) {
   TChart Chart;
   FillConstitutionChart(Chart, Profile);
-  InsertPicture(C, ChartToImage(Chart, kConstitutionChartSize));
+  InsertPicture(C, DocumentChartImage(Chart, kConstitutionChartSize));
 }
 
 TRemedyTableLists RemedyTableLists(const TRecommendationPageState& Page) {

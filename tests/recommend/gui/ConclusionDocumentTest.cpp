@@ -5,6 +5,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/gui/Conclusion.h"
+#include "results/gui/ResultCharts.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -357,7 +358,9 @@ TEST(ConclusionDocumentTest, ConstitutionPicture) {
   EXPECT_DOUBLE_EQ(F.width(), 470);
   EXPECT_DOUBLE_EQ(F.height(), 400);
   const QImage Img = Doc.resource(QTextDocument::ImageResource, QUrl(F.name())).value<QImage>();
-  EXPECT_EQ(Img.size(), QSize(470, 400));
+  // Drawn at the documents' picture density, so that it prints sharp at the same size.
+  EXPECT_EQ(Img.size(), QSize(470, 400) * kDocPictureDensity);
+  EXPECT_EQ(Img.deviceIndependentSize(), QSizeF(470, 400));
 }
 
 TEST(ConclusionDocumentTest, ComposedDocumentSurvivesSavingAsRtf) {
