@@ -145,6 +145,25 @@ TEST(ChartAxis, TickStepKeepsAGivenIncrementUnlessLabelsCollide) {
   EXPECT_DOUBLE_EQ(Ticks.back(), 1350);
 }
 
+TEST(ChartAxis, AutomaticStepNeverFinerThanTheLabelsShow) {
+  // 0..10 on a tall axis would fit labels every 0.5; with whole-number labels that shows
+  // "0 1 1 2 2 …", so the step is at least what the pattern can tell apart.
+  struct TCase {
+    const char* Format;
+    double Step;
+  };
+  for (const TCase& K : {TCase{"0", 1}, TCase{"0.0", 0.5}, TCase{"#,##0.###", 0.5}}) {
+    TChartAxis A;
+    A.SetMinMax(0, 10);
+    A.ValueFormat = QString::fromLatin1(K.Format);
+    EXPECT_DOUBLE_EQ(A.TickStep(580, 20), K.Step) << K.Format;
+    QStringList Labels;
+    for (double V : A.TickValues(A.TickStep(580, 20)))
+      Labels << A.LabelText(V);
+    EXPECT_EQ(Labels.removeDuplicates(), 0) << K.Format << ": " << Labels.join(' ').toStdString();
+  }
+}
+
 TEST(ChartSeries, AreaSegmentsTakeTheColourOfThePointTheyEndAt) {
   TChart C;
   Bare(C, 0, 3, 0, 10);

@@ -125,6 +125,22 @@ double TChartAxis::CalcPosPoint(double Pos) const {
   return FMin + T * (FMax - FMin);
 }
 
+namespace {
+// The finest difference the number pattern shows ("0" → 1, "0.0" → 0.1): ticks closer than
+// that would repeat a label.
+double PatternResolution(const QString& Pattern) {
+  const qsizetype Dot = Pattern.indexOf(QLatin1Char('.'));
+  if (Dot < 0)
+    return 1;
+  int Places = 0;
+  for (qsizetype i = Dot + 1;
+       i < Pattern.size() && (Pattern[i] == QLatin1Char('0') || Pattern[i] == QLatin1Char('#'));
+       ++i)
+    ++Places;
+  return std::pow(10.0, -Places);
+}
+} // namespace
+
 QString TChartAxis::LabelText(double Value) const {
   if (LabelKind == TAxisLabels::DateTime)
     return FormatTimePattern(Value, DateTimeFormat);
@@ -136,7 +152,9 @@ double TChartAxis::TickStep(double PixelLength, double LabelSpace) const {
   if (Span <= 0 || PixelLength <= 1 || !Finite(Span))
     return Increment > 0 ? Increment : 1;
   const double PxPerUnit = PixelLength / Span;
-  const double MinStep = LabelSpace / PxPerUnit; // the smallest step whose labels fit
+  double MinStep = LabelSpace / PxPerUnit; // the smallest step whose labels fit
+  if (LabelKind == TAxisLabels::Value)
+    MinStep = std::max(MinStep, PatternResolution(ValueFormat));
   if (Increment > 0) {
     // A given step is kept when its labels fit, else widened by round factors.
     for (double Factor : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0})
