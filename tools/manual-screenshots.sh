@@ -52,7 +52,7 @@ rm -f "$OUT"/*.png
 shot main --open "$EXAM" --page "ЭКГ"   # also the picture of the page "ЭКГ"
 shot card --open "$PARTICIPANT"
 # The results pages, by their captions.
-shot page-spectrum --open "$EXAM" --page "Спектр"
+shot page-frequency --open "$EXAM" --page "Спектр"
 shot page-balance --open "$EXAM" --page "Баланс"
 shot page-histogram --open "$EXAM" --page "Гистограмма"
 shot page-statistics --open "$EXAM" --page "Статистика"

@@ -4,7 +4,7 @@
 #include "acquisition/RecordingFilters.h"
 #include "acquisition/Redetection.h"
 #include "acquisition/SignalFiles.h"
-#include "results/SuspectBeats.h"
+#include "results/BeatReview.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include "acquisition/RecordingFilters.h"
 #include "acquisition/Redetection.h"
 #include "analysis/Algorithm_VKM.h"
-#include "results/SuspectBeats.h"
+#include "results/BeatReview.h"
 #include "shell/Messages.h"
 
 #include <algorithm>

@@ -6,12 +6,23 @@
 #include <QComboBox>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <cmath>
+
+void ShowAsPaper(QTextEdit* Edit) {
+  QPalette Pal = Edit->palette();
+  Pal.setColor(QPalette::Base, Qt::white);
+  Pal.setColor(QPalette::Text, Qt::black);
+  Edit->setPalette(Pal);
+  Edit->setAutoFillBackground(true);
+  // A skin's style sheet outranks the palette; the widget's own sheet outranks the skin's.
+  Edit->setStyleSheet(QStringLiteral("QTextEdit { background: white; color: black; }"));
+}
 
 namespace {
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 28, 36, 48};

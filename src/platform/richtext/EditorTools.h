@@ -15,6 +15,10 @@ class QTextEdit;
 class QToolButton;
 class QWidget;
 
+// Documents are paper: the editor shows them on white with black text in every skin, as they
+// print, whatever the skin's colours for edit boxes.
+void ShowAsPaper(QTextEdit* Edit);
+
 class TCharFormatButtons : public QObject {
   Q_OBJECT
 public:

@@ -286,12 +286,7 @@ void TConclusionPage::BuildToolBars() {
 void TConclusionPage::BuildEditor() {
   rve = new TConclusionEdit(this);
   rve->setObjectName(QStringLiteral("rve"));
-  QPalette Pal = rve->palette();
-  Pal.setColor(QPalette::Base, Qt::white);
-  Pal.setColor(QPalette::Text, Qt::black);
-  rve->setPalette(Pal);
-  rve->setAutoFillBackground(true);
-  rve->setStyleSheet(QStringLiteral("QTextEdit#rve { background: white; color: black; }"));
+  ShowAsPaper(rve);
   SetDocument(NewDocument());
 
   pmEdits = new QMenu(rve);

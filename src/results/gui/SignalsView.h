@@ -12,7 +12,7 @@
 #include "results/MarkerEdits.h"
 #include "results/MeridianProfile.h"
 #include "results/ParticipantCard.h"
-#include "results/SuspectBeats.h"
+#include "results/BeatReview.h"
 
 #include <QStringList>
 #include <QWidget>

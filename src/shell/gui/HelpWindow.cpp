@@ -1,6 +1,7 @@
 #include "shell/gui/HelpWindow.h"
 
 #include "platform/QtText.h"
+#include "platform/richtext/EditorTools.h"
 #include "shell/SharedRoutines.h"
 
 #include <QDesktopServices>
@@ -43,6 +44,7 @@ THelpWindow::THelpWindow(const QString& Folder, QWidget* Parent)
   Side->addTab(SearchPage, QStringLiteral("Поиск"));
   Browser = new QTextBrowser(Split);
   Browser->setObjectName(QStringLiteral("Browser"));
+  ShowAsPaper(Browser); // the manual's colours are those of a page
   Browser->setOpenExternalLinks(true);
   Browser->setSearchPaths({Folder});
   Split->addWidget(Side);

@@ -61,6 +61,7 @@ TfmRVFEditor::TfmRVFEditor(QWidget* Parent) : QDialog(Parent) {
   L->addLayout(Bar);
 
   RichViewEdit1 = new QTextEdit(this);
+  ShowAsPaper(RichViewEdit1);
   RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
   RichViewEdit1->setAcceptRichText(true);
   L->addWidget(RichViewEdit1, 1);

@@ -3,6 +3,8 @@
 // window's own search finds the chapters.
 #include "shell/gui/HelpWindow.h"
 
+#include "platform/skins/SkinManager.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -90,6 +92,19 @@ TEST(HelpWindowTest, ContentsListEveryChapterAndNoScriptIsShown) {
   emit W.Contents->itemClicked(Beats, 0);
   QApplication::processEvents();
   EXPECT_GT(W.Browser->verticalScrollBar()->value(), 0);
+}
+
+TEST(HelpWindowTest, ManualIsShownAsPaperInTheDarkSkin) {
+  // Its blue links and headings are made for a white page; a dark skin must not darken it.
+  TSkinManager Skins;
+  ASSERT_TRUE(Skins.SetActiveSkin(QStringLiteral("Графит")));
+  THelpWindow W(ManualDir);
+  W.resize(1000, 700);
+  W.show();
+  QApplication::processEvents();
+  const QImage Page = W.Browser->viewport()->grab().toImage();
+  EXPECT_EQ(QColor(Page.pixel(2, Page.height() / 2)), QColor(Qt::white));
+  Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
 }
 
 TEST(HelpWindowTest, SearchFindsPassagesWithAllWords) {

@@ -173,6 +173,23 @@ TEST(AnamnesisEditorTest, UnreadableCardIsKeptAsBackupWhenOverwritten) {
   EXPECT_EQ(Again.RichViewEdit1->toPlainText(), QStringLiteral("новый текст"));
 }
 
+TEST(AnamnesisEditorTest, CardIsShownAsPaperInTheDarkSkin) {
+  // The card prints black on white; a dark skin must not turn its page dark, where the card's
+  // white label cells and dark headings cannot be read.
+  TSkinManager Skins;
+  ASSERT_TRUE(Skins.SetActiveSkin(QStringLiteral("Графит")));
+  TTempDir T;
+  TfmRVFEditor E;
+  E.LoadCard(T.Path() / "Anamnez.rvf");
+  E.resize(600, 400);
+  E.show();
+  QApplication::processEvents();
+  const QImage Page = E.RichViewEdit1->viewport()->grab().toImage();
+  // The bottom right corner is beyond the card's tables and text.
+  EXPECT_EQ(QColor(Page.pixel(Page.width() - 3, Page.height() - 3)), QColor(Qt::white));
+  Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
+}
+
 TEST(AnamnesisEditorTest, StyleButtonsFollowTheTextAndApplyToTheSelection) {
   TTempDir T;
   TfmRVFEditor E;

@@ -1,4 +1,4 @@
-#include "results/SuspectBeats.h"
+#include "results/BeatReview.h"
 
 #include <gtest/gtest.h>
 
