@@ -59,7 +59,7 @@ namespace {
 
 const QString kCopyHint = QStringLiteral("Скопировать график в буфер обмена");
 const QString kExportHint = QStringLiteral("Экспорт данных в текстовый формат");
-const QColor kNoteColor(128, 48, 0); // what the values shown cannot say
+const QColor kNoteColor(128, 48, 0); // on the charts: what the values shown cannot say
 
 // "nn:ss.zzz" of a time in days.
 QString MinSecMs(double Days) {
@@ -121,8 +121,8 @@ void FillTableEditor(QTextEdit* Editor, const std::vector<TIndexTableRow>& Rows,
   }
   if (!Note.isEmpty()) {
     C.movePosition(QTextCursor::End);
+    // In the editor's own text colour, which every skin keeps readable.
     QTextCharFormat F;
-    F.setForeground(kNoteColor);
     F.setFontItalic(true);
     C.insertText(Note, F);
   }
