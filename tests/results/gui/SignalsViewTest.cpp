@@ -796,7 +796,6 @@ TEST_F(SignalsView, SuspectMarksFollowEachEditAtOnce) {
   auto Check = [&](const char* Step, int Suspect) {
     SCOPED_TRACE(Step);
     const QImage Shown = OnScreen(Chart1); // as the edit left it: no event is processed
-
     for (int K = 0; K < int(M().size()); ++K) {
       const int X = M()[std::size_t(K)].XPos;
       if (X < Plot.left() + 3 || X > Plot.right() - 3)
@@ -814,9 +813,9 @@ TEST_F(SignalsView, SuspectMarksFollowEachEditAtOnce) {
   };
   Check("loaded", 9);
   // Each edit through the menu, with no repaint but the frame's own.
-  auto Edit = [&](int X, const char* Item) {
+  auto Edit = [&](int X, const char* Name) {
     OpenMenu(X);
-    this->Item(Item)->trigger();
+    Item(Name)->trigger();
     Menu->hide();
   };
   Edit(M()[0].XPos, "N4"); // a deletion before the suspect: every later index shifts
