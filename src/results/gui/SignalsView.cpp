@@ -1152,7 +1152,7 @@ void TfmSignalsview::ShowCurrentSuspect() {
   if (FCurrentSuspect >= 0)
     lbCurrentSuspect->setText(QString::fromStdString(CurrentSuspectText(FCurrentSuspect, Count)));
   sbNextSuspect->setEnabled(Count > 0);
-  // The repairs act on a beat the practitioner has in view, never on one off the window.
+  // The repairs act on the beat F3 brought into view, never on one not shown yet.
   for (QToolButton* B : {sbSuspectDelete, sbSuspectExclude, sbSuspectAccept})
     B->setEnabled(FCurrentSuspect >= 0);
   Chart3->update();
