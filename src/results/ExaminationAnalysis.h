@@ -14,18 +14,19 @@
 #include <string>
 
 struct TExaminationResult {
-  std::string ExamID;      // examination folder, with a trailing "/"
-  std::string PatientID;   // its participant's folder
-  bool HasRR = false;      // RR.bfd could be read
-  bool HasECG = false;     // ECG.bfd could be read
-  bool HasPatient = false; // the parent folder is a participant record
-  bool HasSeance = false;  // the folder is an examination record of that participant
-  TRRList Markers;         // beat markers from RR.bfd (the results frame edits them)
+  std::string ExamID;          // examination folder, with a trailing "/"
+  std::string PatientID;       // its participant's folder
+  bool HasRR = false;          // RR.bfd could be read
+  bool HasECG = false;         // ECG.bfd could be read
+  bool HasPatient = false;     // the parent folder is a participant record
+  bool HasSeance = false;      // the folder is an examination record of that participant
+  TRRList Markers;             // beat markers from RR.bfd (the results frame edits them)
+  int RealSessionDuration = 0; // s, the last ECG sample's time truncated
+
   // Set when RR.bfd (or the corrections applied to it) holds beat times that cannot be
   // analysed (BeatTimes.h): the message naming the file and record. HasRR is then false, the
   // markers empty, and no command reports results.
   std::string BadBeatTimes;
-  int RealSessionDuration = 0; // s, the last ECG sample's time truncated
 
   THRVResult HRV;               // the index record and the arrays behind it
   TIndexRecord Index;           // keyed view of HRV.Record()
