@@ -435,6 +435,25 @@ TEST_F(SignalsView, UnusableOrUnwritableEditsFileIsReported) {
   Frame.SetSessionID("");
   Frame.SetSessionID(Exam);
   EXPECT_EQ(Told.size(), 1);
+
+  // Whole corrections of this recording with two markers swapped: told each time, and the
+  // examination shows no markers and no results.
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(Exam + "RR.bfd", Source));
+  TRRList Swapped = Frame.Editor().Recorded();
+  std::swap(Swapped[3].Rtime, Swapped[4].Rtime);
+  WriteBytes(MarkerEditsPath(Exam), MarkerEditsText(Source, Swapped));
+  for (int Time = 1; Time <= 2; ++Time) {
+    Frame.SetSessionID("");
+    Frame.SetSessionID(Exam);
+    ASSERT_EQ(Told.size(), 1 + Time);
+    EXPECT_EQ(Told.back().toStdString(),
+              "Файл " + MarkerEditsPath(Exam).string() +
+                  " повреждён: время удара в записи 5 не больше, чем в записи 4. Обследование "
+                  "не обработано.");
+    EXPECT_TRUE(M().empty());
+    EXPECT_FALSE(Frame.HasResults());
+  }
 }
 
 TEST_F(SignalsView, ExportsWriteWhatTheButtonsWrite) {
