@@ -73,7 +73,15 @@ bool CannotRead(const char* Cmd, const std::string& Dir) {
 bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) {
   if (!IsExamFolder(Cmd, Dir))
     return false;
-  return LoadRRMarkers(std::filesystem::path(Dir) / "RR.bfd", Markers) || CannotRead(Cmd, Dir);
+  const std::filesystem::path File = std::filesystem::path(Dir) / "RR.bfd";
+  TBeatTimeFault Fault;
+  if (LoadRRMarkers(File, Markers, &Fault))
+    return true;
+  if (Fault) {
+    CliError(Cmd, BeatTimeFaultText(File.string(), Fault));
+    return false;
+  }
+  return CannotRead(Cmd, Dir);
 }
 
 bool TakeOriginalFlag(std::vector<std::string>& Args) {
@@ -89,6 +97,10 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     return false;
   TCliMessages Messages;
   R = AnalyseExamination(Dir);
+  if (!R.BadBeatTimes.empty()) {
+    CliError(Cmd, R.BadBeatTimes);
+    return false;
+  }
   BlendProfile(R, Messages);
   if (!R.HasRR)
     return CannotRead(Cmd, Dir);
@@ -100,8 +112,12 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     CliError(Cmd, "examination not found: " + R.ExamID);
   const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
   if (Ok && UseEdits) {
-    TCliMessages EditsMessages; // a warning: the recording's markers are used instead
-    if (ApplyMarkerEdits(R, EditsMessages) == TEditsStatus::Loaded) {
+    // A warning: the recording's markers are used instead; an error: nothing is.
+    TCliMessages EditsMessages;
+    const TEditsStatus Status = ApplyMarkerEdits(R, EditsMessages);
+    if (Status == TEditsStatus::BadTimes)
+      return false;
+    if (Status == TEditsStatus::Loaded) {
       TSilentMessageSink Silent; // an unknown examination was reported above
       BlendProfile(R, Silent);
     }

@@ -43,14 +43,15 @@ struct TOptions {
 
 struct TExaminationResult;
 // Analyses the examination folder Dir for command Cmd; false when the folder or its RR.bfd
-// cannot be read, its participant or examination record is not found, or the analysis
-// reported anything. Every reason is a line on stderr.
+// cannot be read, its beat times are damaged, its participant or examination record is not
+// found, or the analysis reported anything. Every reason is a line on stderr.
 // UseEdits: the practitioner's corrected markers (RRedit.txt) replace the recording's when
-// they belong to it; an edits file that does not is reported and the recording is used.
+// they belong to it; an edits file that does not is reported and the recording is used; one
+// whose beat times are damaged is reported and fails the command.
 bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R,
                     bool UseEdits = false);
 // Removes "--original" from Args; true when it was there.
 bool TakeOriginalFlag(std::vector<std::string>& Args);
 // Only the beat markers of Dir's RR.bfd, for commands that need no records; false, after an
-// error line, when the folder or the file cannot be read.
+// error line, when the folder or the file cannot be read or its beat times are damaged.
 bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers);

@@ -101,7 +101,8 @@ int CmdMarkers(const TArgs& Args) {
     return 1;
   TRRList Recorded = R.Markers;
   TCliMessages Messages;
-  ApplyMarkerEdits(R, Messages);
+  if (ApplyMarkerEdits(R, Messages) == TEditsStatus::BadTimes)
+    return 1;
   TMarkerEditor Editor;
   Editor.Load(std::move(Recorded), R.Markers);
   if (Ops.empty()) {

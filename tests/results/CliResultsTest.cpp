@@ -4,10 +4,12 @@
 #include "results/MarkerEdits.h"
 #include "store/Data.h"
 
+#include "SignalFixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -239,4 +241,119 @@ TEST_F(CliResults, RedetectionRepairsAnExaminationRecordedWithABadThreshold) {
     EXPECT_EQ(R.Exit, 1) << Args;
     EXPECT_NE(R.Err.find("redetect"), std::string::npos) << Args;
   }
+}
+
+// Beat times that no heartbeat has: every command that reads the markers fails with the file
+// and its record on stderr and prints no results; batch reports that row and goes on.
+TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
+  struct TCase {
+    const char* Name;
+    std::vector<float> Seconds;
+    int Record; // 0: a sound file
+  };
+  const std::vector<TCase> Cases = {
+      {"sound", {0.2f, 1.0f, 1.8f, 2.6f, 3.4f}, 0},
+      {"NaN", {0.2f, 1.0f, NAN, 2.6f, 3.4f}, 3},
+      {"+inf", {0.2f, 1.0f, 1.8f, INFINITY}, 4},
+      {"reversed pair", {0.2f, 1.8f, 1.0f, 2.6f}, 3},
+      {"all equal", {1.0f, 1.0f, 1.0f, 1.0f}, 2},
+      {"equal neighbours", {0.2f, 1.0f, 1.0f, 1.8f}, 3},
+  };
+  const std::string RR = Exam + "RR.bfd";
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_TRUE(WriteRRMarkers(Exam, C.Seconds));
+    const TRun R = Run("analyze '" + Exam + "'");
+    if (C.Record == 0) {
+      EXPECT_EQ(R.Exit, 0) << R.Err;
+      EXPECT_NE(R.Out.find("N=4\n"), std::string::npos) << R.Out;
+      continue;
+    }
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_NE(R.Err.find(RR + " повреждён: время удара в записи " + std::to_string(C.Record) + " "),
+              std::string::npos)
+        << R.Err;
+    EXPECT_EQ(R.Err.find("Маленькая выборка"), std::string::npos);
+  }
+
+  // Every other reader of the markers, on the last damaged recording and on damaged
+  // corrections of a sound one (which --original leaves aside).
+  const std::string Readers[] = {
+      "profile '" + Exam + "'",
+      "recommend '" + Exam + "' --page aroma",
+      "markers '" + Exam + "'",
+      "export-rr '" + Exam + "' '" + Dir.Dir() + "rr.txt'",
+      "charts '" + Exam + "' --out '" + Dir.Dir() + "charts'",
+      "conclusion '" + Exam + "' --out '" + Dir.Dir() + "c.rtf'",
+  };
+  for (const std::string& Args : Readers) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1) << Args;
+    EXPECT_NE(R.Err.find(RR + " повреждён: время удара в записи 3 "), std::string::npos)
+        << Args << "\n"
+        << R.Err;
+  }
+  EXPECT_FALSE(fs::exists(Dir.Path() / "rr.txt"));
+  WriteBeats(RR);
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(RR, Source));
+  TRRList Reversed;
+  for (float Ms : {800.0f, 1600.0f, 2400.0f, 2000.0f, 3200.0f})
+    Reversed.push_back({Ms, false, 0});
+  WriteBytes(MarkerEditsPath(Exam), MarkerEditsText(Source, Reversed));
+  const std::string Edits = MarkerEditsPath(Exam).string();
+  for (const std::string& Args : {"analyze '" + Exam + "'", Readers[0], Readers[2], Readers[3]}) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1) << Args;
+    EXPECT_EQ(R.Out, "") << Args;
+    EXPECT_NE(R.Err.find(Edits + " повреждён: время удара в записи 4 не больше, чем в записи 3"),
+              std::string::npos)
+        << Args << "\n"
+        << R.Err;
+  }
+  const TRun Original = Run("analyze '" + Exam + "' --original");
+  EXPECT_EQ(Original.Exit, 0) << Original.Err;
+  EXPECT_NE(Original.Out.find("N=19\n"), std::string::npos);
+
+  // batch: three complete examinations, the middle one recorded backwards.
+  std::vector<std::string> Complete;
+  {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    ASSERT_TRUE(Db.Patient->Find(TDB::GetParentIDFromID(Exam)));
+    for (int i = 0; i < 3; ++i) {
+      TSeanceData S;
+      S.Date = "02-01-2020 10:0" + std::to_string(i);
+      S.Status = "1";
+      AddSeanceRecord(Db.Patient->ID(), S, *Db.Seance);
+      Complete.push_back(S.ID);
+    }
+  }
+  WriteBeats(Complete[0] + "RR.bfd");
+  std::vector<float> Backwards;
+  for (int i = 300; i > 0; --i)
+    Backwards.push_back(0.8f * float(i));
+  ASSERT_TRUE(WriteRRMarkers(Complete[1], Backwards));
+  WriteBeats(Complete[2] + "RR.bfd");
+  const fs::path Csv = Dir.Path() / "batch.csv";
+  const TRun Batch = Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "'");
+  EXPECT_EQ(Batch.Exit, 0) << Batch.Err;
+  const std::string Said = Complete[1] + "RR.bfd повреждён: время удара в записи 2 не больше, "
+                                         "чем в записи 1. Обследование не обработано.";
+  EXPECT_NE(Batch.Err.find(Said), std::string::npos) << Batch.Err;
+  EXPECT_NE(Batch.Err.find("3 examinations, 1 not analysed"), std::string::npos) << Batch.Err;
+  std::vector<std::string> Rows;
+  std::istringstream Lines(ReadAll(Csv));
+  for (std::string Line; std::getline(Lines, Line);)
+    Rows.push_back(Line);
+  ASSERT_EQ(Rows.size(), 4u);
+  for (int i : {0, 2}) {
+    EXPECT_EQ(Rows[std::size_t(i) + 1].find(Complete[std::size_t(i)] + ","), std::size_t(2))
+        << Rows[std::size_t(i) + 1]; // after the participant's "A,"
+    EXPECT_NE(Rows[std::size_t(i) + 1].find(",0,20,no,,19,"), std::string::npos)
+        << Rows[std::size_t(i) + 1];
+  }
+  EXPECT_NE(Rows[2].find(",,,,\"Файл " + Said + "\""), std::string::npos) << Rows[2];
+  EXPECT_EQ(Rows[2].find("Маленькая выборка"), std::string::npos);
 }

@@ -631,11 +631,23 @@ void TfmSignalsview::Load(const std::string& ID) {
     FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);
     LoadECG();
     TRRList Recorded;
-    FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded);
+    TBeatTimeFault Fault;
+    FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded, &Fault);
+    if (Fault)
+      FResult.BadBeatTimes = BeatTimeFaultText(FResult.ExamID + "RR.bfd", Fault);
     TRRList Edited;
     const TEditsStatus Status =
-        FResult.HasRR ? LoadMarkerEdits(FResult.ExamID, Edited) : TEditsStatus::None;
-    if (Status == TEditsStatus::Loaded) {
+        FResult.HasRR ? LoadMarkerEdits(FResult.ExamID, Edited, &Fault) : TEditsStatus::None;
+    if (Status == TEditsStatus::BadTimes) {
+      FResult.BadBeatTimes = MarkerEditsStatusText(Status, FResult.ExamID, Fault);
+      FResult.HasRR = false;
+    }
+    if (!FResult.BadBeatTimes.empty()) {
+      // Damaged beat times: the examination is shown without markers and without results,
+      // and told every time it is opened.
+      FEditor.Clear();
+      ShowText(ToQString(FResult.BadBeatTimes));
+    } else if (Status == TEditsStatus::Loaded) {
       FEditor.Load(std::move(Recorded), std::move(Edited));
     } else {
       FEditor.Load(std::move(Recorded));

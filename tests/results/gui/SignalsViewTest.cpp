@@ -6,6 +6,7 @@
 #include "../../SignalFixtures.h"
 #include "../../TempDir.h"
 #include "acquisition/SignalFiles.h"
+#include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "results/gui/AtlasPage.h"
@@ -448,6 +449,25 @@ TEST_F(SignalsView, UnusableOrUnwritableEditsFileIsReported) {
   Frame.SetSessionID("");
   Frame.SetSessionID(Exam);
   EXPECT_EQ(Told.size(), 1);
+
+  // Whole corrections of this recording with two markers swapped: told each time, and the
+  // examination shows no markers and no results.
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(Exam + "RR.bfd", Source));
+  TRRList Swapped = Frame.Editor().Recorded();
+  std::swap(Swapped[3].Rtime, Swapped[4].Rtime);
+  WriteBytes(MarkerEditsPath(Exam), MarkerEditsText(Source, Swapped));
+  for (int Time = 1; Time <= 2; ++Time) {
+    Frame.SetSessionID("");
+    Frame.SetSessionID(Exam);
+    ASSERT_EQ(Told.size(), 1 + Time);
+    EXPECT_EQ(Told.back().toStdString(),
+              "Файл " + MarkerEditsPath(Exam).string() +
+                  " повреждён: время удара в записи 5 не больше, чем в записи 4. Обследование "
+                  "не обработано.");
+    EXPECT_TRUE(M().empty());
+    EXPECT_FALSE(Frame.HasResults());
+  }
 }
 
 TEST_F(SignalsView, ExportsWriteWhatTheButtonsWrite) {
@@ -542,7 +562,8 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
 }
 
 // Damaged, foreign or odd signal files: the frame shows what there is and keeps working
-// (painting, the menu, an edit).
+// (painting, the menu, an edit). Beat times that are not numbers or not in order are told,
+// with the file and the record, and give no markers and no results.
 TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
   Frame.Tell = [this](const QString& Text) { Told << Text; };
   Frame.resize(900, 600);
@@ -563,6 +584,7 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
     const char* Name;
     std::string ECG, RR; // file contents; "-" for no file
     std::size_t Markers;
+    int BadRecord = 0; // the record the message names; 0: no message
   };
   const std::string Ecg4s = [&] {
     std::string B = Header;
@@ -576,10 +598,11 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
       {"foreign bytes", "PK\x03\x04 not a signal file", "<html></html>", 0},
       {"truncated record", Ecg4s, Header + Records({{1, 1}, {2, 1}}) + "abc", 2},
       {"one marker", Ecg4s, Header + Records({{1.5f, 1}}), 1},
-      {"out of order", Ecg4s, Header + Records({{2, 1}, {1, 1}, {3, 1}}), 3},
-      {"equal times", Ecg4s, Header + Records({{1, 1}, {1, 0}, {2, 1}}), 3},
+      {"out of order", Ecg4s, Header + Records({{2, 1}, {1, 1}, {3, 1}}), 0, 2},
+      {"equal times", Ecg4s, Header + Records({{1, 1}, {1, 0}, {2, 1}}), 0, 2},
       {"beyond the ECG", Ecg4s, Header + Records({{1, 1}, {3.5f, 1}, {6, 1}}), 3},
-      {"not a number", Ecg4s, Header + Records({{1, 1}, {NAN, 1}, {2, 1}}), 2},
+      {"not a number", Ecg4s, Header + Records({{1, 1}, {NAN, 1}, {2, 1}}), 0, 2},
+      {"infinite", Ecg4s, Header + Records({{1, 1}, {2, 1}, {INFINITY, 1}}), 0, 3},
   };
   int n = 0;
   for (const TCase& C : Cases) {
@@ -590,10 +613,22 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
       WriteBytes(Folder / "ECG.bfd", C.ECG);
     if (C.RR != "-")
       WriteBytes(Folder / "RR.bfd", C.RR);
+    Told.clear();
     Frame.SetSessionID(Folder.string() + "/");
     Paint();
     EXPECT_EQ(M().size(), C.Markers);
-    EXPECT_EQ(Frame.HasResults(), C.RR != "-" && !C.RR.empty()); // RR.bfd could be read
+    // RR.bfd could be read and used
+    EXPECT_EQ(Frame.HasResults(), C.RR != "-" && !C.RR.empty() && C.BadRecord == 0);
+    if (C.BadRecord != 0) {
+      ASSERT_EQ(Told.size(), 1);
+      EXPECT_TRUE(Told[0].startsWith(ToQString("Файл " + Folder.string() +
+                                               "/RR.bfd повреждён: время удара в записи " +
+                                               std::to_string(C.BadRecord) + " ")))
+          << Told[0].toStdString();
+      EXPECT_FALSE(Frame.Result().Index.Has("N"));
+    } else {
+      EXPECT_TRUE(Told.isEmpty());
+    }
     // The menu opens anywhere and an inserted marker is analysed.
     const int X = Chart1->Chart().PlotRect().center().x();
     OpenMenu(X);
@@ -603,7 +638,6 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
     EXPECT_EQ(M().size(), C.Markers);
     Frame.DiscardChanges();
   }
-  EXPECT_TRUE(Told.isEmpty());
 }
 
 // The command line edits the same stored corrections the frame shows and saves.

@@ -5,6 +5,7 @@
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
+#include "results/gui/SignalsView.h"
 #include "store/RecordText.h"
 
 #include <QApplication>
@@ -168,6 +169,34 @@ TEST_F(TMainWindow, ExaminationListShowsCaptionsIconsAndResults) {
   EXPECT_TRUE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
   EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
+}
+
+// An examination whose beats were stored out of order is not analysed: selecting it tells the
+// practitioner which file and record are damaged, and its pages show no results.
+TEST_F(TMainWindow, DamagedBeatTimesAreToldAndGiveNoResults) {
+  IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {Complete, Complete}, {}}});
+  const std::string Damaged = IDs[0] + "Testblock02/";
+  WriteSignalRecords(Damaged + "RR.bfd", {{0.8f, 0.8f}, {2.4f, 0.8f}, {1.6f, 0.8f}, {3.2f, 0.8f}});
+  Open({}, false);
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
+  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(Reported.empty());
+
+  ClickNode(W->CourseTV, W->CourseTV->RootNode(1));
+  EXPECT_EQ(W->Selection->Current().ExamID, Damaged);
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_EQ(Reported[0].toStdString(), "Файл " + Damaged +
+                                           "RR.bfd повреждён: время удара в записи 3 не больше, "
+                                           "чем в записи 2. Обследование не обработано.");
+  EXPECT_FALSE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(W->fmSignalsView->Editor().Markers().empty());
+  EXPECT_FALSE(W->fmSignalsView->Result().Index.Has("N"));
+
+  // The sound examination is analysed again, and nothing more is told.
+  ClickNode(W->CourseTV, W->CourseTV->RootNode(0));
+  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_EQ(Reported.size(), 1u);
 }
 
 TEST_F(TMainWindow, TypedNameResortsAtOnceAndRenamesTheFolderOnLeaving) {
