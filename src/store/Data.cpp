@@ -105,10 +105,18 @@ bool AddSeanceRecord(const std::string& PatientID, TSeanceData& SeanceData, TDBO
   Cursor.SetParentID(PatientID);
   if (!Cursor.Add(""))
     return false;
-  Cursor.SetValue(SeanceKey::Date, SeanceData.Date);
-  Cursor.SetValue(SeanceKey::Status, SeanceData.Status);
-  Cursor.SetValue(SeanceKey::Name, SeanceData.Caption);
-  SeanceData.ID = Cursor.ID();
-  Cursor.Update();
+  try {
+    Cursor.SetValue(SeanceKey::Date, SeanceData.Date);
+    Cursor.SetValue(SeanceKey::Status, SeanceData.Status);
+    Cursor.SetValue(SeanceKey::Name, SeanceData.Caption);
+    SeanceData.ID = Cursor.ID();
+    Cursor.Update();
+  } catch (...) {
+    // An examination without its date would be listed as an empty, incomplete one: the
+    // folder just made goes again.
+    Cursor.Delete();
+    SeanceData.ID.clear();
+    throw;
+  }
   return true;
 }

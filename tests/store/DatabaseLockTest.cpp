@@ -1,0 +1,84 @@
+#include "store/DatabaseLock.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// One writer per database: a second holder (another program, or another descriptor of this
+// one) is refused until the first lets go; other databases are not affected.
+TEST(DatabaseLock, OneHolderPerDatabase) {
+  TTempDir Db, Other;
+  const std::string Dir = (Db.Path() / "DB").string(); // not there yet: made like a record
+  TDatabaseLock First, Second, Third;
+  ASSERT_EQ(First.Acquire(Dir), TDatabaseLock::TResult::Locked);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(Dir) / ".kesan-ritm.lock"));
+  EXPECT_EQ(Second.Acquire(Dir), TDatabaseLock::TResult::Busy);
+  EXPECT_FALSE(Second.Held());
+  EXPECT_EQ(Third.Acquire(Other.Dir()), TDatabaseLock::TResult::Locked);
+  // Another process sees it taken too.
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    TDatabaseLock InChild;
+    std::_Exit(InChild.Acquire(Dir) == TDatabaseLock::TResult::Busy ? 0 : 1);
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+
+  First.Release();
+  EXPECT_EQ(Second.Acquire(Dir), TDatabaseLock::TResult::Locked);
+  EXPECT_EQ(TDatabaseLock::BusyText("/x/DB"), "База данных уже открыта в другой программе: /x/DB");
+}
+
+// Temporary files of interrupted saves go when the lock is taken, never while another
+// program holds it (they may be its saves in progress); nothing else is touched.
+TEST(DatabaseLock, TakingItRemovesLeftoversOfInterruptedSaves) {
+  TTempDir Db;
+  const fs::path Data = Db.Path() / "DATA";
+  const fs::path Exam = Data / "Student0001_A" / "Testblock01";
+  fs::create_directories(Exam);
+  const std::vector<fs::path> Leftovers = {Data / "Student0001_A" / ".Info.txt.a1B2c3",
+                                           Exam / ".Info.txt.Zz9yX8", Exam / ".RRedit.txt.q7W3e4",
+                                           Exam / ".z.rvf.000000"};
+  const std::vector<fs::path> Kept = {Exam / "Info.txt",
+                                      Exam / ".Info.txt.tmp",
+                                      Exam / "Info.txt.a1B2c3",
+                                      Exam / ".Info.txt.a1B2c",
+                                      Exam / ".Info.txt.a1B2c3d",
+                                      Exam / ".Info.txt.a1B-c3",
+                                      Db.Path() / ".Info.txt.a1B2c3"};
+  for (const auto& F : Leftovers)
+    WriteBytes(F, "half a save");
+  for (const auto& F : Kept)
+    WriteBytes(F, "keep");
+  TDatabaseLock Holder;
+  ASSERT_EQ(Holder.Acquire(Db.Dir()), TDatabaseLock::TResult::Locked);
+  for (const auto& F : Leftovers)
+    EXPECT_FALSE(fs::exists(F)) << F;
+  for (const auto& F : Kept)
+    EXPECT_TRUE(fs::exists(F)) << F;
+
+  // A save of the holder in progress stays when a second program tries to start.
+  WriteBytes(Leftovers[1], "a save in progress");
+  TDatabaseLock Second;
+  EXPECT_EQ(Second.Acquire(Db.Dir()), TDatabaseLock::TResult::Busy);
+  EXPECT_TRUE(fs::exists(Leftovers[1]));
+}
+
+// A lock file that cannot be made gives the reason instead of a lock.
+TEST(DatabaseLock, UnavailableWithTheReason) {
+  TTempDir Db;
+  WriteBytes(Db.Path() / "file", "a file where the database folder should be");
+  TDatabaseLock Lock;
+  int Error = 0;
+  EXPECT_EQ(Lock.Acquire((Db.Path() / "file").string(), &Error),
+            TDatabaseLock::TResult::Unavailable);
+  EXPECT_EQ(Error, ENOTDIR);
+  EXPECT_FALSE(Lock.Held());
+}
