@@ -2,11 +2,17 @@
 
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
+#include "platform/SystemErrors.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
+#include "shell/ProgramOptions.h"
+#include "store/DatabaseLock.h"
+#include "store/PathRoutines.h"
+#include "store/RecordText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 
@@ -70,6 +76,31 @@ bool CannotRead(const char* Cmd, const std::string& Dir) {
 
 } // namespace
 
+bool LockDatabase(const char* Cmd, const std::string& DBDir, TDatabaseLock& Lock) {
+  const std::string Shown = RemoveTrailingBackslash(DBDir);
+  int Error = 0;
+  switch (Lock.Acquire(DBDir, &Error)) {
+  case TDatabaseLock::TResult::Locked:
+    if (!Lock.ReadOnly())
+      return true;
+    Error = Lock.ReadOnlyError();
+    Lock.Release();
+    break;
+  case TDatabaseLock::TResult::Busy:
+    CliError(Cmd, TDatabaseLock::BusyText(Shown));
+    return false;
+  case TDatabaseLock::TResult::Unavailable:
+    break;
+  }
+  CliError(Cmd, "в базу данных нельзя записывать: " + Shown + ": " + SystemErrorText(Error));
+  return false;
+}
+
+bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock) {
+  const std::string DBDir = DatabaseOfRecord(Dir);
+  return DBDir.empty() || LockDatabase(Cmd, DBDir, Lock);
+}
+
 bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) {
   if (!IsExamFolder(Cmd, Dir))
     return false;
@@ -98,6 +129,20 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     CliError(Cmd, "participant not found: " + R.PatientID);
   else if (!R.HasSeance)
     CliError(Cmd, "examination not found: " + R.ExamID);
+  // A record that could not be read gives empty values (no sex, no measurements): the
+  // results are computed, but the user is told why they may differ.
+  for (const std::string& ID : {R.PatientID, R.ExamID}) {
+    if (!R.HasPatient || !R.HasSeance)
+      break;
+    TRecordText Record;
+    bool Unreadable = false;
+    Record.LoadFromFile(std::filesystem::path(ID) / "Info.txt", &Unreadable);
+    const int Why = errno;
+    if (Unreadable)
+      TCliMessages().ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                                 "не удалось прочитать " + ID +
+                                     "Info.txt: " + SystemErrorText(Why));
+  }
   const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
   if (Ok && UseEdits) {
     TCliMessages EditsMessages; // a warning: the recording's markers are used instead

@@ -5,6 +5,8 @@
 // program kesan-ritm-cli-draw beside this one, which the process becomes by exec.
 #include "Commands.h"
 
+#include "platform/SystemErrors.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
       try {
         return C.Run(Args);
       } catch (const std::exception& E) {
-        return CliError(Name, E.what());
+        return CliError(Name, ExceptionText(E));
       }
     }
   }

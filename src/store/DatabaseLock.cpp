@@ -18,8 +18,13 @@ TDatabaseLock::TResult TDatabaseLock::Acquire(const std::string& DBDir, int* Err
   TFileHandle Fd(::open(File.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
   // A database on a read-only medium still has one writer at most: a lock file that is
   // there can be locked through a descriptor opened for reading.
-  if (!Fd.Valid() && (errno == EROFS || errno == EACCES))
+  int ReadOnlyError = 0;
+  if (!Fd.Valid() && (errno == EROFS || errno == EACCES)) {
+    ReadOnlyError = errno;
     Fd.Reset(::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!Fd.Valid() && errno == ENOENT)
+      errno = ReadOnlyError; // the reason it could not be made
+  }
   if (!Fd.Valid()) {
     if (Error)
       *Error = errno;
@@ -35,7 +40,9 @@ TDatabaseLock::TResult TDatabaseLock::Acquire(const std::string& DBDir, int* Err
     return TResult::Unavailable;
   }
   FFile = std::move(Fd);
-  RemoveInterruptedSaves(DBDir);
+  FReadOnlyError = ReadOnlyError;
+  if (!ReadOnly())
+    RemoveInterruptedSaves(DBDir);
   return TResult::Locked;
 }
 

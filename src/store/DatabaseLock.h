@@ -24,13 +24,21 @@ public:
   // is removed: no writer of it is running. Error is the errno of an Unavailable lock.
   TResult Acquire(const std::string& DBDir, int* Error = nullptr);
   bool Held() const { return FFile.Valid(); }
-  void Release() { FFile.Reset(); }
+  // Held, but the lock file could only be opened for reading (errno ReadOnlyError): the
+  // database cannot be written (a read-only medium, no permission).
+  bool ReadOnly() const { return FReadOnlyError != 0; }
+  int ReadOnlyError() const { return FReadOnlyError; }
+  void Release() {
+    FFile.Reset();
+    FReadOnlyError = 0;
+  }
 
   // "База данных уже открыта в другой программе: DBDir"
   static std::string BusyText(const std::string& DBDir);
 
 private:
   TFileHandle FFile;
+  int FReadOnlyError = 0;
 };
 
 // The name of the lock file in a database folder.
