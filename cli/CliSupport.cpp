@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
+#include "platform/FileUtils.h"
 #include "platform/SystemErrors.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
@@ -13,6 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <ctime>
 #include <filesystem>
 
@@ -59,6 +64,28 @@ int CliError(const std::string& Command, const std::string& Message) {
   return 1;
 }
 
+// Why a signal file that the readers refused cannot be used, in words.
+std::string SignalFileProblem(const std::filesystem::path& File) {
+  struct stat St {};
+  if (::stat(File.c_str(), &St) != 0)
+    return errno == ENOENT ? "нет файла " + File.string()
+                           : "не удалось прочитать " + File.string() + ": " +
+                                 SystemErrorText(errno);
+  if (!S_ISREG(St.st_mode))
+    return File.string() + " — не файл";
+  if (St.st_size == 0)
+    return "файл " + File.string() + " пуст (0 байт): запись не сохранила в нём ни одного удара";
+  TFileHandle Fd(::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!Fd.Valid())
+    return "не удалось прочитать " + File.string() + ": " + SystemErrorText(errno);
+  if (::flock(Fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    return "файл " + File.string() + " сейчас пишет идущая запись";
+  if (static_cast<std::uint64_t>(St.st_size) >
+      static_cast<std::uint64_t>(MaxSignalRecords) * SignalRecordSize)
+    return "файл " + File.string() + " слишком велик для записи одного обследования";
+  return "не удалось прочитать " + File.string();
+}
+
 namespace {
 
 bool IsExamFolder(const char* Cmd, const std::string& Dir) {
@@ -70,7 +97,7 @@ bool IsExamFolder(const char* Cmd, const std::string& Dir) {
 }
 
 bool CannotRead(const char* Cmd, const std::string& Dir) {
-  CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
+  CliError(Cmd, SignalFileProblem(std::filesystem::path(Dir) / "RR.bfd"));
   return false;
 }
 

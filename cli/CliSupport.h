@@ -4,6 +4,7 @@
 #include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ bool LockDatabase(const char* Cmd, const std::string& DBDir, TDatabaseLock& Lock
 // The same for the database holding the participant or examination folder Dir; true without
 // a lock when Dir lies in no database (DB/DATA/...), as no window can have it open.
 bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock);
+
+// Why the readers refused the signal file File (missing, empty, held by a recording,
+// unreadable and why), as a message.
+std::string SignalFileProblem(const std::filesystem::path& File);
 
 // Only the beat markers of Dir's RR.bfd, for commands that need no records; false, after an
 // error line, when the folder or the file cannot be read.

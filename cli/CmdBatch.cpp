@@ -102,7 +102,7 @@ int CmdBatch(const TArgs& Args) {
     Row.Date = E.Date;
     TExaminationResult R = AnalyseExamination(E.ID);
     if (!R.HasRR) {
-      Row.Error = fs::exists(E.ID + "RR.bfd", Ec) ? "RR.bfd cannot be read" : "RR.bfd is missing";
+      Row.Error = SignalFileProblem(E.ID + "RR.bfd");
       ++Failed;
     } else {
       Row.Edits = O.Flag("original") ? "not used" : EditsText(ApplyMarkerEdits(R, Messages));

@@ -346,3 +346,17 @@ TEST_F(CliResults, FailedRecordLeavesNothingBehind) {
             std::string::npos)
       << Unreadable.Err;
 }
+
+// A signal file the readers refuse is named with the reason, not a bare "cannot read".
+TEST_F(CliResults, UnusableRRFileIsNamedWithTheReason) {
+  const std::string File = Exam + "RR.bfd";
+  WriteBytes(File, "");
+  for (const char* Command : {"analyze", "profile"}) {
+    const TRun R = Run(std::string(Command) + " '" + Exam + "'");
+    EXPECT_EQ(R.Exit, 1) << Command;
+    EXPECT_NE(R.Err.find("файл " + File + " пуст (0 байт)"), std::string::npos) << R.Err;
+  }
+  fs::remove(File);
+  const TRun Missing = Run("analyze '" + Exam + "'");
+  EXPECT_NE(Missing.Err.find("нет файла " + File), std::string::npos) << Missing.Err;
+}

@@ -646,6 +646,13 @@ void TfmMain::FormShow() {
                  .arg(DbShown, ToQString(SystemErrorText(FLock.ReadOnlyError()))));
     break;
   }
+  // A supplier list that is there but was refused (the built-in one shown instead).
+  std::error_code Ec;
+  if (!Tables.SupplierProblem.empty() && std::filesystem::exists(SupplierFilePath(), Ec))
+    Report(TMessageKind::Warning,
+           QStringLiteral("Список поставщиков не использован, предложены встроенные "
+                          "поставщики:\n%1")
+               .arg(ToQString(Tables.SupplierProblem)));
   Database.Open(DefDBPath);
   FillPatientTV();
   TB->update();
