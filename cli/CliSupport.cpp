@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <ctime>
-#include <filesystem>
 
 bool TOptions::Parse(const std::vector<std::string>& Args,
                      const std::vector<std::string>& WithValue,
@@ -68,9 +68,9 @@ int CliError(const std::string& Command, const std::string& Message) {
 std::string SignalFileProblem(const std::filesystem::path& File) {
   struct stat St {};
   if (::stat(File.c_str(), &St) != 0)
-    return errno == ENOENT ? "нет файла " + File.string()
-                           : "не удалось прочитать " + File.string() + ": " +
-                                 SystemErrorText(errno);
+    return errno == ENOENT
+               ? "нет файла " + File.string()
+               : "не удалось прочитать " + File.string() + ": " + SystemErrorText(errno);
   if (!S_ISREG(St.st_mode))
     return File.string() + " — не файл";
   if (St.st_size == 0)

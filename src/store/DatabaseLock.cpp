@@ -14,6 +14,11 @@ TDatabaseLock::TResult TDatabaseLock::Acquire(const std::string& DBDir, int* Err
   const fs::path Dir(DBDir);
   std::error_code Ec;
   fs::create_directories(Dir, Ec);
+  if (Ec && Ec != std::errc::file_exists) { // the reason the folder is not there
+    if (Error)
+      *Error = Ec.value();
+    return TResult::Unavailable;
+  }
   const fs::path File = Dir / DatabaseLockFileName;
   TFileHandle Fd(::open(File.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
   // A database on a read-only medium still has one writer at most: a lock file that is

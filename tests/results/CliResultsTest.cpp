@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -359,4 +360,20 @@ TEST_F(CliResults, UnusableRRFileIsNamedWithTheReason) {
   fs::remove(File);
   const TRun Missing = Run("analyze '" + Exam + "'");
   EXPECT_NE(Missing.Err.find("нет файла " + File), std::string::npos) << Missing.Err;
+}
+
+// A database that cannot be written: the command says why before it records anything.
+TEST_F(CliResults, RecordOnADatabaseThatCannotBeWrittenSaysWhy) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not stop the superuser";
+  const fs::path Db = Dir.Path() / "readonly";
+  fs::create_directories(Db);
+  fs::permissions(Db, fs::perms::owner_read | fs::perms::owner_exec);
+  const TRun R = Run("record --db '" + Db.string() + "' --participant A --duration 00:05");
+  fs::permissions(Db, fs::perms::owner_all);
+  EXPECT_EQ(R.Exit, 1);
+  EXPECT_NE(R.Err.find("в базу данных нельзя записывать: " + Db.string() + ": нет доступа"),
+            std::string::npos)
+      << R.Err;
+  EXPECT_TRUE(fs::is_empty(Db));
 }

@@ -114,10 +114,9 @@ TEST(SkinTest, CancelRestoresAndBadFilesAreRefused) {
   Skins.SetSkinDirectory(PathToQString(T.Path()));
   ASSERT_TRUE(Skins.SetActiveSkin(TSkinManager::kDefaultSkin));
   const QString Glass = qApp->styleSheet();
-  EXPECT_EQ(Skins.SkinNames(),
-            (QStringList{QStringLiteral("Стекло"), QStringLiteral("Графит"),
-                         QStringLiteral("Broken"), QStringLiteral("Huge"), QStringLiteral("Open"),
-                         QStringLiteral("Sea")}));
+  EXPECT_EQ(Skins.SkinNames(), (QStringList{QStringLiteral("Стекло"), QStringLiteral("Графит"),
+                                            QStringLiteral("Broken"), QStringLiteral("Huge"),
+                                            QStringLiteral("Open"), QStringLiteral("Sea")}));
   QString Error;
   EXPECT_FALSE(Skins.SetActiveSkin(QStringLiteral("Broken"), &Error));
   EXPECT_FALSE(Error.isEmpty());
