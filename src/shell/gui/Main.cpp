@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -619,7 +620,7 @@ void TfmMain::FormShow() {
   // over the first one's.
   const QString DbShown = ToQString(RemoveTrailingBackslash(DefDBPath));
   int LockError = 0;
-  switch (FLock.Acquire(DefDBPath, &LockError)) {
+  switch (DatabaseLock.Acquire(DefDBPath, &LockError)) {
   case TDatabaseLock::TResult::Busy: {
     const QString Text = ToQString(TDatabaseLock::BusyText(FromQString(DbShown)));
     if (!FOptions.Screenshot.empty()) {
@@ -639,11 +640,11 @@ void TfmMain::FormShow() {
                .arg(DbShown, ToQString(SystemErrorText(LockError))));
     break;
   case TDatabaseLock::TResult::Locked:
-    if (FLock.ReadOnly())
+    if (DatabaseLock.ReadOnly())
       Report(TMessageKind::Warning,
              QStringLiteral("База данных открыта только для чтения: %1 (%2). Изменения не "
                             "будут сохранены.")
-                 .arg(DbShown, ToQString(SystemErrorText(FLock.ReadOnlyError()))));
+                 .arg(DbShown, ToQString(SystemErrorText(DatabaseLock.ReadOnlyError()))));
     break;
   }
   // A supplier list that is there but was refused (the built-in one shown instead).
@@ -1137,9 +1138,10 @@ void TfmMain::ActPatientAddExecute() {
     return;
   }
   if (!Added) {
+    const int Why = errno; // of the folder that could not be made
     ShowError(QStringLiteral("Не удалось добавить участника: папка базы данных недоступна для "
-                             "записи.\n%1")
-                  .arg(ToQString(Database.DataPath)));
+                             "записи (%1).\n%2")
+                  .arg(ToQString(SystemErrorText(Why)), ToQString(Database.DataPath)));
     return;
   }
   TPatientData Work;

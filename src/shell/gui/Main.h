@@ -64,6 +64,9 @@ public:
   TCourseTV* CourseTV = nullptr;
   bool IsSexChanged = false;
 
+  // Held from start to exit: this window is the database's only writer. Declared before the
+  // database, so that it is let go only after the cursors' last saves.
+  TDatabaseLock DatabaseLock;
   TDB Database;
   TRecommendationTables Tables;
   std::unique_ptr<TWindowMessageSink> Messages;
@@ -205,8 +208,6 @@ private:
   bool ConfirmOverwriteChanged(const std::string& Title, const std::string& Path);
 
   TProgramOptions FOptions;
-  // Held from start to exit: this window is the database's only writer.
-  TDatabaseLock FLock;
   std::set<std::string> FToldUnreadable;
   // The card's record as it was when the card was filled: a save over a newer version asks.
   std::string FCardID;
