@@ -158,18 +158,17 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     CliError(Cmd, "examination not found: " + R.ExamID);
   // A record that could not be read gives empty values (no sex, no measurements): the
   // results are computed, but the user is told why they may differ.
-  for (const std::string& ID : {R.PatientID, R.ExamID}) {
-    if (!R.HasPatient || !R.HasSeance)
-      break;
-    TRecordText Record;
-    bool Unreadable = false;
-    Record.LoadFromFile(std::filesystem::path(ID) / "Info.txt", &Unreadable);
-    const int Why = errno;
-    if (Unreadable)
-      TCliMessages().ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                                 "не удалось прочитать " + ID +
-                                     "Info.txt: " + SystemErrorText(Why));
-  }
+  if (R.HasPatient && R.HasSeance)
+    for (const std::string& ID : {R.PatientID, R.ExamID}) {
+      TRecordText Record;
+      bool Unreadable = false;
+      Record.LoadFromFile(std::filesystem::path(ID) / "Info.txt", &Unreadable);
+      const int Why = errno;
+      if (Unreadable)
+        TCliMessages().ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                                   "не удалось прочитать " + ID +
+                                       "Info.txt: " + SystemErrorText(Why));
+    }
   const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
   if (Ok && UseEdits) {
     TCliMessages EditsMessages; // a warning: the recording's markers are used instead

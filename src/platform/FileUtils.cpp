@@ -128,10 +128,6 @@ mode_t NewFileMode() {
   throw std::system_error(errno, std::generic_category(), What);
 }
 
-} // namespace
-
-namespace {
-
 const std::string_view kTempSuffix = ".XXXXXX";
 
 } // namespace

@@ -278,11 +278,13 @@ bool TDBObject::Update() {
     throw std::system_error(FLoadError, std::generic_category(),
                             "запись «" + RecordTitle() + "» не сохранена: её файл " + File +
                                 " не удалось прочитать");
-  if (FileStampOf(File) != FStamp && !(DB && DB->OnRecordChanged && DB->OnRecordChanged(*this))) {
-    if (DB && DB->OnRecordChanged)
-      return false; // the user chose to keep what the other program wrote
-    throw std::runtime_error("запись «" + RecordTitle() + "» не сохранена: файл " + File +
-                             " изменён другой программой после того, как был прочитан");
+  // Another program wrote it since: this cursor's copy is stale.
+  if (FileStampOf(File) != FStamp) {
+    if (!DB || !DB->OnRecordChanged)
+      throw std::runtime_error("запись «" + RecordTitle() + "» не сохранена: файл " + File +
+                               " изменён другой программой после того, как был прочитан");
+    if (!DB->OnRecordChanged(*this))
+      return false; // the user keeps what the other program wrote
   }
   try {
     Data.SaveToFile(fs::path(File), &FStamp);
@@ -322,15 +324,14 @@ bool TDBObject::Add(const std::string& NewName) {
     SetValue("Name", Name);
     Update();
   } catch (...) {
-    // A folder without its Info.txt would be listed as a nameless record: the new folder,
-    // empty but for what this step put there, goes again.
+    // A folder without its Info.txt would be listed as a nameless record: the new folder
+    // goes again.
     IsModified = false;
     const std::string Made = FID;
     if (const int i = DirList.IndexOf(Made); i >= 0 && DirList[i] == Made)
       DirList.Delete(i);
     std::error_code Ec;
-    fs::remove(Made + kInfoFile, Ec);
-    fs::remove(RemoveTrailingBackslash(Made), Ec);
+    fs::remove(RemoveTrailingBackslash(Made), Ec); // only while it is empty
     First();
     throw;
   }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +71,39 @@ TEST(DatabaseLock, TakingItRemovesLeftoversOfInterruptedSaves) {
   TDatabaseLock Second;
   EXPECT_EQ(Second.Acquire(Db.Dir()), TDatabaseLock::TResult::Busy);
   EXPECT_TRUE(fs::exists(Leftovers[1]));
+}
+
+// A save killed in the middle (here by the file-size limit's signal, as a crash or a power
+// loss would stop it) leaves its temporary file; the next writer removes it, and the record
+// it was replacing is untouched.
+TEST(DatabaseLock, SaveKilledMidwayLeavesATemporaryFileThatTheNextWriterRemoves) {
+  TTempDir Db;
+  const fs::path Record = Db.Path() / "DATA" / "Student0001_A" / "Info.txt";
+  WriteBytes(Record, "Name=A\r\n");
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit Limit{};
+    ::getrlimit(RLIMIT_FSIZE, &Limit);
+    Limit.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+    WriteFileAtomic(Record, std::string(1000, 'x'));
+    std::_Exit(0); // not reached: the write past the limit ends the process
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ);
+  std::vector<fs::path> Temps;
+  for (const auto& E : fs::directory_iterator(Record.parent_path()))
+    if (E.path() != Record) {
+      EXPECT_TRUE(IsAtomicWriteTemp(E.path().filename().string())) << E.path();
+      Temps.push_back(E.path());
+    }
+  ASSERT_EQ(Temps.size(), 1u);
+  TDatabaseLock Next;
+  ASSERT_EQ(Next.Acquire(Db.Dir()), TDatabaseLock::TResult::Locked);
+  EXPECT_FALSE(fs::exists(Temps[0]));
+  EXPECT_EQ(ReadBytes(Record), "Name=A\r\n");
 }
 
 // A lock file that cannot be made gives the reason instead of a lock.
