@@ -377,3 +377,19 @@ TEST_F(CliResults, RecordOnADatabaseThatCannotBeWrittenSaysWhy) {
       << R.Err;
   EXPECT_TRUE(fs::is_empty(Db));
 }
+
+// A participant record that cannot be read gives an empty card: the results are computed
+// without it, and stderr says so.
+TEST_F(CliResults, UnreadableParticipantRecordIsNamed) {
+  const std::string Info = TDB::GetParentIDFromID(Exam) + "Info.txt";
+  fs::remove(Info);
+  fs::create_symlink("/proc/self/mem", Info);
+  const TRun R = Run("profile '" + Exam + "'");
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_NE(R.Err.find("warning: не удалось прочитать " + Info + ": ошибка ввода-вывода"),
+            std::string::npos)
+      << R.Err;
+  const TRun List = Run("list '" + Dir.Dir() + "'");
+  EXPECT_EQ(List.Exit, 1);
+  EXPECT_NE(List.Err.find("не удалось прочитать " + Info), std::string::npos) << List.Err;
+}
