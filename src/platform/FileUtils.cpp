@@ -132,14 +132,14 @@ const std::string_view kTempSuffix = ".XXXXXX";
 
 } // namespace
 
-bool IsAtomicWriteTemp(std::string_view FileName) {
+std::string AtomicWriteTarget(std::string_view FileName) {
   const std::size_t Tail = kTempSuffix.size();
   if (FileName.size() < Tail + 2 || FileName[0] != '.' || FileName[FileName.size() - Tail] != '.')
-    return false;
+    return {};
   for (const char C : FileName.substr(FileName.size() - Tail + 1))
     if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9')))
-      return false;
-  return true;
+      return {};
+  return std::string(FileName.substr(1, FileName.size() - Tail - 1));
 }
 
 void WriteFileAtomic(const fs::path& Path, std::string_view Bytes, TFileStamp* Written) {

@@ -75,10 +75,10 @@ TReadResult ReadWholeFile(const std::filesystem::path& Path, std::string& Bytes,
 void WriteFileAtomic(const std::filesystem::path& Path, std::string_view Bytes,
                      TFileStamp* Written = nullptr);
 
-// Whether FileName (a name without folder) is a temporary file of WriteFileAtomic:
-// "." + the target's name + "." + six letters or digits. A save that was interrupted
-// (power loss, the program killed) leaves one behind.
-bool IsAtomicWriteTemp(std::string_view FileName);
+// When FileName (a name without folder) has the form of a temporary file of WriteFileAtomic,
+// "." + the target's name + "." + six letters or digits, the target's name; else empty. A
+// save that was interrupted (power loss, the program killed) leaves one behind.
+std::string AtomicWriteTarget(std::string_view FileName);
 
 // Renames a file or folder, failing when the target already exists (the target is never
 // replaced). Returns whether the rename happened.

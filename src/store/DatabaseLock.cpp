@@ -57,6 +57,17 @@ std::string TDatabaseLock::BusyText(const std::string& DBDir) {
 
 namespace {
 
+// Files that the program saves atomically into the database's folders: only their
+// leftovers are removed, never a hidden file of someone else that happens to look alike.
+bool IsDatabaseFile(const std::string& Name) {
+  const auto EndsWith = [&](std::string_view Tail) {
+    return Name.size() > Tail.size() &&
+           Name.compare(Name.size() - Tail.size(), Tail.size(), Tail) == 0;
+  };
+  return Name == "Info.txt" || Name == "Options.txt" || Name == "RRedit.txt" ||
+         Name == ".exchange-origin" || EndsWith(".rtf") || EndsWith(".rvf");
+}
+
 // Removes the leftovers in Dir itself; fills Folders with its sub-folders (links are not
 // followed: what they lead to belongs to whoever made them).
 int RemoveIn(const fs::path& Dir, std::vector<fs::path>* Folders) {
@@ -69,7 +80,7 @@ int RemoveIn(const fs::path& Dir, std::vector<fs::path>* Folders) {
       if (Folders)
         Folders->push_back(It->path());
     } else if (Type == fs::file_type::regular &&
-               IsAtomicWriteTemp(It->path().filename().string())) {
+               IsDatabaseFile(AtomicWriteTarget(It->path().filename().string()))) {
       std::error_code RemoveEc;
       Removed += fs::remove(It->path(), RemoveEc) ? 1 : 0;
     }

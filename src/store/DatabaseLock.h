@@ -44,8 +44,9 @@ private:
 // The name of the lock file in a database folder.
 inline constexpr const char* DatabaseLockFileName = ".kesan-ritm.lock";
 
-// Removes the temporary files of interrupted atomic saves (IsAtomicWriteTemp) from the
-// participant and examination folders of the database DBDir and from its DATA folder.
+// Removes the temporary files of interrupted atomic saves (AtomicWriteTarget) of the
+// database's own files (records, corrections, documents) from the participant and
+// examination folders of the database DBDir and from its DATA folder.
 // Only for the holder of the database's lock: a running writer's files would go too.
 // Returns how many were removed.
 int RemoveInterruptedSaves(const std::string& DBDir);

@@ -47,13 +47,15 @@ TEST(DatabaseLock, TakingItRemovesLeftoversOfInterruptedSaves) {
   fs::create_directories(Exam);
   const std::vector<fs::path> Leftovers = {Data / "Student0001_A" / ".Info.txt.a1B2c3",
                                            Exam / ".Info.txt.Zz9yX8", Exam / ".RRedit.txt.q7W3e4",
-                                           Exam / ".z.rvf.000000"};
+                                           Exam / ".z.rvf.000000",
+                                           Data / "Student0001_A" / ".Epicrisis.rtf.AAAAAA"};
   const std::vector<fs::path> Kept = {Exam / "Info.txt",
                                       Exam / ".Info.txt.tmp",
                                       Exam / "Info.txt.a1B2c3",
                                       Exam / ".Info.txt.a1B2c",
                                       Exam / ".Info.txt.a1B2c3d",
                                       Exam / ".Info.txt.a1B-c3",
+                                      Exam / ".notes.backup", // not a file of ours
                                       Db.Path() / ".Info.txt.a1B2c3"};
   for (const auto& F : Leftovers)
     WriteBytes(F, "half a save");
@@ -96,7 +98,7 @@ TEST(DatabaseLock, SaveKilledMidwayLeavesATemporaryFileThatTheNextWriterRemoves)
   std::vector<fs::path> Temps;
   for (const auto& E : fs::directory_iterator(Record.parent_path()))
     if (E.path() != Record) {
-      EXPECT_TRUE(IsAtomicWriteTemp(E.path().filename().string())) << E.path();
+      EXPECT_EQ(AtomicWriteTarget(E.path().filename().string()), "Info.txt") << E.path();
       Temps.push_back(E.path());
     }
   ASSERT_EQ(Temps.size(), 1u);
