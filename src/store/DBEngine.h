@@ -115,6 +115,8 @@ public:
   int LoadError() const { return FLoadError; }
   // "не удалось прочитать <file>: <reason>" for a record that LoadFailed.
   std::string LoadFailureText() const;
+  // The text that names the current record in messages: its "Name", else its folder name.
+  std::string RecordTitle() const;
   // The stamp of the current record's Info.txt as it was read or last saved.
   const TFileStamp& LoadStamp() const { return FStamp; }
   // The message of the last save that failed while the cursor moved (empty when none since
@@ -134,8 +136,6 @@ protected:
   // Update before the cursor leaves the record. A failed save never stops the move: it is
   // reported once (OnSaveFailed, TakeSaveFailure) and the unsaved values are dropped.
   void SaveBeforeLeaving();
-  // The text that names the current record in messages: its "Name", else its folder name.
-  std::string RecordTitle() const;
   // A record folder of this database: a real folder, or a link to a folder that stays
   // inside the database and does not lead back up to the level that lists it.
   bool IsRecordFolder(const std::string& Path) const;

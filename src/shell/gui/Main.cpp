@@ -166,7 +166,7 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   Database.OnIDChanged = [this](const TDBObject& O, const std::string& OldID,
                                 const std::string& NewID) { DatabaseIDChanged(O, OldID, NewID); };
   Database.OnRecordChanged = [this](const TDBObject& O) {
-    return ConfirmOverwriteChanged(O.GetValue(PatientKey::Name), O.ID() + "Info.txt");
+    return ConfirmOverwriteChanged(O.RecordTitle(), O.ID() + "Info.txt");
   };
   Selection = std::make_unique<TExaminationSelection>(Database, *Messages);
   Selection->SetResultsView(FResultsView.get());
@@ -1021,7 +1021,7 @@ bool TfmMain::SavePatientChanges(TTVNode* Node) {
     }
     // Another program wrote the record after the card was filled from it.
     if (Patient.ID() == FCardID && !Patient.LoadFailed() && Patient.LoadStamp() != FCardStamp &&
-        !ConfirmOverwriteChanged(Patient.GetValue(PatientKey::Name), Patient.ID() + "Info.txt")) {
+        !ConfirmOverwriteChanged(Patient.RecordTitle(), Patient.ID() + "Info.txt")) {
       Node->Data->Modify = false;
       Node->Data->Caption = Patient.GetValue(PatientKey::Name);
       PatientTV->RepaintNode(Node);
