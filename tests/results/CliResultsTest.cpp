@@ -5,6 +5,7 @@
 #include "store/Data.h"
 #include "store/DatabaseLock.h"
 
+#include "FileFaults.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -338,7 +339,7 @@ TEST_F(CliResults, FailedRecordLeavesNothingBehind) {
 
   // A participant whose record cannot be read is named on stderr (it may be the one meant).
   fs::create_directories(Dir.Path() / "DATA" / "Student0002_B");
-  fs::create_symlink("/proc/self/mem", Dir.Path() / "DATA" / "Student0002_B" / "Info.txt");
+  fs::create_symlink(IOErrorFile, Dir.Path() / "DATA" / "Student0002_B" / "Info.txt");
   const TRun Unreadable = Run("record --db '" + Dir.Dir() + "' --participant B --duration 00:05 " +
                               "--driver '" + Dir.Dir() + "nowhere/libhrvlink.so'");
   EXPECT_NE(Unreadable.Err.find("не удалось прочитать " + Dir.Dir() +
@@ -383,7 +384,7 @@ TEST_F(CliResults, RecordOnADatabaseThatCannotBeWrittenSaysWhy) {
 TEST_F(CliResults, UnreadableParticipantRecordIsNamed) {
   const std::string Info = TDB::GetParentIDFromID(Exam) + "Info.txt";
   fs::remove(Info);
-  fs::create_symlink("/proc/self/mem", Info);
+  fs::create_symlink(IOErrorFile, Info);
   const TRun R = Run("profile '" + Exam + "'");
   EXPECT_EQ(R.Exit, 0) << R.Err;
   EXPECT_NE(R.Err.find("warning: не удалось прочитать " + Info + ": ошибка ввода-вывода"),

@@ -1,6 +1,7 @@
 // The main window driven through its real widgets (offscreen).
 #include "shell/gui/Main.h"
 
+#include "../../FileFaults.h"
 #include "../../MainWindowDriver.h"
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
@@ -415,7 +416,7 @@ TEST_F(TMainWindow, UnreadableRecordIsToldAndNeverWrittenOver) {
   IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
   const fs::path Info = fs::path(IDs[0]) / "Info.txt";
   fs::remove(Info);
-  fs::create_symlink("/proc/self/mem", Info); // every read an I/O error
+  fs::create_symlink(IOErrorFile, Info); // every read an I/O error
   Open({}, false);
   ASSERT_EQ(Reported.size(), 1u);
   EXPECT_NE(Reported[0].indexOf(
