@@ -113,7 +113,7 @@ int CmdBatch(const TArgs& Args) {
       Row.Error = R.BadBeatTimes;
       ++Failed;
     } else if (!R.HasRR) {
-      Row.Error = fs::exists(E.ID + "RR.bfd", Ec) ? "RR.bfd cannot be read" : "RR.bfd is missing";
+      Row.Error = SignalFileProblem(E.ID + "RR.bfd");
       ++Failed;
     } else {
       Row.Duration = std::to_string(R.RealSessionDuration);

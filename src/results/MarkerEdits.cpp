@@ -2,6 +2,7 @@
 
 #include "analysis/Algorithm_VKM.h"
 #include "platform/FileUtils.h"
+#include "platform/SystemErrors.h"
 #include "results/ExaminationAnalysis.h"
 #include "shell/Messages.h"
 #include "store/DBEngine.h"
@@ -378,7 +379,7 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
   std::error_code Ec;
   if (SameMarkers(Markers, Recorded)) {
     if (!fs::remove(Path, Ec) && Ec) {
-      Error = Path.string() + ": " + Ec.message();
+      Error = Path.string() + ": " + SystemErrorText(Ec.value());
       return false;
     }
     return true;
@@ -395,7 +396,7 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
   try {
     WriteFileAtomic(Path, MarkerEditsText(Source, Markers));
   } catch (const std::system_error& E) {
-    Error = Path.string() + ": " + E.code().message();
+    Error = Path.string() + ": " + SystemErrorText(E.code().value());
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include "acquisition/SignalFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/QtText.h"
+#include "platform/SystemErrors.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentPdf.h"
@@ -1396,7 +1397,7 @@ bool TfmSignalsview::ExportRRIntervals(const QString& FileName) {
     WriteFileAtomic(QStringToPath(FileName), RRIntervalsText(FEditor.Markers()));
   } catch (const std::system_error& E) {
     ShowText(QStringLiteral("Не удалось записать файл %1: %2")
-                 .arg(FileName, ToQString(E.code().message())));
+                 .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
     return false;
   }
   return true;
@@ -1409,7 +1410,7 @@ bool TfmSignalsview::ExportECGSamples(const QString& FileName) {
     return ExportECGSamplesText(FResult.ExamID + "ECG.bfd", QStringToPath(FileName));
   } catch (const std::system_error& E) {
     ShowText(QStringLiteral("Не удалось записать файл %1: %2")
-                 .arg(FileName, ToQString(E.code().message())));
+                 .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
     return false;
   }
 }
