@@ -1,0 +1,72 @@
+#pragma once
+// Classification of RR intervals after Lipponen & Tarvainen, "A robust algorithm for heart
+// rate variability time series artefact correction using novel beat classification",
+// J Med Eng Technol 43 (2019) 173-181.
+//
+// Two series describe each interval: dRR, its difference to the previous one, and mRR, its
+// difference to the median of the 11 intervals around it (doubled when it is shorter, since
+// a short interval is the likelier fault). Each is divided by a threshold that follows the
+// recording: 5.2 times the quartile deviation of the series' magnitude over the 91 intervals
+// around it. An interval whose dRR crosses 1 is ectopic when its neighbours' dRR lie in the
+// ectopic region of the (S11, S12) plane (a short interval and then a long one, or the
+// reverse); otherwise it is a long or short interval when dRR and the next two differences
+// say so (S21, S22) or when |mRR| > 3, and such an interval is a missed beat when half of it
+// is an ordinary interval, an extra beat when it and the next make one.
+//
+// Linear in the number of intervals (the rolling windows are of fixed width).
+#include "analysis/RRData.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+struct TClassificationRules {
+  int ThresholdWindow = 91; // intervals over which the quartile deviation is taken
+  int MedianWindow = 11;    // intervals of the local median
+  double Alpha = 5.2;       // threshold = Alpha x quartile deviation
+  double C1 = 0.13;         // the ectopic region's slope in the (S11, S12) plane
+  double C2 = 0.17;         // and its offset
+  // A threshold is never below this share of the local median interval: on a nearly
+  // constant rhythm the quartile deviation tends to 0, and the detector's few milliseconds
+  // of jitter would otherwise read as artefacts.
+  double MinThresholdShare = 0.03;
+};
+
+// The class of every interval (ms), in order. Fewer than three intervals, or intervals that
+// are not positive finite numbers, cannot be set against a rhythm: the former stay Normal,
+// the latter are Long or Short.
+std::vector<TIntervalClass> ClassifyIntervals(std::span<const float> RR,
+                                              const TClassificationRules& Rules = {});
+
+// Classifies the intervals of Markers (Class of each marker but the last). With AutoExclude
+// every interval that is not Normal is excluded (IsBad and AutoBad), except where the
+// practitioner decided: an interval the practitioner excluded stays excluded, and one that
+// was already of another class than Normal and included (accepted) stays included. Without
+// AutoExclude the classes are all Normal and only the practitioner's exclusions remain.
+void ClassifyMarkers(TRRList& Markers, bool AutoExclude);
+
+// Intervals excluded by the classification, and intervals in all.
+struct TAutoExclusionCount {
+  int Excluded = 0;
+  int Intervals = 0;
+};
+TAutoExclusionCount CountAutoExclusions(const TRRList& Markers);
+
+// "Исключено автоматически: N из M интервалов".
+std::string AutoExclusionText(const TAutoExclusionCount& Count);
+
+// A marker correction the classification offers the practitioner: a missed beat is inserted
+// in the middle of its interval, an extra beat's marker is deleted.
+struct TOfferedCorrection {
+  int Interval = 0;    // the interval it repairs (the first of an extra beat's two)
+  bool Insert = false; // true: insert at Rtime; false: delete marker Marker
+  float Rtime = 0;     // ms, for an insertion
+  int Marker = 0;      // for a deletion
+};
+std::vector<TOfferedCorrection> OfferedCorrections(const TRRList& Markers);
+
+// The compensatory interval that follows the premature interval Interval, or -1.
+int CompensatoryIntervalOf(const TRRList& Markers, int Interval);
+
+// The class in words, for the practitioner ("экстрасистола: преждевременный интервал", ...).
+std::string IntervalClassText(TIntervalClass Class);
