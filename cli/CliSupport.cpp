@@ -100,11 +100,12 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     CliError(Cmd, "examination not found: " + R.ExamID);
   const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
   if (Ok && UseEdits) {
-    TCliMessages EditsMessages; // a warning: the recording's markers are used instead
-    if (ApplyMarkerEdits(R, EditsMessages) == TEditsStatus::Loaded) {
-      TSilentMessageSink Silent; // an unknown examination was reported above
-      BlendProfile(R, Silent);
-    }
+    // The default analysis: corrections and automatic exclusions. An edits file that does
+    // not fit is a warning, and the recording's markers are used instead.
+    TCliMessages EditsMessages;
+    ApplyMarkerEdits(R, EditsMessages);
+    TSilentMessageSink Silent; // an unknown examination was reported above
+    BlendProfile(R, Silent);
   }
   return Ok;
 }

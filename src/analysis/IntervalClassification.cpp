@@ -55,13 +55,15 @@ TSeries RollingMedian(const TSeries& V, int Width) {
   return Out;
 }
 
-// Alpha x the quartile deviation of |V| around each value, not below Floor.
-TSeries Thresholds(const TSeries& V, const TSeries& Floor, const TClassificationRules& R) {
+// Alpha x the quartile deviation of |V| around each value, within Floor and Ceiling.
+TSeries Thresholds(const TSeries& V, const TSeries& Floor, const TSeries& Ceiling,
+                   const TClassificationRules& R) {
   TSeries Abs(V.size());
   std::transform(V.begin(), V.end(), Abs.begin(), [](double X) { return std::fabs(X); });
   TSeries Out(V.size());
   SlideCentred(Abs, R.ThresholdWindow, [&](std::size_t i, const TSortedWindow& W) {
-    Out[i] = std::max(R.Alpha * (W.Quantile(0.75) - W.Quantile(0.25)) / 2, Floor[i]);
+    Out[i] = std::clamp(R.Alpha * (W.Quantile(0.75) - W.Quantile(0.25)) / 2, Floor[i],
+                        std::max(Floor[i], Ceiling[i]));
   });
   return Out;
 }
@@ -91,16 +93,18 @@ std::vector<TIntervalClass> ClassifyIntervals(std::span<const float> In,
     return Class;
 
   const TSeries Median = RollingMedian(RR, R.MedianWindow);
-  TSeries Floor(N);
-  for (std::size_t i = 0; i < N; ++i)
+  TSeries Floor(N), Ceiling(N);
+  for (std::size_t i = 0; i < N; ++i) {
     Floor[i] = R.MinThresholdShare * Median[i];
+    Ceiling[i] = R.MaxThresholdShare * Median[i];
+  }
 
   TSeries D(N); // dRR, then divided by its threshold
   for (std::size_t i = 1; i < N; ++i)
     D[i] = RR[i] - RR[i - 1];
   // The first interval has no predecessor: it is set against the rhythm around it.
   D[0] = RR[0] - Median[0];
-  const TSeries Th1 = Thresholds(D, Floor, R);
+  const TSeries Th1 = Thresholds(D, Floor, Ceiling, R);
   for (std::size_t i = 0; i < N; ++i)
     D[i] /= Th1[i];
 
@@ -110,7 +114,7 @@ std::vector<TIntervalClass> ClassifyIntervals(std::span<const float> In,
     if (M[i] < 0)
       M[i] *= 2;
   }
-  const TSeries Th2 = Thresholds(M, Floor, R);
+  const TSeries Th2 = Thresholds(M, Floor, Ceiling, R);
   for (std::size_t i = 0; i < N; ++i)
     M[i] /= Th2[i];
 
@@ -151,7 +155,9 @@ std::vector<TIntervalClass> ClassifyIntervals(std::span<const float> In,
   }
   for (std::ptrdiff_t i = 0; i < SN; ++i) {
     const auto u = std::size_t(i);
-    if (Class[u] != TIntervalClass::Normal || std::fabs(D[u]) <= 1)
+    // Far from the local median counts on its own: the second of two ectopic beats in a row
+    // differs little from the first, but both are far from the rhythm.
+    if (Class[u] != TIntervalClass::Normal || (std::fabs(D[u]) <= 1 && std::fabs(M[u]) <= 3))
       continue;
     std::ptrdiff_t Candidates[2] = {i, -1};
     if (i + 1 < SN && std::fabs(DAt(i + 1)) < std::fabs(DAt(i + 2)))
@@ -174,6 +180,33 @@ std::vector<TIntervalClass> ClassifyIntervals(std::span<const float> In,
       else
         Class[v] = RR[v] > Median[v] ? TIntervalClass::Long : TIntervalClass::Short;
     }
+  }
+  // A premature interval ends at an ectopic beat, so the interval after it starts at one: in
+  // a run of ectopic beats (a couplet, a triplet) every interval up to the pause that ends
+  // the run belongs to it, however close to its neighbours. The run's ends may have been
+  // read as short and long (or missed-beat) intervals, as the run's inner differences hide
+  // the pattern.
+  auto Early = [](TIntervalClass C) {
+    return C == TIntervalClass::Premature || C == TIntervalClass::Short;
+  };
+  auto Pause = [](TIntervalClass C) {
+    return C == TIntervalClass::Compensatory || C == TIntervalClass::Long ||
+           C == TIntervalClass::Missed;
+  };
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!Early(Class[i]))
+      continue;
+    std::size_t End = i + 1;
+    while (End < N && End <= i + std::size_t(R.MaxEctopicRun) + 1 &&
+           (Class[End] == TIntervalClass::Normal || Early(Class[End])))
+      ++End;
+    if (End >= N || !Pause(Class[End]))
+      continue;
+    Class[i] = TIntervalClass::Premature;
+    Class[End] = TIntervalClass::Compensatory;
+    for (std::size_t k = i + 1; k < End; ++k)
+      Class[k] = TIntervalClass::Premature;
+    i = End;
   }
   return Class;
 }

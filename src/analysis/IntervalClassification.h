@@ -30,6 +30,14 @@ struct TClassificationRules {
   // constant rhythm the quartile deviation tends to 0, and the detector's few milliseconds
   // of jitter would otherwise read as artefacts.
   double MinThresholdShare = 0.03;
+  // Nor above this share: where ectopic beats are frequent (bigeminy, runs) they fill the
+  // 91-interval window and the quartile deviation grows with them until none stands out.
+  // A change of more than 20 % from one interval to the next is the classic limit of a
+  // sinus rhythm (Malik et al., Eur Heart J 10 (1989) 1060-1074).
+  double MaxThresholdShare = 0.2;
+  // Intervals between a premature interval and the pause that follows it taken as one run of
+  // ectopic beats (a triplet has two).
+  int MaxEctopicRun = 4;
 };
 
 // The class of every interval (ms), in order. Fewer than three intervals, or intervals that

@@ -1,12 +1,17 @@
 #include "results/MarkerEdits.h"
 
+#include "acquisition/SignalFiles.h"
 #include "analysis/Algorithm_VKM.h"
+#include "analysis/IntervalClassification.h"
 #include "platform/FileUtils.h"
 #include "results/ExaminationAnalysis.h"
 #include "shell/Messages.h"
 #include "store/DBEngine.h"
+#include "store/Data.h"
+#include "store/NumberFormat.h"
 #include "store/RecordText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -108,7 +113,8 @@ bool SameMarkers(const TRRList& A, const TRRList& B) {
   if (A.size() != B.size())
     return false;
   for (std::size_t i = 0; i < A.size(); ++i)
-    if (std::memcmp(&A[i].Rtime, &B[i].Rtime, sizeof(float)) != 0 || A[i].IsBad != B[i].IsBad)
+    if (std::memcmp(&A[i].Rtime, &B[i].Rtime, sizeof(float)) != 0 || A[i].IsBad != B[i].IsBad ||
+        A[i].AutoBad != B[i].AutoBad || A[i].Class != B[i].Class)
       return false;
   return true;
 }
@@ -144,7 +150,12 @@ bool TMarkerEditor::Move(int Index, float Rtime) {
     return false;
   BeginChange();
   FMarkers[i].Rtime = Rtime;
+  Reclassify();
   return true;
+}
+
+void TMarkerEditor::Reclassify() {
+  ClassifyMarkers(FMarkers, FAutoExclude);
 }
 
 int TMarkerEditor::Insert(float Rtime) {
@@ -157,6 +168,7 @@ int TMarkerEditor::Insert(float Rtime) {
   TRRData M;
   M.Rtime = Rtime;
   FMarkers.insert(FMarkers.begin() + std::ptrdiff_t(At), M);
+  Reclassify();
   return int(At);
 }
 
@@ -165,6 +177,7 @@ bool TMarkerEditor::Delete(int Index) {
     return false;
   BeginChange();
   FMarkers.erase(FMarkers.begin() + Index);
+  Reclassify();
   return true;
 }
 
@@ -173,8 +186,24 @@ bool TMarkerEditor::SetExcluded(int Interval, bool Excluded) {
       FMarkers[std::size_t(Interval)].IsBad == Excluded)
     return false;
   BeginChange();
-  FMarkers[std::size_t(Interval)].IsBad = Excluded;
+  const int Pause = Excluded ? CompensatoryIntervalOf(FMarkers, Interval) : -1;
+  for (const int i : {Interval, Pause})
+    if (i >= 0) {
+      FMarkers[std::size_t(i)].IsBad = Excluded;
+      FMarkers[std::size_t(i)].AutoBad = false;
+    }
   return true;
+}
+
+bool TMarkerEditor::AcceptCorrection(int Interval) {
+  for (const TOfferedCorrection& C : OfferedCorrections(FMarkers)) {
+    if (Interval != C.Interval && !(!C.Insert && Interval == C.Interval + 1))
+      continue;
+    if (C.Insert)
+      return Insert(C.Rtime) >= 0;
+    return Delete(C.Marker);
+  }
+  return false;
 }
 
 bool TMarkerEditor::Revert() {
@@ -190,6 +219,7 @@ bool TMarkerEditor::Replace(TRRList Markers) {
     return false;
   BeginChange();
   FMarkers = std::move(Markers);
+  Reclassify();
   return true;
 }
 
@@ -269,15 +299,40 @@ bool ReadRRSource(const fs::path& RRFile, TRRSource& Source) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kClassLetters = "NPCMXLS"; // by TIntervalClass
+
+bool Classified(const TRRList& Markers) {
+  return std::any_of(Markers.begin(), Markers.end(), [](const TRRData& M) {
+    return M.AutoBad || M.Class != TIntervalClass::Normal;
+  });
+}
+
+} // namespace
+
 std::string MarkerEditsText(const TRRSource& Source, const TRRList& Markers) {
+  const bool Version2 = Classified(Markers);
   std::string Text;
-  Text.reserve(Markers.size() * 14 + 160);
-  Text += kMarkerEditsHeader;
+  Text.reserve(Markers.size() * 16 + 200);
+  Text += Version2 ? kMarkerEditsHeader2 : kMarkerEditsHeader;
   Text += "\nSource=RR.bfd\nSourceSize=" + std::to_string(Source.Size) +
-          "\nSourceSHA256=" + Source.Sha256 + "\nCount=" + std::to_string(Markers.size()) + "\n";
+          "\nSourceSHA256=" + Source.Sha256 + "\n";
+  if (Version2) {
+    Text += "Classification=";
+    Text += kClassificationName;
+    Text += '\n';
+  }
+  Text += "Count=" + std::to_string(Markers.size()) + "\n";
   for (const TRRData& M : Markers) {
     Text += ShortestFloat(M.Rtime);
-    Text += M.IsBad ? " 1\n" : " 0\n";
+    if (!Version2) {
+      Text += M.IsBad ? " 1\n" : " 0\n";
+      continue;
+    }
+    Text += !M.IsBad ? " 0 " : M.AutoBad ? " a " : " 1 ";
+    Text += kClassLetters[std::size_t(M.Class)];
+    Text += '\n';
   }
   return Text;
 }
@@ -285,8 +340,9 @@ std::string MarkerEditsText(const TRRSource& Source, const TRRList& Markers) {
 TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TRRList& Markers) {
   std::size_t Pos = 0;
   std::string_view Line, Value;
-  if (!NextLine(Text, Pos, Line) || Line != kMarkerEditsHeader)
+  if (!NextLine(Text, Pos, Line) || (Line != kMarkerEditsHeader && Line != kMarkerEditsHeader2))
     return TEditsStatus::Damaged;
+  const bool Version2 = Line == kMarkerEditsHeader2;
   if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Source", Value) || Value != "RR.bfd")
     return TEditsStatus::Damaged;
   std::uint64_t Size = 0;
@@ -295,6 +351,10 @@ TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TR
   std::string_view Hash;
   if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "SourceSHA256", Hash) || Hash.size() != 64 ||
       Hash.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    return TEditsStatus::Damaged;
+  // Classes of another method would not mean the same: such a file is not ours to read.
+  if (Version2 && (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Classification", Value) ||
+                   Value != kClassificationName))
     return TEditsStatus::Damaged;
   std::size_t Count = 0;
   if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Count", Value) || !ParseWhole(Value, Count))
@@ -309,11 +369,21 @@ TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TR
     if (Blank == std::string_view::npos)
       return TEditsStatus::Damaged;
     TRRData M;
-    const std::string_view Flag = Line.substr(Blank + 1);
+    std::string_view Flag = Line.substr(Blank + 1);
+    if (Version2) {
+      // "<flag> <class letter>"
+      const auto Letter =
+          Flag.size() == 3 && Flag[1] == ' ' ? kClassLetters.find(Flag[2]) : std::string_view::npos;
+      if (Letter == std::string_view::npos)
+        return TEditsStatus::Damaged;
+      M.Class = TIntervalClass(Letter);
+      Flag = Flag.substr(0, 1);
+      M.AutoBad = Flag == "a";
+    }
     if (!ParseWhole(Line.substr(0, Blank), M.Rtime) || !std::isfinite(M.Rtime) ||
-        (Flag != "0" && Flag != "1"))
+        (Flag != "0" && Flag != "1" && !M.AutoBad))
       return TEditsStatus::Damaged;
-    M.IsBad = Flag == "1";
+    M.IsBad = Flag != "0";
     List.push_back(M);
   }
   // The count guards against a file cut short (lines lost at the end).
@@ -361,7 +431,7 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
                      std::string& Error) {
   const fs::path Path = MarkerEditsPath(ExamID);
   std::error_code Ec;
-  if (SameMarkers(Markers, Recorded)) {
+  if (SameMarkers(Markers, Recorded) && !Classified(Markers)) {
     if (!fs::remove(Path, Ec) && Ec) {
       Error = Path.string() + ": " + Ec.message();
       return false;
@@ -382,17 +452,95 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
   return true;
 }
 
-TEditsStatus ApplyMarkerEdits(TExaminationResult& R, TMessageSink& Messages) {
+bool AutoExcludeOf(const std::string& ExamID) {
+  const std::string PatientID = TDB::GetParentIDFromID(AddTrailingBackslash(ExamID));
+  if (PatientID.empty())
+    return true;
+  TDB Db;
+  TDBObject& Patient = *Db.Patient;
+  Patient.SetParentID(TDB::GetParentIDFromID(PatientID));
+  return !Patient.Find(PatientID) || Patient.GetValue(PatientKey::AutoExclude) != "0";
+}
+
+THRVOptions AnalysisOptions(bool AutoExclude) {
+  THRVOptions O;
+  O.AdjacentPairsRMSSD = AutoExclude;
+  return O;
+}
+
+TEditsStatus DefaultAnalysisMarkers(const std::string& ExamID, TRRList& Markers,
+                                    THRVOptions& Options, TMessageSink& Messages) {
   TRRList Edited;
-  const TEditsStatus Status = LoadMarkerEdits(R.ExamID, Edited);
-  if (Status == TEditsStatus::Loaded) {
-    R.Markers = std::move(Edited);
-    ReanalyseMarkers(R);
-  } else if (Status != TEditsStatus::None) {
+  const TEditsStatus Status = LoadMarkerEdits(ExamID, Edited);
+  const bool StoredClasses = Status == TEditsStatus::Loaded && Classified(Edited);
+  if (Status == TEditsStatus::Loaded)
+    Markers = std::move(Edited);
+  else if (Status != TEditsStatus::None)
     Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                         MarkerEditsStatusText(Status, R.ExamID));
-  }
+                         MarkerEditsStatusText(Status, ExamID));
+  const bool Auto = AutoExcludeOf(ExamID);
+  // A stored classification is kept as it was made, so an examination's indices do not move
+  // with a later version of the method; without automatic exclusion it is set aside.
+  if (!(Auto && StoredClasses))
+    ClassifyMarkers(Markers, Auto);
+  Options = AnalysisOptions(Auto);
   return Status;
+}
+
+TEditsStatus ApplyMarkerEdits(TExaminationResult& R, TMessageSink& Messages) {
+  const TEditsStatus Status = DefaultAnalysisMarkers(R.ExamID, R.Markers, R.Options, Messages);
+  ReanalyseMarkers(R);
+  return Status;
+}
+
+std::vector<std::string> AnalysisStatement(const TRRList& Markers, const THRVResult& HRV,
+                                           bool AutoExclude) {
+  std::vector<std::string> Lines;
+  if (AutoExclude)
+    Lines.push_back(AutoExclusionText(CountAutoExclusions(Markers)));
+  if (Markers.size() < 2) {
+    Lines.push_back("Интервалов нет: в записи меньше двух R-зубцов.");
+    return Lines;
+  }
+  int Short = 0, Long = 0;
+  float Longest = 0;
+  for (float L : IncludedIntervals(Markers)) {
+    if (L < MinRRInterval || std::isnan(L))
+      ++Short;
+    else if (L > MaxRRInterval) {
+      ++Long;
+      Longest = std::max(Longest, L);
+    }
+  }
+  if (Short > 0)
+    Lines.push_back("Не анализируются интервалы короче 300 мс (пульс выше 200 уд/мин или "
+                    "помехи) и их соседи: " +
+                    std::to_string(Short) + ".");
+  if (Long > 0)
+    Lines.push_back("Не анализируются интервалы длиннее 1700 мс (пульс ниже 35 уд/мин, пауза "
+                    "или разрыв записи) и их соседи: " +
+                    std::to_string(Long) + ", самый длинный " + FormatFixed(Longest / 1000, 1) +
+                    " с.");
+  if (!HRV.Valid)
+    Lines.push_back("Индексы не рассчитаны: для анализа осталось интервалов: " +
+                    std::to_string(HRV.Indices.N) + ", нужно не меньше 3.");
+  else if (HRV.Indices.RMSSDPairs == 0)
+    Lines.push_back("RMSSD не рассчитан: нет двух соседних интервалов, взятых в анализ.");
+  return Lines;
+}
+
+bool StoreAutomaticCorrections(const std::string& ExamID, std::string& Error) {
+  const std::string Exam = AddTrailingBackslash(ExamID);
+  TRRList Recorded;
+  if (!LoadRRMarkers(Exam + "RR.bfd", Recorded)) {
+    Error = "не удалось прочитать " + Exam + "RR.bfd";
+    return false;
+  }
+  if (!AutoExcludeOf(Exam))
+    return true;
+  TRRList Classified = Recorded;
+  ClassifyMarkers(Classified, true);
+  return SaveMarkerEdits(Exam, Classified, Recorded, Error);
 }
 
 std::string RRIntervalsText(const TRRList& Markers) {

@@ -66,6 +66,18 @@ TEST(IntervalClassification, EachFaultGetsItsClassAndNothingElseIsTouched) {
         {"premature and compensatory", RR, {{150, C::Premature}, {151, C::Compensatory}}});
   }
   {
+    // trigeminy with couplets: two early beats in a row, then the pause, again and again; the
+    // interval between the two early beats is close to its neighbours but not normal either
+    auto RR = Sinus(300);
+    std::map<int, C> Expected;
+    for (int i = 100; i < 160; i += 6) {
+      RR[i] = 530, RR[i + 1] = 480, RR[i + 2] = 1390;
+      Expected[i] = Expected[i + 1] = C::Premature;
+      Expected[i + 2] = C::Compensatory;
+    }
+    Cases.push_back({"ectopic couplets", RR, Expected});
+  }
+  {
     auto RR = Sinus(300); // the detector missed the beat between 150 and 151
     RR[150] += RR[151];
     RR.erase(RR.begin() + 151);
