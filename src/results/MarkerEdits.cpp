@@ -502,9 +502,12 @@ std::vector<std::string> AnalysisStatement(const TRRList& Markers, const THRVRes
     Lines.push_back("Интервалов нет: в записи меньше двух R-зубцов.");
     return Lines;
   }
+  // Every interval counts here, excluded or not: a gap in the recording is worth saying
+  // whoever excluded it.
   int Short = 0, Long = 0;
   float Longest = 0;
-  for (float L : IncludedIntervals(Markers)) {
+  for (std::size_t i = 0; i + 1 < Markers.size(); ++i) {
+    const float L = float(double(Markers[i + 1].Rtime) - Markers[i].Rtime);
     if (L < MinRRInterval || std::isnan(L))
       ++Short;
     else if (L > MaxRRInterval) {
@@ -514,11 +517,11 @@ std::vector<std::string> AnalysisStatement(const TRRList& Markers, const THRVRes
   }
   if (Short > 0)
     Lines.push_back("Не анализируются интервалы короче 300 мс (пульс выше 200 уд/мин или "
-                    "помехи) и их соседи: " +
+                    "помехи): " +
                     std::to_string(Short) + ".");
   if (Long > 0)
     Lines.push_back("Не анализируются интервалы длиннее 1700 мс (пульс ниже 35 уд/мин, пауза "
-                    "или разрыв записи) и их соседи: " +
+                    "или разрыв записи): " +
                     std::to_string(Long) + ", самый длинный " + FormatFixed(Longest / 1000, 1) +
                     " с.");
   if (!HRV.Valid)
