@@ -295,3 +295,26 @@ std::string IntervalClassText(TIntervalClass Class) {
   }
   return {};
 }
+
+std::string IntervalExplanation(const TRRList& Markers, int Interval) {
+  if (Interval < 0 || std::size_t(Interval) + 1 >= Markers.size())
+    return {};
+  const TRRData& M = Markers[std::size_t(Interval)];
+  if (M.Class == TIntervalClass::Normal && !M.IsBad)
+    return {};
+  const long long Ms =
+      std::llround(double(Markers[std::size_t(Interval) + 1].Rtime) - double(M.Rtime));
+  std::string Text =
+      "Интервал " + std::to_string(Interval + 1) + " (" + std::to_string(Ms) + " мс)";
+  if (M.Class != TIntervalClass::Normal)
+    Text += ": " + IntervalClassText(M.Class);
+  Text += !M.IsBad    ? ". Принят как есть: входит в обработку."
+          : M.AutoBad ? ". Исключён из обработки автоматически."
+                      : ". Исключён из обработки вручную.";
+  for (const TOfferedCorrection& C : OfferedCorrections(Markers))
+    if (C.Interval == Interval || (!C.Insert && C.Interval + 1 == Interval))
+      Text += C.Insert
+                  ? " Предлагается вставить пропущенный маркер R-зубца."
+                  : " Предлагается удалить лишний маркер " + std::to_string(C.Marker + 1) + ".";
+  return Text;
+}

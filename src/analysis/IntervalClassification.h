@@ -76,5 +76,10 @@ std::vector<TOfferedCorrection> OfferedCorrections(const TRRList& Markers);
 // The compensatory interval that follows the premature interval Interval, or -1.
 int CompensatoryIntervalOf(const TRRList& Markers, int Interval);
 
+// What the practitioner is told when pointing at interval Interval: its number and length,
+// its class, whether and by whom it is excluded, and the marker correction offered for it;
+// "" for a normal interval that is taken.
+std::string IntervalExplanation(const TRRList& Markers, int Interval);
+
 // The class in words, for the practitioner ("экстрасистола: преждевременный интервал", ...).
 std::string IntervalClassText(TIntervalClass Class);
