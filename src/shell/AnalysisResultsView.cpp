@@ -1,6 +1,7 @@
 #include "shell/AnalysisResultsView.h"
 
 #include "recommend/ConstitutionProfile.h"
+#include "results/MarkerEdits.h"
 
 void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   if (ID == FID)
@@ -10,7 +11,11 @@ void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   FResult = {};
   if (ID.empty())
     return;
+  // The default analysis, as the results frame shows it: corrections and automatic
+  // exclusions.
   FResult = AnalyseExamination(ID);
+  if (FResult.HasRR)
+    ApplyMarkerEdits(FResult, FMessages);
   BlendProfile(FResult, FMessages);
   FHasResult = true;
 }
