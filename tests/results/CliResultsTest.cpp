@@ -381,3 +381,21 @@ TEST_F(CliResults, WhatCannotBeAnalysedIsStated) {
       EXPECT_NE(R.Out.find(Text), std::string::npos) << C.Name << ": " << Text << "\n" << R.Out;
   }
 }
+
+// `analyze --original` is the original record of the recording's markers, line for line (the
+// analysis tests hold that record to the independent reference script), whatever the default
+// analysis makes of the same beats and of stored corrections.
+TEST_F(CliResults, OriginalAnalysisIsTheOriginalRecord) {
+  WriteIntervals(Exam + "RR.bfd", RhythmWithEctopicBeats());
+  ASSERT_EQ(Run("markers '" + Exam + "' --exclude 40 --delete 100").Exit, 0);
+  TRRList Stored;
+  ASSERT_TRUE(LoadRRMarkers(Exam + "RR.bfd", Stored));
+  std::string Expected;
+  const THRVResult Record = CalcHRVIndices(Stored, THRVOptions{});
+  for (const std::string& Line : Record.Record().Lines)
+    Expected += Line + "\n";
+  const TRun Original = Run("analyze '" + Exam + "' --original");
+  EXPECT_EQ(Original.Exit, 0) << Original.Err;
+  EXPECT_EQ(Original.Out, Expected);
+  EXPECT_NE(Run("analyze '" + Exam + "'").Out.substr(0, 40), Expected.substr(0, 40));
+}
