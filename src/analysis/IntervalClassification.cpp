@@ -267,6 +267,13 @@ std::vector<TOfferedCorrection> OfferedCorrections(const TRRList& Markers) {
   return Out;
 }
 
+std::optional<TOfferedCorrection> OfferedCorrectionFor(const TRRList& Markers, int Interval) {
+  for (const TOfferedCorrection& C : OfferedCorrections(Markers))
+    if (C.Interval == Interval || (!C.Insert && C.Interval + 1 == Interval))
+      return C;
+  return std::nullopt;
+}
+
 int CompensatoryIntervalOf(const TRRList& Markers, int Interval) {
   if (Interval < 0 || std::size_t(Interval) + 2 >= Markers.size())
     return -1;

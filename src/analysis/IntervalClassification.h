@@ -3,19 +3,26 @@
 // rate variability time series artefact correction using novel beat classification",
 // J Med Eng Technol 43 (2019) 173-181.
 //
-// Two series describe each interval: dRR, its difference to the previous one, and mRR, its
-// difference to the median of the 11 intervals around it (doubled when it is shorter, since
-// a short interval is the likelier fault). Each is divided by a threshold that follows the
-// recording: 5.2 times the quartile deviation of the series' magnitude over the 91 intervals
-// around it. An interval whose dRR crosses 1 is ectopic when its neighbours' dRR lie in the
-// ectopic region of the (S11, S12) plane (a short interval and then a long one, or the
-// reverse); otherwise it is a long or short interval when dRR and the next two differences
-// say so (S21, S22) or when |mRR| > 3, and such an interval is a missed beat when half of it
-// is an ordinary interval, an extra beat when it and the next make one.
+// Two series describe each interval: dRR, its difference to the previous one (the first
+// interval: to the local median), and mRR, its difference to the median of the 11 intervals
+// around it (doubled when it is shorter, since a short interval is the likelier fault). Each
+// is divided by a threshold that follows the recording: 5.2 times the quartile deviation of
+// the series' magnitude over the 91 intervals around it. An interval whose dRR crosses 1 with
+// its neighbours' dRR in the ectopic region of the (S11, S12) plane marks an ectopic beat:
+// it and the interval before it are the early interval and the pause. Otherwise an interval
+// with |dRR| > 1 or |mRR| > 3 is long or short when dRR and the next two differences say so
+// (S21, S22) or when |mRR| > 3, and such an interval is a missed beat when half of it is an
+// ordinary interval, an extra beat when it and the next make one.
+//
+// Beyond the paper: the thresholds are kept within 3 % and 20 % of the local median (see
+// TClassificationRules), and the intervals between an early interval and the pause that
+// follows it within a few beats are one run of ectopic beats (couplets, triplets), which the
+// differences alone do not show.
 //
 // Linear in the number of intervals (the rolling windows are of fixed width).
 #include "analysis/RRData.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +79,8 @@ struct TOfferedCorrection {
   int Marker = 0;      // for a deletion
 };
 std::vector<TOfferedCorrection> OfferedCorrections(const TRRList& Markers);
+// The correction offered for interval Interval (either interval of an extra beat), if any.
+std::optional<TOfferedCorrection> OfferedCorrectionFor(const TRRList& Markers, int Interval);
 
 // The compensatory interval that follows the premature interval Interval, or -1.
 int CompensatoryIntervalOf(const TRRList& Markers, int Interval);

@@ -196,14 +196,10 @@ bool TMarkerEditor::SetExcluded(int Interval, bool Excluded) {
 }
 
 bool TMarkerEditor::AcceptCorrection(int Interval) {
-  for (const TOfferedCorrection& C : OfferedCorrections(FMarkers)) {
-    if (Interval != C.Interval && !(!C.Insert && Interval == C.Interval + 1))
-      continue;
-    if (C.Insert)
-      return Insert(C.Rtime) >= 0;
-    return Delete(C.Marker);
-  }
-  return false;
+  const auto C = OfferedCorrectionFor(FMarkers, Interval);
+  if (!C)
+    return false;
+  return C->Insert ? Insert(C->Rtime) >= 0 : Delete(C->Marker);
 }
 
 bool TMarkerEditor::Revert() {

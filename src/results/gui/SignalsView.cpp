@@ -1040,14 +1040,7 @@ void TfmSignalsview::PopupMenu1Popup() {
   N2->setVisible(FMenuRR != -1);
   N3->setVisible(true);
   N4->setVisible(FMenuRR1 != -1);
-  N5->setVisible(FMenuRR != -1 && OfferedCorrectionAt(FMenuRR));
-}
-
-bool TfmSignalsview::OfferedCorrectionAt(int Interval) const {
-  for (const TOfferedCorrection& C : OfferedCorrections(FEditor.Markers()))
-    if (C.Interval == Interval || (!C.Insert && C.Interval + 1 == Interval))
-      return true;
-  return false;
+  N5->setVisible(FMenuRR != -1 && OfferedCorrectionFor(FEditor.Markers(), FMenuRR));
 }
 
 void TfmSignalsview::N5Click() {

@@ -181,7 +181,6 @@ private:
   void N3Click();
   void N4Click();
   void N5Click(); // "Принять исправление R-зубцов": the offered insertion or deletion
-  bool OfferedCorrectionAt(int Interval) const;
   // Why interval Interval is marked (class, exclusion, offered correction), for the hover
   // text of the ECG and RR charts; "" for a normal interval that is taken.
   QString IntervalHint(int Interval) const;
