@@ -14,7 +14,7 @@
 // (S21, S22) or when |mRR| > 3, and such an interval is a missed beat when half of it is an
 // ordinary interval, an extra beat when it and the next make one.
 //
-// Beyond the paper: the thresholds are kept within 3 % and 20 % of the local median (see
+// Beyond the paper: the thresholds are kept within 3 % and 25 % of the local median (see
 // TClassificationRules), and the intervals between an early interval and the pause that
 // follows it within a few beats are one run of ectopic beats (couplets, triplets), which the
 // differences alone do not show.
@@ -40,8 +40,9 @@ struct TClassificationRules {
   // Nor above this share: where ectopic beats are frequent (bigeminy, runs) they fill the
   // 91-interval window and the quartile deviation grows with them until none stands out.
   // A change of more than 20 % from one interval to the next is the classic limit of a
-  // sinus rhythm (Malik et al., Eur Heart J 10 (1989) 1060-1074).
-  double MaxThresholdShare = 0.2;
+  // sinus rhythm (Malik et al., Eur Heart J 10 (1989) 1060-1074); 25 % leaves room for the
+  // strong respiratory arrhythmia of the young and of athletes, which 20 % would cut.
+  double MaxThresholdShare = 0.25;
   // Intervals between a premature interval and the pause that follows it taken as one run of
   // ectopic beats (a triplet has two).
   int MaxEctopicRun = 4;

@@ -115,6 +115,7 @@ TEST(IntervalClassification, CleanRhythmsHaveNoFalseClasses) {
       // the heart slowing from 100 to 50 beats per minute over the recording
       {"slow trend", Sinus(3000, 600, 30, 600)},
       {"strong breathing", Sinus(1000, 900, 120)},
+      {"an athlete's breathing", Sinus(1000, 1100, 200)},
       {"nearly constant", Sinus(1000, 700, 0.5)},
       {"constant", std::vector<float>(500, 1000)},
   };
