@@ -757,8 +757,13 @@ void TfmSignalsview::RunAnalysis() {
   FillScatterChart(Chart5->Chart(), M);
   FResult.Markers = M;
   ReanalyseMarkers(FResult);
-  lbAutoExcluded->setVisible(FEditor.AutoExclude() && FResult.HasRR);
-  lbAutoExcluded->setText(ToQString(AutoExclusionText(CountAutoExclusions(M))));
+  // The statement: what the automatic exclusion did and what could not be analysed.
+  QStringList Statement;
+  if (FResult.HasRR)
+    for (const std::string& Line : AnalysisStatement(M, FResult.HRV, FEditor.AutoExclude()))
+      Statement << ToQString(Line);
+  lbAutoExcluded->setVisible(!Statement.isEmpty());
+  lbAutoExcluded->setText(Statement.join(QStringLiteral(" ")));
   // The hover text of the interval under the mouse follows the edit made there.
   Chart1->setToolTip(IntervalHint(IntervalAt(FXM)));
   FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);

@@ -290,6 +290,10 @@ TEST_F(SignalsView, OneMarkerHasNoIntervals) {
     for (int x = 0; x < Img.width(); ++x)
       Labels += Img.pixelColor(x, y) == QColor(255, 255, 191) ? 1 : 0;
   EXPECT_EQ(Labels, 0);
+  // The frame says why there are no indices.
+  EXPECT_EQ(Frame.findChild<QLabel*>("lbAutoExcluded")->text(),
+            "Исключено автоматически: 0 из 0 интервалов Интервалов нет: в записи меньше двух "
+            "R-зубцов.");
   OpenMenu(M()[0].XPos);
   EXPECT_FALSE(Item("N1")->isVisible());
   EXPECT_FALSE(Item("N2")->isVisible());
