@@ -128,7 +128,7 @@ int CmdAnalyze(const TArgs& Args) {
     DefaultAnalysisMarkers(AddTrailingBackslash(O.Positional[0]), Markers, Options, Messages);
   }
   const THRVResult HRV = CalcHRVIndices(Markers, Options);
-  if (!Original)
+  if (!Original) // the options follow the participant's automatic exclusion
     Statement = AnalysisStatement(Markers, HRV, Options.AdjacentPairsRMSSD);
   std::string Out;
   if (O.Flag("json")) {
