@@ -183,15 +183,14 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     }
   const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
   if (Ok && UseEdits) {
-    // A warning: the recording's markers are used instead; an error: nothing is.
+    // The default analysis: corrections and automatic exclusions. An edits file that does
+    // not fit is a warning, and the recording's markers are used instead; one whose beat
+    // times are damaged is an error, and nothing is.
     TCliMessages EditsMessages;
-    const TEditsStatus Status = ApplyMarkerEdits(R, EditsMessages);
-    if (Status == TEditsStatus::BadTimes)
+    if (ApplyMarkerEdits(R, EditsMessages) == TEditsStatus::BadTimes)
       return false;
-    if (Status == TEditsStatus::Loaded) {
-      TSilentMessageSink Silent; // an unknown examination was reported above
-      BlendProfile(R, Silent);
-    }
+    TSilentMessageSink Silent; // an unknown examination was reported above
+    BlendProfile(R, Silent);
   }
   return Ok;
 }

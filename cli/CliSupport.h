@@ -46,9 +46,11 @@ struct TExaminationResult;
 // Analyses the examination folder Dir for command Cmd; false when the folder or its RR.bfd
 // cannot be read, its beat times are damaged, its participant or examination record is not
 // found, or the analysis reported anything. Every reason is a line on stderr.
-// UseEdits: the practitioner's corrected markers (RRedit.txt) replace the recording's when
-// they belong to it; an edits file that does not is reported and the recording is used; one
+// UseEdits: the default analysis (ApplyMarkerEdits): the corrected markers (RRedit.txt)
+// replace the recording's when they belong to it, and the participant's automatic exclusion
+// applies; an edits file that does not belong is reported and the recording is used; one
 // whose beat times are damaged is reported and fails the command.
+// Without it the original analysis of RR.bfd.
 bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R,
                     bool UseEdits = false);
 // Removes "--original" from Args; true when it was there.

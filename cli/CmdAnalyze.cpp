@@ -72,8 +72,9 @@ bool IsJsonNumber(std::string_view S) {
 }
 
 // The index record as JSON: numbers as numbers, an index without a value (IC when VLF is
-// 0) as null, every other value as a string.
-std::string IndexRecordJson(const TRecordText& Record) {
+// 0) as null, every other value as a string; the statement, when there is one, as
+// "Statement", an array of lines.
+std::string IndexRecordJson(const TRecordText& Record, const std::vector<std::string>& Statement) {
   std::string Out = "{";
   bool First = true;
   for (const auto& Line : Record.Lines) {
@@ -92,6 +93,15 @@ std::string IndexRecordJson(const TRecordText& Record) {
     else
       AppendJsonString(Out, Value);
   }
+  if (!Statement.empty()) {
+    Out += First ? "\n  \"Statement\": [" : ",\n  \"Statement\": [";
+    First = false;
+    for (std::size_t i = 0; i < Statement.size(); ++i) {
+      Out += i ? ", " : "";
+      AppendJsonString(Out, Statement[i]);
+    }
+    Out += ']';
+  }
   Out += First ? "}" : "\n}";
   return Out;
 }
@@ -105,30 +115,31 @@ int CmdAnalyze(const TArgs& Args) {
     return CliError(Cmd, O.Error);
   if (O.Positional.size() != 1)
     return CliError(Cmd, "usage: kesan-ritm-cli analyze EXAM_DIR [--json] [--original]");
-  // The index record comes from the beat markers alone: the corrected ones when the
-  // practitioner saved corrections for this recording.
+  // The index record comes from the beat markers alone: by default the corrected ones with
+  // the automatic exclusions; with --original the recording's, analysed as they are.
   TRRList Markers;
   if (!LoadExamMarkers(Cmd, O.Positional[0], Markers))
     return 1;
-  if (!O.Flag("original")) {
-    TRRList Edited;
+  const bool Original = O.Flag("original");
+  THRVOptions Options;
+  std::vector<std::string> Statement;
+  if (!Original) {
+    TCliMessages Messages;
     TBeatTimeFault Fault;
     const std::string Exam = AddTrailingBackslash(O.Positional[0]);
-    const TEditsStatus Status = LoadMarkerEdits(Exam, Edited, &Fault);
-    if (Status == TEditsStatus::Loaded)
-      Markers = std::move(Edited);
-    else if (Status == TEditsStatus::BadTimes)
-      return CliError(Cmd, MarkerEditsStatusText(Status, Exam, Fault));
-    else if (Status != TEditsStatus::None)
-      std::cerr << "kesan-ritm-cli analyze: " << MarkerEditsStatusText(Status, Exam) << '\n';
+    if (DefaultAnalysisMarkers(Exam, Markers, Options, Messages, &Fault) == TEditsStatus::BadTimes)
+      return CliError(Cmd, MarkerEditsStatusText(TEditsStatus::BadTimes, Exam, Fault));
   }
-  const THRVResult HRV = CalcHRVIndices(Markers);
+  const THRVResult HRV = CalcHRVIndices(Markers, Options);
+  if (!Original) // the options follow the participant's automatic exclusion
+    Statement = AnalysisStatement(Markers, HRV, Options.AdjacentPairsRMSSD);
   std::string Out;
   if (O.Flag("json")) {
-    Out = IndexRecordJson(HRV.Record());
+    Out = IndexRecordJson(HRV.Record(), Statement);
     Out += '\n';
   } else {
-    // One write of the whole record: an hour holds thousands of lines.
+    // One write of the whole record: an hour holds thousands of lines. The statement
+    // follows the record, one line each, marked so that key=value readers pass over it.
     std::size_t Size = 0;
     for (const auto& Line : HRV.Record().Lines)
       Size += Line.size() + 1;
@@ -137,6 +148,8 @@ int CmdAnalyze(const TArgs& Args) {
       Out += Line;
       Out += '\n';
     }
+    for (const auto& Line : Statement)
+      Out += "# " + Line + '\n';
   }
   std::cout.write(Out.data(), static_cast<std::streamsize>(Out.size()));
   return std::cout.flush() ? 0 : CliError(Cmd, "cannot write the record");

@@ -4,6 +4,7 @@
 #include "Commands.h"
 
 #include "acquisition/SignalFiles.h"
+#include "analysis/IntervalClassification.h"
 #include "platform/FileUtils.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
@@ -46,15 +47,28 @@ bool LastECGMs(const std::string& ExamID, float& Ms) {
   return std::isfinite(Ms);
 }
 
+// "excluded": 1 by the practitioner, "auto" by the classification; "class": what the
+// classification made of the interval (an included interval of a class other than normal
+// was accepted), with the marker correction it offers.
 void PrintMarkers(const TRRList& M) {
-  std::cout << "N\tRtime, ms\tRR, ms\texcluded\n";
+  std::vector<std::string> Offer(M.size());
+  for (const TOfferedCorrection& C : OfferedCorrections(M))
+    Offer[std::size_t(C.Interval)] =
+        C.Insert ? "; --accept " + std::to_string(C.Interval + 1) + " inserts a marker at " +
+                       FloatToStrDot(C.Rtime / 1000) + " s"
+                 : "; --accept " + std::to_string(C.Interval + 1) + " deletes marker " +
+                       std::to_string(C.Marker + 1);
+  std::cout << "N\tRtime, ms\tRR, ms\texcluded\tclass\n";
   for (std::size_t i = 0; i < M.size(); ++i) {
     std::cout << i + 1 << '\t' << FloatToStrDot(M[i].Rtime) << '\t';
     if (i + 1 < M.size())
-      std::cout << FloatToStrDot(M[i + 1].Rtime - M[i].Rtime) << '\t' << (M[i].IsBad ? 1 : 0)
-                << '\n';
+      std::cout << FloatToStrDot(M[i + 1].Rtime - M[i].Rtime) << '\t'
+                << (!M[i].IsBad    ? "0"
+                    : M[i].AutoBad ? "auto"
+                                   : "1")
+                << '\t' << IntervalClassText(M[i].Class) << Offer[i] << '\n';
     else
-      std::cout << "-\t-\n";
+      std::cout << "-\t-\t-\n";
   }
 }
 
@@ -63,7 +77,7 @@ void PrintMarkers(const TRRList& M) {
 int CmdMarkers(const TArgs& Args) {
   const char* Cmd = "markers";
   const char* Usage = "usage: kesan-ritm-cli markers EXAM_DIR [--exclude N] [--include N] "
-                      "[--delete N] [--insert SECONDS] [--move N SECONDS] [--revert]";
+                      "[--delete N] [--insert SECONDS] [--move N SECONDS] [--accept N] [--revert]";
   std::string Dir;
   std::vector<TMarkerOp> Ops;
   for (std::size_t i = 0; i < Args.size(); ++i) {
@@ -71,7 +85,7 @@ int CmdMarkers(const TArgs& Args) {
     auto Need = [&](std::size_t K) { return i + K < Args.size(); };
     TMarkerOp Op;
     Op.Name = A;
-    if (A == "--exclude" || A == "--include" || A == "--delete") {
+    if (A == "--exclude" || A == "--include" || A == "--delete" || A == "--accept") {
       if (!Need(1) || !ParseInt(Args[i + 1], Op.N))
         return CliError(Cmd, A + " needs a number N");
       ++i;
@@ -104,11 +118,16 @@ int CmdMarkers(const TArgs& Args) {
   TExaminationResult R;
   if (!AnalyseExamDir(Cmd, Dir, R))
     return 1;
+  // The recording's markers as the default analysis first shows them (classified), which
+  // --revert goes back to, and the markers shown now.
   TRRList Recorded = R.Markers;
+  const bool Auto = AutoExcludeOf(R.ExamID);
+  ClassifyMarkers(Recorded, Auto);
   TCliMessages Messages;
   if (ApplyMarkerEdits(R, Messages) == TEditsStatus::BadTimes)
     return 1;
   TMarkerEditor Editor;
+  Editor.SetAutoExclude(Auto);
   Editor.Load(std::move(Recorded), R.Markers);
   if (Ops.empty()) {
     PrintMarkers(Editor.Markers());
@@ -142,6 +161,10 @@ int CmdMarkers(const TArgs& Args) {
       const float Old = Editor.Markers()[std::size_t(Op.N - 1)].Rtime;
       if (Old != Op.Ms && !Editor.Move(Op.N - 1, Op.Ms))
         return CliError(Cmd, "--move: a marker cannot pass its neighbours");
+    } else if (Op.Name == "--accept") {
+      if (!Editor.AcceptCorrection(Op.N - 1))
+        return CliError(Cmd, "--accept: no marker correction is offered for interval " +
+                                 std::to_string(Op.N));
     } else if (Op.Name == "--revert") {
       Editor.Revert();
     }
@@ -153,7 +176,8 @@ int CmdMarkers(const TArgs& Args) {
   for (int i = 0; i < Editor.IntervalCount(); ++i)
     Excluded += Editor.Markers()[std::size_t(i)].IsBad ? 1 : 0;
   std::cout << "markers: " << Editor.Count() << ", intervals: " << Editor.IntervalCount()
-            << ", excluded: " << Excluded << ", stored in "
+            << ", excluded: " << Excluded << " (" << CountAutoExclusions(Editor.Markers()).Excluded
+            << " automatically), stored in "
             << (Editor.DiffersFromRecorded() ? MarkerEditsPath(R.ExamID).string()
                                              : std::string("RR.bfd (no corrections)"))
             << '\n';

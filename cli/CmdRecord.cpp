@@ -1,6 +1,7 @@
 // record, export-ecg and demo-db: recording examinations through the sensor driver.
 #include "CliSupport.h"
 #include "Commands.h"
+#include "results/MarkerEdits.h"
 
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
@@ -156,6 +157,10 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
     return CliError(Cmd, "the examination vanished: " + ExamID);
   Db.Seance->SetValue(SeanceKey::Status, "1");
   Db.Seance->Update();
+  std::string Error;
+  if (!StoreAutomaticCorrections(ExamID, Error))
+    Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                         "the automatic exclusions were not stored: " + Error);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // one-hour recording, and the spectrum alone (its direct transform dominates the cost).
 #include "analysis/Algorithm_VKM.h"
 #include "analysis/Fourier.h"
+#include "analysis/IntervalClassification.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,26 @@ BENCHMARK(BM_CalcHRVIndices)
     ->Arg(1000)
     ->Arg(4500)
     ->Arg(6000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The interval classification that runs at the end of a recording and after every marker
+// edit: one hour (4500 beats), a fast hour and 24 hours (108000 beats).
+void BM_ClassifyMarkers(benchmark::State& State) {
+  const TRRList List = MakeRecording(static_cast<int>(State.range(0)));
+  int Excluded = 0;
+  for (auto _ : State) {
+    TRRList M = List;
+    ClassifyMarkers(M, true);
+    Excluded = CountAutoExclusions(M).Excluded;
+    benchmark::DoNotOptimize(M);
+  }
+  State.counters["excluded"] = Excluded;
+}
+BENCHMARK(BM_ClassifyMarkers)
+    ->Arg(4500)
+    ->Arg(6000)
+    ->Arg(108000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

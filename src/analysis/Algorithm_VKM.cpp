@@ -56,18 +56,24 @@ std::string FormatIndex(float X) {
   return FormatFixed(X, X > 1 ? 1 : 3);
 }
 
-std::vector<float> IncludedIntervals(const TRRList& RRList) {
-  std::vector<float> Intervals;
+namespace {
+
+// The included intervals (ms) and the number of the interval each one is in the list.
+void IncludedIntervalsNumbered(const TRRList& RRList, std::vector<float>& Intervals,
+                               std::vector<int>* Numbers) {
   if (RRList.size() < 2)
-    return Intervals;
+    return;
   Intervals.reserve(RRList.size() - 1);
   for (std::size_t i = 0; i + 1 < RRList.size(); ++i)
-    if (!RRList[i].IsBad)
+    if (!RRList[i].IsBad) {
       Intervals.push_back(F32(static_cast<double>(RRList[i + 1].Rtime) - RRList[i].Rtime));
-  return Intervals;
+      if (Numbers)
+        Numbers->push_back(static_cast<int>(i));
+    }
 }
 
-std::vector<float> RejectArtefacts(std::span<const float> Intervals, float Low, float High) {
+// Marks what the artefact filter drops (see RejectArtefacts).
+std::vector<char> ArtefactMask(std::span<const float> Intervals, float Low, float High) {
   const std::size_t Count = Intervals.size();
   std::vector<char> Rejected(Count, 0);
   for (std::size_t c = 0; c < Count;) {
@@ -83,9 +89,22 @@ std::vector<float> RejectArtefacts(std::span<const float> Intervals, float Low, 
       Rejected[c + 1] = 1;
     c += 2;
   }
+  return Rejected;
+}
+
+} // namespace
+
+std::vector<float> IncludedIntervals(const TRRList& RRList) {
+  std::vector<float> Intervals;
+  IncludedIntervalsNumbered(RRList, Intervals, nullptr);
+  return Intervals;
+}
+
+std::vector<float> RejectArtefacts(std::span<const float> Intervals, float Low, float High) {
+  const std::vector<char> Rejected = ArtefactMask(Intervals, Low, High);
   std::vector<float> Kept;
-  Kept.reserve(Count);
-  for (std::size_t i = 0; i < Count; ++i)
+  Kept.reserve(Intervals.size());
+  for (std::size_t i = 0; i < Intervals.size(); ++i)
     if (!Rejected[i])
       Kept.push_back(Intervals[i]);
   return Kept;
@@ -130,8 +149,9 @@ void THRVResult::Add(std::string Key, std::string_view ValueText) {
 
 namespace {
 
-// Mean, standard deviation, pulse, percentiles and their ratios, RMSSD.
-void CalcTimeDomain(const std::vector<float>& X, THRVIndices& I) {
+// Mean, standard deviation, pulse, percentiles and their ratios, RMSSD. Numbers: the
+// interval number of each x in the marker list, when only neighbours there make a pair.
+void CalcTimeDomain(const std::vector<float>& X, const std::vector<int>* Numbers, THRVIndices& I) {
   const int N = static_cast<int>(X.size());
   float Sum = 0;
   for (float V : X)
@@ -157,11 +177,16 @@ void CalcTimeDomain(const std::vector<float>& X, THRVIndices& I) {
   I.RMaxRMin = F32(static_cast<double>(I.RMax) / I.RMin);
 
   float SumDiffSq = 0;
+  int Pairs = 0;
   for (int i = 0; i + 1 < N; ++i) {
+    if (Numbers && (*Numbers)[std::size_t(i) + 1] != (*Numbers)[std::size_t(i)] + 1)
+      continue;
     const double D = static_cast<double>(X[i]) - X[i + 1];
     SumDiffSq = F32(SumDiffSq + D * D);
+    ++Pairs;
   }
-  I.RMSSD = F32(std::sqrt(static_cast<double>(SumDiffSq) / (N - 1)));
+  I.RMSSDPairs = Pairs;
+  I.RMSSD = Pairs > 0 ? F32(std::sqrt(static_cast<double>(SumDiffSq) / Pairs)) : 0;
 }
 
 // Histogram and the variational-pulsometry indices (needs X, the variation range, first).
@@ -253,7 +278,7 @@ void THRVResult::WriteRecord() {
   Add("Moda", FormatIndex(I.Moda));
   Add("AModa", FormatIndex(I.AModa));
   Add("IN", FormatIndex(I.IN));
-  Add("RMSSD", FormatIndex(I.RMSSD));
+  Add("RMSSD", I.RMSSDPairs > 0 ? FormatIndex(I.RMSSD) : std::string(NotAvailableValue));
   Add("PAPR", FormatIndex(I.PAPR));
   Add("IVR", FormatIndex(I.IVR));
   Add("VPR", FormatIndex(I.VPR));
@@ -276,10 +301,21 @@ void THRVResult::WriteRecord() {
   Add("IC", I.ICAvailable ? FormatIndex(I.IC) : std::string(NotAvailableValue));
 }
 
-THRVResult CalcHRVIndices(const TRRList& RRList) {
+THRVResult CalcHRVIndices(const TRRList& RRList, const THRVOptions& Options) {
   SetDecimalSeparator('.');
   THRVResult R;
-  R.Intervals = RejectArtefacts(IncludedIntervals(RRList), MinRRInterval, MaxRRInterval);
+  std::vector<float> Included;
+  std::vector<int> Numbers;
+  IncludedIntervalsNumbered(RRList, Included, Options.AdjacentPairsRMSSD ? &Numbers : nullptr);
+  const std::vector<char> Rejected = ArtefactMask(Included, MinRRInterval, MaxRRInterval);
+  std::vector<int> KeptNumbers;
+  R.Intervals.reserve(Included.size());
+  for (std::size_t i = 0; i < Included.size(); ++i)
+    if (!Rejected[i]) {
+      R.Intervals.push_back(Included[i]);
+      if (Options.AdjacentPairsRMSSD)
+        KeptNumbers.push_back(Numbers[i]);
+    }
   const int N = static_cast<int>(R.Intervals.size());
   R.Indices.N = N;
   if (N < 3) {
@@ -287,7 +323,7 @@ THRVResult CalcHRVIndices(const TRRList& RRList) {
     return R;
   }
   R.Valid = true;
-  CalcTimeDomain(R.Intervals, R.Indices);
+  CalcTimeDomain(R.Intervals, Options.AdjacentPairsRMSSD ? &KeptNumbers : nullptr, R.Indices);
   CalcHistogram(R.Intervals, R.Indices);
   CalcSpectrum(R.Intervals, R);
   R.WriteRecord();

@@ -46,6 +46,14 @@ std::vector<float> IncludedIntervals(const TRRList& RRList);
 // Index record: ms with 300 and 1700; the scattergram uses the same rule on seconds.
 std::vector<float> RejectArtefacts(std::span<const float> Intervals, float Low, float High);
 
+// Which intervals the analysis takes beyond the exclusions of the marker list.
+struct THRVOptions {
+  // RMSSD over pairs of intervals that follow each other in the marker list and are both
+  // kept. Off: the differences run over the kept intervals as if they were consecutive, so
+  // an excluded interval joins its neighbours into a pair that never occurred.
+  bool AdjacentPairsRMSSD = false;
+};
+
 // Scalar indices of the record, as stored before formatting.
 struct THRVIndices {
   int N = 0;          // intervals after the artefact filter
@@ -62,10 +70,11 @@ struct THRVIndices {
   float AModa = 0;                            // % of N in that bin
   float IN = 0;                               // stress index
   float RMSSD = 0;                            // ms
-  float PAPR = 0;                             // AModa / Moda (s)
-  float IVR = 0;                              // AModa / X (s)
-  float VPR = 0;                              // 1 / (Moda * X) (s)
-  int FourierCount = 0;                       // spectrum bins, N div 2
+  int RMSSDPairs = 0;    // pairs of intervals behind RMSSD; with none RMSSD has no value
+  float PAPR = 0;        // AModa / Moda (s)
+  float IVR = 0;         // AModa / X (s)
+  float VPR = 0;         // 1 / (Moda * X) (s)
+  int FourierCount = 0;  // spectrum bins, N div 2
   float FourierStep = 0; // Hz between bins: the intervals taken as samples every Mean ms
   float HF = 0;          // ms², 0.15 <= f <= 0.4 Hz
   float LF = 0;          // ms², 0.04 <= f < 0.15 Hz
@@ -98,7 +107,7 @@ public:
   bool HasKey(std::string_view Key) const;
 
 private:
-  friend THRVResult CalcHRVIndices(const TRRList& RRList);
+  friend THRVResult CalcHRVIndices(const TRRList& RRList, const THRVOptions& Options);
   void Add(std::string Key, std::string_view ValueText);
   void WriteRecord(); // the record of Indices and the spectrum, in its fixed order
 
@@ -108,4 +117,8 @@ private:
 
 // Computes the index record of a beat list (Rtime and IsBad are read). Sets the program-wide
 // decimal separator to "." (it stays so); the record itself always uses ".".
-THRVResult CalcHRVIndices(const TRRList& RRList);
+// Without options (or with the defaults) the record is the original one, formula for formula.
+THRVResult CalcHRVIndices(const TRRList& RRList, const THRVOptions& Options);
+inline THRVResult CalcHRVIndices(const TRRList& RRList) {
+  return CalcHRVIndices(RRList, THRVOptions{});
+}

@@ -2,6 +2,7 @@
 
 #include "acquisition/Redetection.h"
 #include "acquisition/SignalFiles.h"
+#include "analysis/IntervalClassification.h"
 #include "results/MarkerEdits.h"
 
 bool FindBeatsAgain(const std::string& ExamID, const TDetectorSettings& Settings, TRRList& Markers,
@@ -19,5 +20,7 @@ bool RedetectExamination(const std::string& ExamID, const TDetectorSettings& Set
     return false;
   TRRList Recorded;
   LoadRRMarkers(ExamID + "RR.bfd", Recorded);
+  // The beats found again are classified like those of a new recording.
+  ClassifyMarkers(Markers, AutoExcludeOf(ExamID));
   return SaveMarkerEdits(ExamID, Markers, Recorded, Error);
 }

@@ -21,7 +21,7 @@ int LastSampleSeconds(const std::string& ECGFile, bool& Readable) {
 } // namespace
 
 void ReanalyseMarkers(TExaminationResult& R) {
-  R.HRV = CalcHRVIndices(R.Markers);
+  R.HRV = CalcHRVIndices(R.Markers, R.Options);
   R.Index = TIndexRecord(R.HRV.Record().Lines);
   R.Factors = CalcConstitutionFactors(R.Index);
   R.Meridians = CalcMeridians(R.Index);

@@ -21,6 +21,8 @@ struct TExaminationResult {
   bool HasPatient = false;     // the parent folder is a participant record
   bool HasSeance = false;      // the folder is an examination record of that participant
   TRRList Markers;             // beat markers from RR.bfd (the results frame edits them)
+  THRVOptions Options;         // of the analysis; the original one unless the default
+                               // pipeline (ApplyMarkerEdits) set them
   int RealSessionDuration = 0; // s, the last ECG sample's time truncated
 
   // Set when RR.bfd (or the corrections applied to it) holds beat times that cannot be

@@ -1,13 +1,18 @@
 #include "results/MarkerEdits.h"
 
+#include "acquisition/SignalFiles.h"
 #include "analysis/Algorithm_VKM.h"
+#include "analysis/IntervalClassification.h"
 #include "platform/FileUtils.h"
 #include "platform/SystemErrors.h"
 #include "results/ExaminationAnalysis.h"
 #include "shell/Messages.h"
 #include "store/DBEngine.h"
+#include "store/Data.h"
+#include "store/NumberFormat.h"
 #include "store/RecordText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -109,7 +114,8 @@ bool SameMarkers(const TRRList& A, const TRRList& B) {
   if (A.size() != B.size())
     return false;
   for (std::size_t i = 0; i < A.size(); ++i)
-    if (std::memcmp(&A[i].Rtime, &B[i].Rtime, sizeof(float)) != 0 || A[i].IsBad != B[i].IsBad)
+    if (std::memcmp(&A[i].Rtime, &B[i].Rtime, sizeof(float)) != 0 || A[i].IsBad != B[i].IsBad ||
+        A[i].AutoBad != B[i].AutoBad || A[i].Class != B[i].Class)
       return false;
   return true;
 }
@@ -145,7 +151,12 @@ bool TMarkerEditor::Move(int Index, float Rtime) {
     return false;
   BeginChange();
   FMarkers[i].Rtime = Rtime;
+  Reclassify();
   return true;
+}
+
+void TMarkerEditor::Reclassify() {
+  ClassifyMarkers(FMarkers, FAutoExclude);
 }
 
 int TMarkerEditor::Insert(float Rtime) {
@@ -160,6 +171,7 @@ int TMarkerEditor::Insert(float Rtime) {
   TRRData M;
   M.Rtime = Rtime;
   FMarkers.insert(FMarkers.begin() + std::ptrdiff_t(At), M);
+  Reclassify();
   return int(At);
 }
 
@@ -168,6 +180,7 @@ bool TMarkerEditor::Delete(int Index) {
     return false;
   BeginChange();
   FMarkers.erase(FMarkers.begin() + Index);
+  Reclassify();
   return true;
 }
 
@@ -176,8 +189,20 @@ bool TMarkerEditor::SetExcluded(int Interval, bool Excluded) {
       FMarkers[std::size_t(Interval)].IsBad == Excluded)
     return false;
   BeginChange();
-  FMarkers[std::size_t(Interval)].IsBad = Excluded;
+  const int Pause = Excluded ? CompensatoryIntervalOf(FMarkers, Interval) : -1;
+  for (const int i : {Interval, Pause})
+    if (i >= 0) {
+      FMarkers[std::size_t(i)].IsBad = Excluded;
+      FMarkers[std::size_t(i)].AutoBad = false;
+    }
   return true;
+}
+
+bool TMarkerEditor::AcceptCorrection(int Interval) {
+  const auto C = OfferedCorrectionFor(FMarkers, Interval);
+  if (!C)
+    return false;
+  return C->Insert ? Insert(C->Rtime) >= 0 : Delete(C->Marker);
 }
 
 bool TMarkerEditor::Revert() {
@@ -193,6 +218,7 @@ bool TMarkerEditor::Replace(TRRList Markers) {
     return false;
   BeginChange();
   FMarkers = std::move(Markers);
+  Reclassify();
   return true;
 }
 
@@ -272,15 +298,40 @@ bool ReadRRSource(const fs::path& RRFile, TRRSource& Source) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kClassLetters = "NPCMXLS"; // by TIntervalClass
+
+bool Classified(const TRRList& Markers) {
+  return std::any_of(Markers.begin(), Markers.end(), [](const TRRData& M) {
+    return M.AutoBad || M.Class != TIntervalClass::Normal;
+  });
+}
+
+} // namespace
+
 std::string MarkerEditsText(const TRRSource& Source, const TRRList& Markers) {
+  const bool Version2 = Classified(Markers);
   std::string Text;
-  Text.reserve(Markers.size() * 14 + 160);
-  Text += kMarkerEditsHeader;
+  Text.reserve(Markers.size() * 16 + 200);
+  Text += Version2 ? kMarkerEditsHeader2 : kMarkerEditsHeader;
   Text += "\nSource=RR.bfd\nSourceSize=" + std::to_string(Source.Size) +
-          "\nSourceSHA256=" + Source.Sha256 + "\nCount=" + std::to_string(Markers.size()) + "\n";
+          "\nSourceSHA256=" + Source.Sha256 + "\n";
+  if (Version2) {
+    Text += "Classification=";
+    Text += kClassificationName;
+    Text += '\n';
+  }
+  Text += "Count=" + std::to_string(Markers.size()) + "\n";
   for (const TRRData& M : Markers) {
     Text += ShortestFloat(M.Rtime);
-    Text += M.IsBad ? " 1\n" : " 0\n";
+    if (!Version2) {
+      Text += M.IsBad ? " 1\n" : " 0\n";
+      continue;
+    }
+    Text += !M.IsBad ? " 0 " : M.AutoBad ? " a " : " 1 ";
+    Text += kClassLetters[std::size_t(M.Class)];
+    Text += '\n';
   }
   return Text;
 }
@@ -291,8 +342,9 @@ TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TR
     *Fault = {};
   std::size_t Pos = 0;
   std::string_view Line, Value;
-  if (!NextLine(Text, Pos, Line) || Line != kMarkerEditsHeader)
+  if (!NextLine(Text, Pos, Line) || (Line != kMarkerEditsHeader && Line != kMarkerEditsHeader2))
     return TEditsStatus::Damaged;
+  const bool Version2 = Line == kMarkerEditsHeader2;
   if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Source", Value) || Value != "RR.bfd")
     return TEditsStatus::Damaged;
   std::uint64_t Size = 0;
@@ -301,6 +353,10 @@ TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TR
   std::string_view Hash;
   if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "SourceSHA256", Hash) || Hash.size() != 64 ||
       Hash.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    return TEditsStatus::Damaged;
+  // Classes of another method would not mean the same: such a file is not ours to read.
+  if (Version2 && (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Classification", Value) ||
+                   Value != kClassificationName))
     return TEditsStatus::Damaged;
   std::size_t Count = 0;
   if (!NextLine(Text, Pos, Line) || !ValueOf(Line, "Count", Value) || !ParseWhole(Value, Count))
@@ -315,11 +371,21 @@ TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TR
     if (Blank == std::string_view::npos)
       return TEditsStatus::Damaged;
     TRRData M;
-    const std::string_view Flag = Line.substr(Blank + 1);
+    std::string_view Flag = Line.substr(Blank + 1);
+    if (Version2) {
+      // "<flag> <class letter>"
+      const auto Letter =
+          Flag.size() == 3 && Flag[1] == ' ' ? kClassLetters.find(Flag[2]) : std::string_view::npos;
+      if (Letter == std::string_view::npos)
+        return TEditsStatus::Damaged;
+      M.Class = TIntervalClass(Letter);
+      Flag = Flag.substr(0, 1);
+      M.AutoBad = Flag == "a";
+    }
     // "nan" and "inf" read as numbers here: the time check below names the marker.
-    if (!ParseWhole(Line.substr(0, Blank), M.Rtime) || (Flag != "0" && Flag != "1"))
+    if (!ParseWhole(Line.substr(0, Blank), M.Rtime) || (Flag != "0" && Flag != "1" && !M.AutoBad))
       return TEditsStatus::Damaged;
-    M.IsBad = Flag == "1";
+    M.IsBad = Flag != "0";
     List.push_back(M);
   }
   // The count guards against a file cut short (lines lost at the end).
@@ -377,7 +443,7 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
                      std::string& Error) {
   const fs::path Path = MarkerEditsPath(ExamID);
   std::error_code Ec;
-  if (SameMarkers(Markers, Recorded)) {
+  if (SameMarkers(Markers, Recorded) && !Classified(Markers)) {
     if (!fs::remove(Path, Ec) && Ec) {
       Error = Path.string() + ": " + SystemErrorText(Ec.value());
       return false;
@@ -402,26 +468,111 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
   return true;
 }
 
+bool AutoExcludeOf(const std::string& ExamID) {
+  const std::string PatientID = TDB::GetParentIDFromID(AddTrailingBackslash(ExamID));
+  if (PatientID.empty())
+    return true;
+  TDB Db;
+  TDBObject& Patient = *Db.Patient;
+  Patient.SetParentID(TDB::GetParentIDFromID(PatientID));
+  return !Patient.Find(PatientID) || Patient.GetValue(PatientKey::AutoExclude) != "0";
+}
+
+THRVOptions AnalysisOptions(bool AutoExclude) {
+  THRVOptions O;
+  O.AdjacentPairsRMSSD = AutoExclude;
+  return O;
+}
+
+TEditsStatus DefaultAnalysisMarkers(const std::string& ExamID, TRRList& Markers,
+                                    THRVOptions& Options, TMessageSink& Messages,
+                                    TBeatTimeFault* Fault) {
+  TRRList Edited;
+  const TEditsStatus Status = LoadMarkerEdits(ExamID, Edited, Fault);
+  if (Status == TEditsStatus::BadTimes)
+    return Status; // damaged data, not a stale file: the caller refuses the examination
+  const bool StoredClasses = Status == TEditsStatus::Loaded && Classified(Edited);
+  if (Status == TEditsStatus::Loaded)
+    Markers = std::move(Edited);
+  else if (Status != TEditsStatus::None)
+    Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                         MarkerEditsStatusText(Status, ExamID));
+  const bool Auto = AutoExcludeOf(ExamID);
+  // A stored classification is kept as it was made, so an examination's indices do not move
+  // with a later version of the method; without automatic exclusion it is set aside.
+  if (!(Auto && StoredClasses))
+    ClassifyMarkers(Markers, Auto);
+  Options = AnalysisOptions(Auto);
+  return Status;
+}
+
 TEditsStatus ApplyMarkerEdits(TExaminationResult& R, TMessageSink& Messages) {
   if (!R.BadBeatTimes.empty())
     return TEditsStatus::None; // the recording itself was refused
-  TRRList Edited;
   TBeatTimeFault Fault;
-  const TEditsStatus Status = LoadMarkerEdits(R.ExamID, Edited, &Fault);
-  if (Status == TEditsStatus::Loaded) {
-    R.Markers = std::move(Edited);
-    ReanalyseMarkers(R);
-  } else if (Status == TEditsStatus::BadTimes) {
+  const TEditsStatus Status =
+      DefaultAnalysisMarkers(R.ExamID, R.Markers, R.Options, Messages, &Fault);
+  if (Status == TEditsStatus::BadTimes) {
     R.BadBeatTimes = MarkerEditsStatusText(Status, R.ExamID, Fault);
     R.HasRR = false;
     R.Markers.clear();
-    ReanalyseMarkers(R);
     Messages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok, R.BadBeatTimes);
-  } else if (Status != TEditsStatus::None) {
-    Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                         MarkerEditsStatusText(Status, R.ExamID));
   }
+  ReanalyseMarkers(R);
   return Status;
+}
+
+std::vector<std::string> AnalysisStatement(const TRRList& Markers, const THRVResult& HRV,
+                                           bool AutoExclude) {
+  std::vector<std::string> Lines;
+  if (AutoExclude)
+    Lines.push_back(AutoExclusionText(CountAutoExclusions(Markers)));
+  if (Markers.size() < 2) {
+    Lines.push_back("Интервалов нет: в записи меньше двух R-зубцов.");
+    return Lines;
+  }
+  // Every interval counts here, excluded or not: a gap in the recording is worth saying
+  // whoever excluded it.
+  int Short = 0, Long = 0;
+  float Longest = 0;
+  for (std::size_t i = 0; i + 1 < Markers.size(); ++i) {
+    const float L = float(double(Markers[i + 1].Rtime) - Markers[i].Rtime);
+    if (L < MinRRInterval || std::isnan(L))
+      ++Short;
+    else if (L > MaxRRInterval) {
+      ++Long;
+      Longest = std::max(Longest, L);
+    }
+  }
+  if (Short > 0)
+    Lines.push_back("Не анализируются интервалы короче 300 мс (пульс выше 200 уд/мин или "
+                    "помехи): " +
+                    std::to_string(Short) + ".");
+  if (Long > 0)
+    Lines.push_back("Не анализируются интервалы длиннее 1700 мс (пульс ниже 35 уд/мин, пауза "
+                    "или разрыв записи): " +
+                    std::to_string(Long) + ", самый длинный " + FormatFixed(Longest / 1000, 1) +
+                    " с.");
+  if (!HRV.Valid)
+    Lines.push_back("Индексы не рассчитаны: для анализа осталось интервалов: " +
+                    std::to_string(HRV.Indices.N) + ", нужно не меньше 3.");
+  else if (HRV.Indices.RMSSDPairs == 0)
+    Lines.push_back("RMSSD не рассчитан: нет двух соседних интервалов, взятых в анализ.");
+  return Lines;
+}
+
+bool StoreAutomaticCorrections(const std::string& ExamID, std::string& Error) {
+  const std::string Exam = AddTrailingBackslash(ExamID);
+  TRRList Recorded;
+  if (!LoadRRMarkers(Exam + "RR.bfd", Recorded)) {
+    Error = "не удалось прочитать " + Exam + "RR.bfd";
+    return false;
+  }
+  if (!AutoExcludeOf(Exam))
+    return true;
+  TRRList Classified = Recorded;
+  ClassifyMarkers(Classified, true);
+  return SaveMarkerEdits(Exam, Classified, Recorded, Error);
 }
 
 std::string RRIntervalsText(const TRRList& Markers) {

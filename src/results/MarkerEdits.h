@@ -16,12 +16,26 @@
 //   ...                             float, "." as separator) and 1 when the interval
 //                                   starting at it is excluded, else 0
 //
+// When the intervals were classified (IntervalClassification.h) the file is of version 2:
+//
+//   KesanRitm RR edits 2            first line, exactly
+//   Source=RR.bfd, SourceSize=, SourceSHA256=   as above
+//   Classification=Lipponen-Tarvainen-2019      the method that classified the intervals
+//   Count=2290
+//   812.5 0 N                       Rtime; 0 included, 1 excluded by the practitioner, a
+//   1630.25 a P                     excluded automatically; the interval's class: N normal,
+//   ...                             P premature, C compensatory, M missed beat, X extra
+//                                   beat, L long, S short (a class other than N on an
+//                                   included interval: the practitioner accepted it)
+//
+// Version 1 files are read as before (no class, every exclusion the practitioner's).
 // Lines end with LF (a CR before it is accepted). When RR.bfd no longer has that size and
 // hash (the examination was recorded again), or the file is damaged or foreign, it is not
 // used and the recording's markers are shown instead. A file that is whole and made from this
-// recording but whose times break the rule of BeatTimes.h (marker n, on line n + 5, not a
+// recording but whose times break the rule of BeatTimes.h (marker n, on line n + 5 or 6, not a
 // finite number or not later than marker n − 1) is damaged data, not just a stale file: the
 // examination is not analysed, as with such an RR.bfd.
+#include "analysis/Algorithm_VKM.h"
 #include "analysis/BeatTimes.h"
 #include "analysis/RRData.h"
 
@@ -36,6 +50,8 @@ struct TExaminationResult;
 
 inline constexpr const char* kMarkerEditsFileName = "RRedit.txt";
 inline constexpr std::string_view kMarkerEditsHeader = "KesanRitm RR edits 1";
+inline constexpr std::string_view kMarkerEditsHeader2 = "KesanRitm RR edits 2";
+inline constexpr std::string_view kClassificationName = "Lipponen-Tarvainen-2019";
 
 // Lowest hex SHA-256 of Bytes.
 std::string Sha256Hex(std::string_view Bytes);
@@ -55,6 +71,12 @@ public:
     Load(std::move(Recorded), std::move(Copy));
   }
   void Clear() { Load({}); }
+  // Classify the intervals again after every change of the marker times, excluding what is
+  // not normal (the participant's automatic exclusion); off: no classification.
+  void SetAutoExclude(bool On) { FAutoExclude = On; }
+  bool AutoExclude() const { return FAutoExclude; }
+  // The classification of the list as it is now (after a drag), without an undo step.
+  void Reclassify();
 
   const TRRList& Markers() const { return FMarkers; }
   // The list itself, for the pixel columns that painting stores in it and for a drag in
@@ -77,9 +99,15 @@ public:
   // Removes marker Index; its two intervals become one, which keeps the exclusion state of
   // the marker before it.
   bool Delete(int Index);
-  // Excludes (or includes again) interval Interval, the one starting at marker Interval.
+  // Excludes (or includes again) interval Interval, the one starting at marker Interval: the
+  // practitioner's decision, which a later classification keeps. Excluding the premature
+  // interval of an ectopic beat excludes its compensatory interval too (one step): the pause
+  // is as far from the rhythm as the early beat.
   bool SetExcluded(int Interval, bool Excluded);
-  // Back to the recording's markers, none excluded (one undo step).
+  // Carries out the marker correction the classification offers for interval Interval (a
+  // missed beat inserted, an extra beat's marker deleted); false when none is offered.
+  bool AcceptCorrection(int Interval);
+  // Back to the recording's markers as they were first shown (one undo step).
   bool Revert();
   // The whole list at once, as beats found again in the ECG (one undo step); false when it
   // equals the current list.
@@ -105,9 +133,10 @@ private:
 
   TRRList FRecorded, FMarkers, FSaved;
   std::vector<TRRList> FUndo, FRedo;
+  bool FAutoExclude = false;
 };
 
-// Same times and exclusions (pixel columns do not count).
+// Same times, exclusions and classes (pixel columns do not count).
 bool SameMarkers(const TRRList& A, const TRRList& B);
 
 // ---------------------------------------------------------------------------- the file
@@ -148,19 +177,51 @@ std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID
                                   const TBeatTimeFault& Fault = {});
 
 // Stores Markers as the examination's edits; when they equal the recording's markers
-// (Recorded) the edits file is removed instead, so the recording is used as it is. False,
-// with Error set, when RR.bfd cannot be read, the markers' times break the rule of
-// CheckBeatTimes (such a file could not be read back) or the file cannot be written; an
-// existing edits file is then left as it was.
+// (Recorded) and carry no classification the edits file is removed instead, so the
+// recording is used as it is. False, with Error set, when RR.bfd cannot be read, the markers'
+// times break the rule of CheckBeatTimes (such a file could not be read back) or the file
+// cannot be written; an existing edits file is then left as it was.
 bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TRRList& Recorded,
                      std::string& Error);
 
-// The markers an examination is shown with: its stored edits when they fit its RR.bfd,
-// otherwise the recording's (already in Result.Markers); the analysis follows (the blended
-// profile is the caller's to renew when Loaded). A file that cannot be used is reported
-// through Messages. BadTimes refuses the examination: Result gets BadBeatTimes, HasRR false
-// and no markers, and the message is an error. Returns the status of the edits file.
+// ------------------------------------------------------------------ the default analysis
+
+// The participant's "Analysis.AutoExclude" for the examination ExamID (its parent folder):
+// false only for "0"; true when missing or when there is no participant record.
+bool AutoExcludeOf(const std::string& ExamID);
+
+// The analysis options that go with the automatic exclusion.
+THRVOptions AnalysisOptions(bool AutoExclude);
+
+// The markers the analysis of ExamID takes by default, starting from the recording's
+// Markers (RR.bfd): the stored corrections when they fit RR.bfd; with the participant's
+// automatic exclusion the stored classification, or, for an examination stored without it,
+// one computed now and not written; without it no classification (automatic exclusions of
+// a stored file are dropped). Options: the analysis options that go with it. A file that
+// cannot be used is reported through Messages, except BadTimes (damaged times, Fault set),
+// which is returned with Markers untouched for the caller to refuse the examination. Returns
+// the status of the edits file.
+TEditsStatus DefaultAnalysisMarkers(const std::string& ExamID, TRRList& Markers,
+                                    THRVOptions& Options, TMessageSink& Messages,
+                                    TBeatTimeFault* Fault = nullptr);
+
+// The markers an examination is shown with (DefaultAnalysisMarkers on Result.Markers, which
+// holds the recording's), then the analysis; the blended profile is the caller's to renew.
+// BadTimes refuses the examination: Result gets BadBeatTimes, HasRR false and no markers,
+// and the message is an error.
 TEditsStatus ApplyMarkerEdits(TExaminationResult& Result, TMessageSink& Messages);
+
+// What the analysis of Markers did not take, in words, for the examination's statement:
+// with AutoExclude "Исключено автоматически: N из M интервалов" first, then what could not
+// be analysed (no intervals, intervals outside 300..1700 ms, too few intervals, no RMSSD).
+std::vector<std::string> AnalysisStatement(const TRRList& Markers, const THRVResult& HRV,
+                                           bool AutoExclude);
+
+// Classifies the intervals of RR.bfd and stores the automatic exclusions as the
+// examination's corrections (when the participant's automatic exclusion is on): called when
+// a recording or an import has ended. Stored corrections are replaced. False, with Error
+// set, when RR.bfd cannot be read or the file cannot be written.
+bool StoreAutomaticCorrections(const std::string& ExamID, std::string& Error);
 
 // --------------------------------------------------------------------------- the export
 

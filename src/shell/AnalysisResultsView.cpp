@@ -1,6 +1,7 @@
 #include "shell/AnalysisResultsView.h"
 
 #include "recommend/ConstitutionProfile.h"
+#include "results/MarkerEdits.h"
 #include "shell/Messages.h"
 
 void TAnalysisResultsView::SetSessionID(const std::string& ID) {
@@ -11,11 +12,16 @@ void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   FResult = {};
   if (ID.empty())
     return;
+  // The default analysis, as the results frame shows it: corrections and automatic
+  // exclusions.
   FResult = AnalyseExamination(ID);
   if (!FResult.BadBeatTimes.empty()) {
     FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok, FResult.BadBeatTimes);
     return; // no results: the pages show the examination as one without analysis
   }
+  // Damaged corrections are told by ApplyMarkerEdits and leave no results either.
+  if (FResult.HasRR && ApplyMarkerEdits(FResult, FMessages) == TEditsStatus::BadTimes)
+    return;
   BlendProfile(FResult, FMessages);
   FHasResult = true;
 }

@@ -1,5 +1,6 @@
 #include "shell/NewExamination.h"
 
+#include "results/MarkerEdits.h"
 #include "store/DBEngine.h"
 #include "store/Data.h"
 
@@ -23,5 +24,8 @@ bool FinishExamination(TDBObject& Seance, const std::string& ExaminationID, int 
     return false;
   Seance.SetValue(SeanceKey::Status, "1");
   Seance.Update();
+  // Not storing them loses nothing: the analysis classifies an examination without them.
+  std::string Error;
+  StoreAutomaticCorrections(ExaminationID, Error);
   return true;
 }

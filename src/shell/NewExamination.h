@@ -12,5 +12,6 @@ std::string CreateExamination(TDBObject& Seance, const std::string& PatientID,
                               const std::string& Date);
 // After a recording: an examination into which ECGRecords samples were written becomes
 // complete (Status "1"); with none it keeps its status. Returns whether it is now marked.
-// Throws when the record cannot be saved.
+// Throws when the record cannot be saved. The intervals are then classified and the automatic
+// exclusions stored as the examination's corrections.
 bool FinishExamination(TDBObject& Seance, const std::string& ExaminationID, int ECGRecords);

@@ -52,6 +52,9 @@ inline const char* const SkipTime = "Training.Algorithm.SkipTime";   // ms, defa
 // "1": threshold and refractory time from the signal; "0": the two values above. Missing: "1"
 // unless a threshold is stored.
 inline const char* const AutoThreshold = "Training.Algorithm.Auto";
+// "0": the analysis takes every interval the practitioner did not exclude; missing or "1":
+// intervals the classification finds not normal are excluded as well.
+inline const char* const AutoExclude = "Analysis.AutoExclude";
 inline const char* const Options = "Options";
 } // namespace PatientKey
 

@@ -418,7 +418,8 @@ TEST_P(ReferenceRecord, MatchesTheIndependentScript) {
   ASSERT_FALSE(Beats.empty());
   ASSERT_FALSE(Record.empty());
 
-  const THRVResult R = CalcHRVIndices(Beats);
+  // The independent script computes the original record: no option of the analysis is on.
+  const THRVResult R = CalcHRVIndices(Beats, THRVOptions{});
   EXPECT_THAT(R.Record().Lines, ElementsAreArray(Record));
   // Bin powers: the same floats, but for a last-place difference where the two sine
   // routines happen to round a product differently.
@@ -433,3 +434,39 @@ TEST_P(ReferenceRecord, MatchesTheIndependentScript) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceRecord,
                          ::testing::Values("five_intervals", "ten_minutes", "half_hour",
                                            "constant_960", "too_few"));
+
+// RMSSD of the marker list's pairs: an excluded interval (or one the artefact filter drops)
+// breaks the pair on both sides instead of joining its neighbours into one.
+TEST(HRVIndices, RMSSDTakesOnlyAdjacentKeptPairsWhenAsked) {
+  struct TCase {
+    const char* Name;
+    std::vector<double> RR;
+    std::vector<int> Excluded; // intervals excluded in the marker list
+    const char* Original;      // RMSSD of the original formula
+    const char* Adjacent;      // over adjacent kept pairs
+  };
+  const TCase Cases[] = {
+      // no exclusion: the same pairs either way, sqrt((100 + 400 + 900) / 3)
+      {"none excluded", {800, 810, 790, 820}, {}, "21.6", "21.6"},
+      // 2 excluded: original pairs (800,810) (810,820) (820,830); adjacent only (800,810)
+      // and (820,830)
+      {"one excluded", {800, 810, 500, 820, 830}, {2}, "10.0", "10.0"},
+      {"excluded between far values", {800, 810, 500, 900, 910}, {2}, "52.6", "10.0"},
+      // the filter drops 250 with its neighbours: 1000 and 980 are not next to each other
+      {"artefact filter", {1000, 1010, 800, 250, 700, 980, 990}, {}, "19.1", "10.0"},
+      // no two kept intervals are neighbours: no RMSSD
+      {"no pairs", {800, 500, 820, 500, 840}, {1, 3}, "20.0", "-"},
+  };
+  for (const TCase& C : Cases) {
+    TRRList M = BeatsFromIntervals(C.RR);
+    for (int i : C.Excluded)
+      M[std::size_t(i)].IsBad = true;
+    EXPECT_EQ(V(CalcHRVIndices(M, THRVOptions{}), "RMSSD"), C.Original) << C.Name;
+    THRVOptions Adjacent;
+    Adjacent.AdjacentPairsRMSSD = true;
+    const THRVResult R = CalcHRVIndices(M, Adjacent);
+    EXPECT_EQ(V(R, "RMSSD"), C.Adjacent) << C.Name;
+    // Everything else stays the original record.
+    EXPECT_EQ(V(R, "StdDev"), V(CalcHRVIndices(M), "StdDev")) << C.Name;
+  }
+}

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,7 +129,9 @@ TEST_F(CliResults, AnalyseReadsOnlyTheSignalFiles) {
   const TRun Json = Run("analyze '" + Loose + "' --json");
   EXPECT_EQ(Json.Exit, 0) << Json.Err;
   EXPECT_NE(Json.Out.find("\"N\": 19,"), std::string::npos);
-  EXPECT_NE(Json.Out.find("\"IC\": null\n}"), std::string::npos);
+  EXPECT_NE(Json.Out.find("\"IC\": null,\n  \"Statement\": [\"Исключено автоматически: 0 из 19 "
+                          "интервалов\"]\n}"),
+            std::string::npos);
   const TRun Missing = Run("analyze '" + Dir.Dir() + ".loose/'");
   EXPECT_NE(Missing.Exit, 0);
   EXPECT_NE(Missing.Err.find("RR.bfd"), std::string::npos);
@@ -137,15 +140,18 @@ TEST_F(CliResults, AnalyseReadsOnlyTheSignalFiles) {
 TEST_F(CliResults, SavedCorrectionsAreUsedUnlessTheRecordingIsAsked) {
   const TRun Before = Run("analyze '" + Exam + "'");
   ASSERT_EQ(Before.Exit, 0) << Before.Err;
+  const TRun BeforeOriginal = Run("analyze '" + Exam + "' --original");
   const TRun Edit = Run("markers '" + Exam + "' --delete 5");
   ASSERT_EQ(Edit.Exit, 0) << Edit.Err;
   struct TCase {
     std::string Args;
     const char* Text; // a line that holds the beat count or depends on it
   };
+  // The deleted marker joins two intervals into one of twice the rhythm, which the default
+  // analysis then excludes as a missed beat: 17 of the 18 intervals are taken.
   const TCase Cases[] = {
-      {"analyze '" + Exam + "'", "N=18\n"},
-      {"analyze '" + Exam + "' --json", "\"N\": 18,"},
+      {"analyze '" + Exam + "'", "N=17\n"},
+      {"analyze '" + Exam + "' --json", "\"N\": 17,"},
   };
   for (const auto& C : Cases) {
     const TRun Edited = Run(C.Args);
@@ -155,7 +161,10 @@ TEST_F(CliResults, SavedCorrectionsAreUsedUnlessTheRecordingIsAsked) {
     EXPECT_EQ(Original.Exit, 0) << C.Args << Original.Err;
     EXPECT_EQ(Original.Out.find(C.Text), std::string::npos) << C.Args;
   }
-  EXPECT_EQ(Run("analyze '" + Exam + "' --original").Out, Before.Out);
+  EXPECT_EQ(Run("analyze '" + Exam + "' --original").Out, BeforeOriginal.Out);
+  EXPECT_NE(
+      Run("analyze '" + Exam + "'").Out.find("# Исключено автоматически: 1 из 18 интервалов\n"),
+      std::string::npos);
   // The profile follows the corrected markers too, and --original goes back.
   const TRun Profile = Run("profile '" + Exam + "'");
   const TRun ProfileOriginal = Run("profile '" + Exam + "' --original");
@@ -221,7 +230,15 @@ TEST_F(CliResults, RedetectionRepairsAnExaminationRecordedWithABadThreshold) {
 
   ASSERT_EQ(Run("redetect '" + NewExam + "'").Exit, 0); // automatic by default
   EXPECT_EQ(Run("markers '" + NewExam + "' --revert").Exit, 0);
-  EXPECT_FALSE(fs::exists(NewExam + "RRedit.txt"));
+  // Back to the recording's markers, with only the automatic exclusions of the T waves.
+  TRRList Reverted;
+  if (LoadMarkerEdits(NewExam, Reverted) == TEditsStatus::Loaded) {
+    ASSERT_EQ(Reverted.size(), Recorded.size());
+    for (std::size_t K = 0; K < Recorded.size(); ++K) {
+      EXPECT_EQ(Reverted[K].Rtime, Recorded[K].Rtime) << K;
+      EXPECT_TRUE(!Reverted[K].IsBad || Reverted[K].AutoBad) << K;
+    }
+  }
 
   // Recorded with the automatic threshold in the first place, the examination needs no repair.
   const TRun AutoRec =
@@ -510,4 +527,145 @@ TEST_F(CliResults, UnreadableParticipantRecordIsNamed) {
   const TRun List = Run("list '" + Dir.Dir() + "'");
   EXPECT_EQ(List.Exit, 1);
   EXPECT_NE(List.Err.find("не удалось прочитать " + Info), std::string::npos) << List.Err;
+}
+
+namespace {
+
+// RR.bfd of beats after each interval (ms), the first at 0.
+void WriteIntervals(const fs::path& File, const std::vector<double>& RR) {
+  const int H = CreateSignalFileAt(File, "A");
+  ASSERT_NE(H, -1);
+  double T = 0;
+  WriteSignalRecord(H, 0, 0.8f);
+  for (double V : RR) {
+    T += V / 1000;
+    WriteSignalRecord(H, static_cast<float>(T), 0.8f);
+  }
+  CloseSignalHandle(H);
+}
+
+// Five minutes of breathing rhythm with a ventricular beat (early, then the pause) every
+// 50 beats.
+std::vector<double> RhythmWithEctopicBeats() {
+  std::vector<double> RR;
+  for (int i = 0; i < 375; ++i)
+    RR.push_back(800 + 40 * std::sin(i * 1.46) + (i * 7919 % 13) - 6);
+  for (std::size_t i = 25; i + 1 < RR.size(); i += 50) {
+    RR[i] = 520;
+    RR[i + 1] = 1080;
+  }
+  return RR;
+}
+
+std::map<fs::path, std::string> FolderContents(const fs::path& Dir) {
+  std::map<fs::path, std::string> Files;
+  for (const auto& E : fs::recursive_directory_iterator(Dir))
+    if (E.is_regular_file() && E.path().filename() != "out.txt" && E.path().filename() != "err.txt")
+      Files[E.path()] = ReadAll(E.path());
+  return Files;
+}
+
+} // namespace
+
+// An examination stored before the classification existed: every reading command classifies
+// it on the fly, agrees with the others, and writes nothing.
+TEST_F(CliResults, ReadingCommandsClassifyOnTheFlyAndNeverWrite) {
+  WriteIntervals(Exam + "RR.bfd", RhythmWithEctopicBeats());
+  TRRList Old3; // a correction stored before: interval 3 excluded, in the first format
+  ASSERT_TRUE(LoadRRMarkers(Exam + "RR.bfd", Old3));
+  const TRRList Recorded = Old3;
+  Old3[2].IsBad = true;
+  std::string Error;
+  ASSERT_TRUE(SaveMarkerEdits(Exam, Old3, Recorded, Error)) << Error;
+  const std::string Old = ReadAll(Exam + "RRedit.txt");
+  ASSERT_EQ(Old.substr(0, Old.find('\n')), "KesanRitm RR edits 1");
+  const auto Before = FolderContents(Dir.Path());
+  const fs::path Out = Dir.Path() / "export";
+  fs::create_directories(Out);
+  const std::string Reading[] = {"analyze '" + Exam + "'",
+                                 "analyze '" + Exam + "' --json",
+                                 "profile '" + Exam + "'",
+                                 "markers '" + Exam + "'",
+                                 "batch '" + Dir.Dir() + "' --csv '" + (Out / "b.csv").string() +
+                                     "'",
+                                 "export-rr '" + Exam + "' '" + (Out / "rr.txt").string() + "'"};
+  for (const std::string& Args : Reading) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 0) << Args << R.Err;
+  }
+  fs::remove_all(Out);
+  EXPECT_EQ(FolderContents(Dir.Path()), Before);
+
+  // 7 ectopic pairs excluded automatically, the practitioner's one besides.
+  const TRun A = Run("analyze '" + Exam + "'");
+  EXPECT_NE(A.Out.find("N=360\nMean"), std::string::npos) << A.Out;
+  EXPECT_NE(A.Out.find("# Исключено автоматически: 14 из 375 интервалов\n"), std::string::npos);
+  const TRun M = Run("markers '" + Exam + "'");
+  EXPECT_NE(M.Out.find("\t520\tauto\tэкстрасистола: преждевременный интервал\n"),
+            std::string::npos);
+  EXPECT_NE(M.Out.find("\t1080\tauto\tэкстрасистола: компенсаторная пауза\n"), std::string::npos);
+  // The original analysis takes the recording as it is, without any correction.
+  EXPECT_NE(Run("analyze '" + Exam + "' --original").Out.find("N=375\nMean"), std::string::npos);
+}
+
+// "Analysis.AutoExclude=0": the original analysis of the practitioner's markers.
+TEST_F(CliResults, AutoExclusionOffGivesTheOriginalRecord) {
+  WriteIntervals(Exam + "RR.bfd", RhythmWithEctopicBeats());
+  {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    ASSERT_TRUE(Db.Patient->Find(TDB::GetParentIDFromID(Exam)));
+    Db.Patient->SetValue(PatientKey::AutoExclude, "0");
+    Db.Patient->Update();
+  }
+  const TRun Off = Run("analyze '" + Exam + "'");
+  EXPECT_EQ(Off.Exit, 0) << Off.Err;
+  EXPECT_EQ(Off.Out, Run("analyze '" + Exam + "' --original").Out);
+  EXPECT_EQ(Off.Out.find("Исключено"), std::string::npos);
+}
+
+// Series the analysis cannot take say so instead of failing.
+TEST_F(CliResults, WhatCannotBeAnalysedIsStated) {
+  struct TCase {
+    const char* Name;
+    std::vector<double> RR;
+    std::vector<const char*> Said;
+  };
+  std::vector<double> Gap(300, 800);
+  Gap[150] = 600000; // ten minutes without a beat
+  const TCase Cases[] = {
+      {"one beat", {}, {"Интервалов нет", "Error=Маленькая выборка"}},
+      {"250 per minute",
+       std::vector<double>(200, 240),
+       {"короче 300 мс", "Индексы не рассчитаны", "Error=Маленькая выборка"}},
+      {"30 per minute",
+       std::vector<double>(60, 2000),
+       {"длиннее 1700 мс", "самый длинный 2.0 с", "Error=Маленькая выборка"}},
+      {"ten-minute gap", Gap, {"длиннее 1700 мс", "самый длинный 600.0 с", "N=299\nMean"}},
+  };
+  for (const TCase& C : Cases) {
+    WriteIntervals(Exam + "RR.bfd", C.RR);
+    const TRun R = Run("analyze '" + Exam + "'");
+    EXPECT_EQ(R.Exit, 0) << C.Name << R.Err;
+    for (const char* Text : C.Said)
+      EXPECT_NE(R.Out.find(Text), std::string::npos) << C.Name << ": " << Text << "\n" << R.Out;
+  }
+}
+
+// `analyze --original` is the original record of the recording's markers, line for line (the
+// analysis tests hold that record to the independent reference script), whatever the default
+// analysis makes of the same beats and of stored corrections.
+TEST_F(CliResults, OriginalAnalysisIsTheOriginalRecord) {
+  WriteIntervals(Exam + "RR.bfd", RhythmWithEctopicBeats());
+  ASSERT_EQ(Run("markers '" + Exam + "' --exclude 40 --delete 100").Exit, 0);
+  TRRList Stored;
+  ASSERT_TRUE(LoadRRMarkers(Exam + "RR.bfd", Stored));
+  std::string Expected;
+  const THRVResult Record = CalcHRVIndices(Stored, THRVOptions{});
+  for (const std::string& Line : Record.Record().Lines)
+    Expected += Line + "\n";
+  const TRun Original = Run("analyze '" + Exam + "' --original");
+  EXPECT_EQ(Original.Exit, 0) << Original.Err;
+  EXPECT_EQ(Original.Out, Expected);
+  EXPECT_NE(Run("analyze '" + Exam + "'").Out.substr(0, 40), Expected.substr(0, 40));
 }

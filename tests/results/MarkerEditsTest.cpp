@@ -1,5 +1,7 @@
 #include "results/MarkerEdits.h"
 
+#include "analysis/IntervalClassification.h"
+
 #include "../SignalFixtures.h"
 #include "../TempDir.h"
 #include "acquisition/SignalFiles.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -150,6 +153,58 @@ TEST(MarkerEditor, UndoRedoRevertAndModified) {
   EXPECT_FALSE(E.Modified());
 }
 
+namespace {
+
+// Markers of a breathing rhythm of Count intervals, with the given intervals changed (ms).
+TRRList RhythmMarkers(int Count, std::initializer_list<std::pair<int, float>> Changed) {
+  std::vector<float> RR;
+  for (int i = 0; i < Count; ++i)
+    RR.push_back(800 + 35 * float(std::sin(i * 1.46)));
+  for (const auto& [i, V] : Changed)
+    RR[std::size_t(i)] = V;
+  TRRList M = Times({0});
+  for (float V : RR)
+    M.push_back({M.back().Rtime + V, false, 0});
+  return M;
+}
+
+} // namespace
+
+TEST(MarkerEditor, ClassificationFollowsEveryEditAndKeepsThePractitionersChoices) {
+  TMarkerEditor E;
+  E.SetAutoExclude(true);
+  TRRList M = RhythmMarkers(200, {{100, 520}, {101, 1080}, {150, 1600}});
+  ClassifyMarkers(M, true);
+  E.Load(M);
+  EXPECT_TRUE(E.Markers()[100].AutoBad && E.Markers()[101].AutoBad && E.Markers()[150].AutoBad);
+  EXPECT_EQ(E.Markers()[150].Class, TIntervalClass::Missed);
+
+  // Accepting the offered correction inserts the missed beat: both halves are normal again.
+  ASSERT_TRUE(E.AcceptCorrection(150));
+  EXPECT_EQ(E.Count(), 202);
+  EXPECT_FALSE(E.Markers()[150].IsBad || E.Markers()[151].IsBad);
+  EXPECT_FALSE(E.AcceptCorrection(100)); // an ectopic beat is no marker fault
+
+  // Including both intervals of the ectopic beat, then excluding the premature one again,
+  // excludes its pause with it, in one step, as the practitioner's decision.
+  ASSERT_TRUE(E.SetExcluded(100, false));
+  ASSERT_TRUE(E.SetExcluded(101, false));
+  E.Reclassify();
+  EXPECT_FALSE(E.Markers()[100].IsBad || E.Markers()[101].IsBad); // accepted stays accepted
+  ASSERT_TRUE(E.SetExcluded(100, true));
+  EXPECT_TRUE(E.Markers()[100].IsBad && E.Markers()[101].IsBad);
+  EXPECT_FALSE(E.Markers()[100].AutoBad || E.Markers()[101].AutoBad);
+  ASSERT_TRUE(E.Undo());
+  EXPECT_FALSE(E.Markers()[100].IsBad || E.Markers()[101].IsBad);
+  // Excluding the pause alone leaves the early interval as it is.
+  ASSERT_TRUE(E.SetExcluded(101, true));
+  EXPECT_FALSE(E.Markers()[100].IsBad);
+
+  // Revert goes back to the recording as first shown, automatic exclusions included.
+  ASSERT_TRUE(E.Revert());
+  EXPECT_TRUE(SameMarkers(E.Markers(), M));
+}
+
 class MarkerEditsFile : public ::testing::Test {
 protected:
   void SetUp() override { WriteRR(Exam(), {0.25f, 1.05f, 1.9f, 2.7f, 3.5f}); }
@@ -183,11 +238,16 @@ TEST_F(MarkerEditsFile, RoundTripIsExactAndTheRecordingStaysUntouched) {
             std::string::npos);
   EXPECT_NE(Text.find("\n1050 1\n"), std::string::npos);
 
-  // The analysis of the examination follows the stored markers.
+  // The analysis of the examination follows the stored markers (with the practitioner's
+  // exclusion; the classification may exclude more).
   TRecordingMessages Messages;
   TExaminationResult R = AnalyseExamination(Exam());
   EXPECT_EQ(ApplyMarkerEdits(R, Messages), TEditsStatus::Loaded);
-  EXPECT_TRUE(SameMarkers(R.Markers, Edited));
+  ASSERT_EQ(R.Markers.size(), Edited.size());
+  for (std::size_t i = 0; i < Edited.size(); ++i) {
+    EXPECT_EQ(R.Markers[i].Rtime, Edited[i].Rtime) << i;
+    EXPECT_TRUE(!Edited[i].IsBad || (R.Markers[i].IsBad && !R.Markers[i].AutoBad)) << i;
+  }
   EXPECT_TRUE(Messages.Texts.empty());
 
   // Saving the recording's own markers removes the file.
@@ -239,7 +299,8 @@ TEST_F(MarkerEditsFile, DamagedOrForeignFilesAreNotUsed) {
   const std::vector<std::pair<const char*, std::string>> Cases = {
       {"empty", ""},
       {"foreign text", "Name=Иванов\nAge=42\n"},
-      {"other version", Replace("edits 1", "edits 2")},
+      {"other version", Replace("edits 1", "edits 3")},
+      {"second version without its classification", Replace("edits 1", "edits 2")},
       {"cut in the last line", Good.substr(0, Good.size() - 3)},
       {"last line lost", Good.substr(0, Good.rfind('\n', Good.size() - 2) + 1)},
       {"count too high", Replace("Count=3", "Count=4")},
@@ -265,6 +326,59 @@ TEST_F(MarkerEditsFile, DamagedOrForeignFilesAreNotUsed) {
   EXPECT_TRUE(SameMarkers(R.Markers, Recorded()));
   ASSERT_EQ(Messages.Texts.size(), 1u);
   EXPECT_NE(Messages.Texts[0].find("повреждён"), std::string::npos);
+}
+
+// With classified intervals the file tells the automatic exclusions, the practitioner's and
+// the accepted intervals apart, and every class comes back.
+TEST_F(MarkerEditsFile, ClassifiedIntervalsRoundTripAndDamageIsCaught) {
+  TRRList M = Times({250, 1050, 1400, 2700, 3500, 4300, 5100, 5900, 6700});
+  const TIntervalClass Classes[] = {TIntervalClass::Normal,       TIntervalClass::Premature,
+                                    TIntervalClass::Compensatory, TIntervalClass::Missed,
+                                    TIntervalClass::Extra,        TIntervalClass::Long,
+                                    TIntervalClass::Short,        TIntervalClass::Normal};
+  for (std::size_t i = 0; i < 8; ++i)
+    M[i].Class = Classes[i];
+  M[1].IsBad = M[1].AutoBad = true; // excluded automatically
+  M[2].IsBad = true;                // excluded by the practitioner
+  M[7].IsBad = true;                // the practitioner's, on a normal interval
+  // M[3..6]: accepted as they are
+  std::string Error;
+  ASSERT_TRUE(SaveMarkerEdits(Exam(), M, Recorded(), Error)) << Error;
+  const std::string Text = ReadText(MarkerEditsPath(Exam()));
+  EXPECT_EQ(Text.substr(0, Text.find("\nSource=")), "KesanRitm RR edits 2");
+  EXPECT_NE(Text.find("\nClassification=Lipponen-Tarvainen-2019\nCount=9\n250 0 N\n1050 a P\n"
+                      "1400 1 C\n2700 0 M\n"),
+            std::string::npos)
+      << Text;
+  TRRList Loaded;
+  ASSERT_EQ(LoadMarkerEdits(Exam(), Loaded), TEditsStatus::Loaded);
+  EXPECT_TRUE(SameMarkers(Loaded, M));
+  // A stored classification is kept as it is, not made again.
+  TRecordingMessages Messages;
+  TExaminationResult R = AnalyseExamination(Exam());
+  ApplyMarkerEdits(R, Messages);
+  EXPECT_TRUE(SameMarkers(R.Markers, M));
+  EXPECT_TRUE(R.Options.AdjacentPairsRMSSD);
+
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(Exam() + "RR.bfd", Source));
+  auto Replace = [&](const std::string& From, const std::string& To) {
+    std::string S = Text;
+    S.replace(S.find(From), From.size(), To);
+    return S;
+  };
+  const std::vector<std::pair<const char*, std::string>> Cases = {
+      {"unknown class", Replace("1050 a P", "1050 a Q")},
+      {"no class", Replace("1050 a P", "1050 a")},
+      {"automatic in the first version", Replace("edits 2", "edits 1")},
+      {"another method", Replace("Lipponen-Tarvainen-2019", "Berntson-1990")},
+      {"bad flag", Replace("1050 a P", "1050 b P")},
+  };
+  for (const auto& [Name, Bad] : Cases) {
+    SCOPED_TRACE(Name);
+    TRRList Out;
+    EXPECT_EQ(ParseMarkerEdits(Bad, Source, Out), TEditsStatus::Damaged);
+  }
 }
 
 TEST_F(MarkerEditsFile, AFileThatCannotBeWrittenKeepsTheOldOne) {

@@ -189,7 +189,11 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
     const QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
     if (!Hidden && (Clips || (Box.left() >= Plot.left() && Box.right() <= Plot.right()))) {
-      P.fillRect(Box, Markers[i].IsBad ? QColor(255, 191, 191) : QColor(255, 255, 191));
+      const TRRData& M = Markers[i];
+      P.fillRect(Box, !M.IsBad    ? (M.Class != TIntervalClass::Normal ? kECGAcceptedLabel
+                                                                       : QColor(255, 255, 191))
+                      : M.AutoBad ? kECGAutoExcludedLabel
+                                  : QColor(255, 191, 191));
       P.setPen(Qt::black);
       P.drawText(QPointF(Box.left(), Box.top() + Fm.ascent()), Text);
     }
@@ -269,9 +273,11 @@ void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers,
     const float L = Markers[std::size_t(i) + 1].Rtime - Markers[std::size_t(i)].Rtime;
     const QString Label = RRPointLabel(i + 1, L);
     const bool Suspect = std::binary_search(SuspectIntervals.begin(), SuspectIntervals.end(), i);
-    const QColor Color = Suspect                         ? kSuspectColor
-                         : Markers[std::size_t(i)].IsBad ? kRRExcludedColor
-                                                         : kRRIncludedColor;
+    const TRRData& M = Markers[std::size_t(i)];
+    const QColor Color = Suspect     ? kSuspectColor
+                         : !M.IsBad  ? kRRIncludedColor
+                         : M.AutoBad ? kRRAutoExcludedColor
+                                     : kRRExcludedColor;
     Area.Add(i + 1, L, Label, Color);
     // The twin is drawn black (its series colour): only the label is shared.
     Line.Add(i + 1, L, Label);

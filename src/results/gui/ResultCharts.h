@@ -76,6 +76,11 @@ void FillRRChart(TChart& Visible, TChart& Doc, const TExaminationResult& Result)
 QString RRPointLabel(int Number, float LengthMs);
 inline const QColor kRRIncludedColor(160, 160, 255);
 inline const QColor kRRExcludedColor(255, 160, 160);
+// Intervals the classification excluded, and those of another class than normal that the
+// practitioner accepted, on the RR chart and behind the ECG interval labels.
+inline const QColor kRRAutoExcludedColor(185, 140, 235);
+inline const QColor kECGAutoExcludedLabel(220, 200, 255);
+inline const QColor kECGAcceptedLabel(205, 240, 205);
 inline const QColor kSuspectColor(255, 140, 0); // suspect beats on the ECG and RR charts
 
 // ------------------------------------------------------------------------- scattergram

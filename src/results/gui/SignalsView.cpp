@@ -1,6 +1,7 @@
 #include "results/gui/SignalsView.h"
 
 #include "acquisition/SignalFiles.h"
+#include "analysis/IntervalClassification.h"
 #include "platform/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/SystemErrors.h"
@@ -14,6 +15,7 @@
 #include "results/gui/Conclusion.h"
 #include "results/gui/MeridianDiagram.h"
 #include "results/gui/ResultCharts.h"
+#include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
 #include "store/DBEngine.h"
 #include "store/Data.h"
@@ -301,6 +303,16 @@ void TfmSignalsview::BuildECGPage() {
   connect(sbRedetect, &QToolButton::clicked, this, [this] { RedetectDialog(); });
   V->addWidget(Review);
 
+  // What the automatic exclusion did, with the colours of the marks explained on hover.
+  lbAutoExcluded = new QLabel;
+  lbAutoExcluded->setObjectName(QStringLiteral("lbAutoExcluded"));
+  lbAutoExcluded->setContentsMargins(4, 0, 4, 2);
+  lbAutoExcluded->setToolTip(
+      QStringLiteral("Подписи интервалов: сиреневые — исключены автоматически (экстрасистолы, "
+                     "пропущенные и лишние R-зубцы, артефакты), розовые — исключены вручную, "
+                     "зелёные — приняты как есть. Наведите на интервал, чтобы узнать причину."));
+  V->addWidget(lbAutoExcluded);
+
   // The ECG chart with its scroll bar under it.
   Chart1 = new TChartWidget;
   Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -337,6 +349,9 @@ void TfmSignalsview::BuildECGPage() {
   N2->setObjectName(QStringLiteral("N2"));
   N3->setObjectName(QStringLiteral("N3"));
   N4->setObjectName(QStringLiteral("N4"));
+  N5 = PopupMenu1->addAction(QStringLiteral("Принять исправление R-зубцов"));
+  N5->setObjectName(QStringLiteral("N5"));
+  connect(N5, &QAction::triggered, this, &TfmSignalsview::N5Click);
   connect(N1, &QAction::triggered, this, &TfmSignalsview::N1Click);
   connect(N2, &QAction::triggered, this, &TfmSignalsview::N2Click);
   connect(N3, &QAction::triggered, this, &TfmSignalsview::N3Click);
@@ -397,6 +412,7 @@ void TfmSignalsview::BuildECGPage() {
     DrawCurrentSuspectRR(P, C);
   };
   connect(Chart3, &TChartWidget::MouseDown, this, &TfmSignalsview::Chart3MouseDown);
+  connect(Chart3, &TChartWidget::MouseMove, this, &TfmSignalsview::Chart3MouseMove);
   auto* Copy6 = ChartButton("sSpeedButton6", kCopyHint, QString());
   auto* Export12 = ChartButton("sSpeedButton12", kExportHint, QStringLiteral("txt"));
   connect(Copy6, &QToolButton::clicked, this,
@@ -631,27 +647,33 @@ void TfmSignalsview::Load(const std::string& ID) {
     FResult.ExamID = AddTrailingBackslash(ID);
     FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);
     LoadECG();
+    // The default analysis: the stored corrections and the participant's automatic
+    // exclusion. "Вернуть исходные маркеры" goes back to the recording as first shown.
     TRRList Recorded;
     TBeatTimeFault Fault;
     FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded, &Fault);
     if (Fault)
       FResult.BadBeatTimes = BeatTimeFaultText(FResult.ExamID + "RR.bfd", Fault);
-    TRRList Edited;
-    const TEditsStatus Status =
-        FResult.HasRR ? LoadMarkerEdits(FResult.ExamID, Edited, &Fault) : TEditsStatus::None;
-    if (Status == TEditsStatus::BadTimes) {
-      FResult.BadBeatTimes = MarkerEditsStatusText(Status, FResult.ExamID, Fault);
-      FResult.HasRR = false;
+    const bool Auto = AutoExcludeOf(FResult.ExamID);
+    TRRList Shown = Recorded;
+    TEditsStatus Status = TEditsStatus::None;
+    if (FResult.HasRR) {
+      TSilentMessageSink Silent; // told once below
+      Status = DefaultAnalysisMarkers(FResult.ExamID, Shown, FResult.Options, Silent, &Fault);
+      if (Status == TEditsStatus::BadTimes) {
+        FResult.BadBeatTimes = MarkerEditsStatusText(Status, FResult.ExamID, Fault);
+        FResult.HasRR = false;
+      }
     }
     if (!FResult.BadBeatTimes.empty()) {
       // Damaged beat times: the examination is shown without markers and without results,
       // and told every time it is opened.
       FEditor.Clear();
       ShowText(ToQString(FResult.BadBeatTimes));
-    } else if (Status == TEditsStatus::Loaded) {
-      FEditor.Load(std::move(Recorded), std::move(Edited));
     } else {
-      FEditor.Load(std::move(Recorded));
+      ClassifyMarkers(Recorded, Auto);
+      FEditor.SetAutoExclude(Auto);
+      FEditor.Load(std::move(Recorded), std::move(Shown));
       TellOnce(Status);
     }
     // The participant folder, for when no card supplies the values.
@@ -765,6 +787,15 @@ void TfmSignalsview::RunAnalysis() {
   FillScatterChart(Chart5->Chart(), M);
   FResult.Markers = M;
   ReanalyseMarkers(FResult);
+  // The statement: what the automatic exclusion did and what could not be analysed.
+  QStringList Statement;
+  if (FResult.HasRR)
+    for (const std::string& Line : AnalysisStatement(M, FResult.HRV, FEditor.AutoExclude()))
+      Statement << ToQString(Line);
+  lbAutoExcluded->setVisible(!Statement.isEmpty());
+  lbAutoExcluded->setText(Statement.join(QStringLiteral(" ")));
+  // The hover text of the interval under the mouse follows the edit made there.
+  Chart1->setToolTip(IntervalHint(IntervalAt(FXM)));
   FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
   FillSpectrumGrid();
   V = FResult.Factors.V;
@@ -1023,6 +1054,7 @@ void TfmSignalsview::Chart1MouseMove(QMouseEvent* E) {
   } else {
     FMovedRR = MarkerAt(FXM);
     Chart1->setCursor(FMovedRR != -1 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    Chart1->setToolTip(FMovedRR == -1 ? IntervalHint(IntervalAt(FXM)) : QString());
   }
 }
 
@@ -1050,7 +1082,8 @@ void TfmSignalsview::Chart1MouseUp(QMouseEvent* E) {
     FMovedRR = -1;
     FPMVisible = false;
   } else if (E->button() == Qt::LeftButton && FIsChanged) {
-    RunAnalysis(); // a drag is analysed once, on release
+    FEditor.Reclassify(); // the moved beat may change what its intervals are
+    RunAnalysis();        // a drag is analysed once, on release
   }
 }
 
@@ -1067,6 +1100,25 @@ void TfmSignalsview::PopupMenu1Popup() {
   N2->setVisible(FMenuRR != -1);
   N3->setVisible(true);
   N4->setVisible(FMenuRR1 != -1);
+  N5->setVisible(FMenuRR != -1 && OfferedCorrectionFor(FEditor.Markers(), FMenuRR));
+}
+
+void TfmSignalsview::N5Click() {
+  if (FMenuRR != -1 && FEditor.AcceptCorrection(FMenuRR))
+    AfterEdit();
+}
+
+QString TfmSignalsview::IntervalHint(int Interval) const {
+  return ToQString(IntervalExplanation(FEditor.Markers(), Interval));
+}
+
+void TfmSignalsview::Chart3MouseMove(QMouseEvent* E) {
+  const TChart& C = Chart3->Chart();
+  const QPoint At = E->position().toPoint();
+  QString Hint;
+  if (C.PlotRect().contains(At))
+    Hint = IntervalHint(int(std::lround(C.BottomAxis.CalcPosPoint(At.x()))) - 1);
+  Chart3->setToolTip(Hint);
 }
 
 // The ECG is repainted once the analysis has run (ShowSuspects), so that its marks show the

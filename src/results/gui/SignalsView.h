@@ -188,6 +188,11 @@ private:
   void N2Click();
   void N3Click();
   void N4Click();
+  void N5Click(); // "Принять исправление R-зубцов": the offered insertion or deletion
+  // Why interval Interval is marked (class, exclusion, offered correction), for the hover
+  // text of the ECG and RR charts; "" for a normal interval that is taken.
+  QString IntervalHint(int Interval) const;
+  void Chart3MouseMove(QMouseEvent* E);
   int MarkerAt(int X) const;
   int IntervalAt(int X) const;
   double ECGWindowStart() const;
@@ -241,7 +246,8 @@ private:
   QToolButton *sbNextSuspect = nullptr, *sbSuspectDelete = nullptr, *sbSuspectExclude = nullptr,
               *sbSuspectAccept = nullptr, *sbRedetect = nullptr;
   QMenu* PopupMenu1 = nullptr;
-  QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr;
+  QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr;
+  QLabel* lbAutoExcluded = nullptr; // "Исключено автоматически: N из M интервалов"
   QTableWidget* SpectrumGrid = nullptr;
   QTextEdit *rvSpectr = nullptr, *rvStat2 = nullptr, *rvECGConclusion = nullptr;
   QWidget* sTabSheet4 = nullptr; // "Баланс"

@@ -98,6 +98,13 @@ protected:
     Frame.SetSessionID(Exam);
     Paint();
   }
+
+  // The participant of the examination takes every interval the practitioner did not exclude
+  // ("Analysis.AutoExclude=0"): the marker editing exactly as first designed.
+  void WithoutAutoExclusion() {
+    fs::create_directories(Dir.Path() / "P");
+    std::ofstream(Dir.Path() / "P" / "Info.txt") << "Name=P\r\nAnalysis.AutoExclude=0\r\n";
+  }
   void Paint() {
     Chart1->repaint();
     QApplication::processEvents();
@@ -276,6 +283,7 @@ TEST_F(SignalsView, MenuItemsFollowWhatIsUnderTheMouse) {
 }
 
 TEST_F(SignalsView, InsertRightOfEveryMarkerAppends) {
+  WithoutAutoExclusion();
   Open(8, EveryBeat(0.5f, 0.8f, 7.5f)); // last beat at 6.9 s, ECG up to 8 s
   const int N = int(M().size());
   const int X = M().back().XPos + 40;
@@ -298,6 +306,10 @@ TEST_F(SignalsView, OneMarkerHasNoIntervals) {
     for (int x = 0; x < Img.width(); ++x)
       Labels += Img.pixelColor(x, y) == QColor(255, 255, 191) ? 1 : 0;
   EXPECT_EQ(Labels, 0);
+  // The frame says why there are no indices.
+  EXPECT_EQ(Frame.findChild<QLabel*>("lbAutoExcluded")->text(),
+            "Исключено автоматически: 0 из 0 интервалов Интервалов нет: в записи меньше двух "
+            "R-зубцов.");
   OpenMenu(M()[0].XPos);
   EXPECT_FALSE(Item("N1")->isVisible());
   EXPECT_FALSE(Item("N2")->isVisible());
@@ -655,9 +667,12 @@ TEST_F(SignalsView, CommandLineAgreesWithTheFrame) {
   EXPECT_NE(Run("markers '" + Folder + "' --exclude 10"), 0);
   EXPECT_NE(Run("markers '" + Folder + "' --move 2 2.2"), 0);
 
+  // Both classify the intervals after every edit (the deleted marker leaves a missed beat,
+  // the inserted one an extra beat) and exclude what is not normal.
   TMarkerEditor Expected;
   TRRList Recorded;
   ASSERT_TRUE(LoadRRMarkers(Folder + "/RR.bfd", Recorded));
+  Expected.SetAutoExclude(true);
   Expected.Load(Recorded);
   Expected.SetExcluded(1, true);
   Expected.Delete(6);
@@ -669,7 +684,7 @@ TEST_F(SignalsView, CommandLineAgreesWithTheFrame) {
   EXPECT_TRUE(Told.isEmpty());
 
   // Corrected in the frame and saved: the command line's export is the button's.
-  OpenMenu((M()[4].XPos + M()[5].XPos) / 2);
+  OpenMenu((M()[7].XPos + M()[8].XPos) / 2);
   Choose("N1");
   Frame.findChild<QToolButton*>("sbSave")->click();
   const fs::path FromCli = Dir.Path() / "cli.txt", FromFrame = Dir.Path() / "frame.txt";
@@ -745,6 +760,7 @@ TEST_F(SignalsView, SuspectBeatsAreReviewedAndRepaired) {
   std::vector<float> Markers = Beats;
   Markers.erase(Markers.begin() + 30);                    // missed
   Markers.insert(Markers.begin() + 11, Beats[10] + 0.3f); // a T wave taken for a beat
+  WithoutAutoExclusion(); // the suspects are the intervals no classification excluded
   Open(40, Beats);
   UseMarkers(Markers);
   auto* Count = Frame.findChild<QLabel*>("lbSuspects");
@@ -821,6 +837,7 @@ double ColumnShare(const QImage& Image, const QRect& Plot, int X, bool (*Colour)
 // markers of the edited list, also where a deletion shifted the markers or an exclusion
 // resolved the suspect, without any further repaint.
 TEST_F(SignalsView, SuspectMarksFollowEachEditAtOnce) {
+  WithoutAutoExclusion(); // the suspects are the intervals no classification excluded
   const std::vector<float> Beats = EveryBeat(0.5f, 0.8f, 40);
   std::vector<float> Markers = Beats;
   Markers.erase(Markers.begin() + 9); // a missed beat
@@ -864,6 +881,7 @@ TEST_F(SignalsView, SuspectMarksFollowEachEditAtOnce) {
 // on the way (a repair shortens the list), and the current one stands out on both charts
 // and in the count.
 TEST_F(SignalsView, NextSuspectVisitsEverySuspectInTimeOrder) {
+  WithoutAutoExclusion(); // the suspects are the intervals no classification excluded
   const std::vector<float> Beats = EveryBeat(0.5f, 0.8f, 60);
   std::vector<float> Markers = Beats;
   for (int Missed : {60, 45, 30, 15})
@@ -955,4 +973,72 @@ TEST_F(SignalsView, ShortRecordingSaysVLFIsNotAssessed) {
   WriteExam(Dir.Path() / "P" / "E6", 360, EveryBeat(0.5f, 0.8f, 360));
   Frame.SetSessionID(Dir.Dir() + "P/E6/");
   EXPECT_EQ(Shown(), (std::array<bool, 3>{false, false, false}));
+}
+
+// The classification as the practitioner meets it: the statement over the chart, the marks
+// of the excluded intervals on both charts, the reason on hover, and an ectopic beat's two
+// intervals excluded together.
+TEST_F(SignalsView, AutomaticExclusionsAreMarkedExplainedAndCoupled) {
+  std::vector<float> Beats = {0.4f};
+  for (int i = 0; i < 70; ++i) {
+    float RR = 0.8f + 0.035f * float(std::sin(i * 1.46));
+    if (i == 5)
+      RR = 0.52f; // a ventricular beat ends interval 6 ...
+    if (i == 6)
+      RR = 1.08f; // ... and its pause is interval 7
+    Beats.push_back(Beats.back() + RR);
+  }
+  Open(60, Beats);
+  auto* Statement = Frame.findChild<QLabel*>("lbAutoExcluded");
+  ASSERT_TRUE(Statement);
+  EXPECT_EQ(Statement->text(), "Исключено автоматически: 2 из 70 интервалов");
+  EXPECT_TRUE(M()[5].IsBad && M()[5].AutoBad && M()[6].IsBad && M()[6].AutoBad);
+
+  // Marked: the label of the interval on the ECG chart, the point on the RR chart.
+  const QImage Shot = Chart1->grab().toImage();
+  auto LabelHas = [&](int Interval, const QColor& Colour) { // the label box right of the marker
+    const int Top = Chart1->Chart().PlotRect().top() + 2;
+    for (int X = M()[std::size_t(Interval)].XPos + 7; X < M()[std::size_t(Interval)].XPos + 40; ++X)
+      for (int Y = Top; Y < Top + 10; ++Y)
+        if (Shot.pixelColor(X, Y) == Colour)
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(LabelHas(5, kECGAutoExcludedLabel));
+  EXPECT_FALSE(LabelHas(4, kECGAutoExcludedLabel));
+  EXPECT_TRUE(LabelHas(4, QColor(255, 255, 191)));
+  auto* Chart3 = Frame.findChild<TChartWidget*>("Chart3");
+  const TChartSeries& RR = Chart3->Chart().Series(0);
+  EXPECT_EQ(RR.ColorAt(5), kRRAutoExcludedColor);
+  EXPECT_EQ(RR.ColorAt(4), kRRIncludedColor);
+
+  // Explained on hover, on both charts.
+  QTest::mouseMove(Chart1, At((M()[5].XPos + M()[6].XPos) / 2));
+  EXPECT_EQ(Chart1->toolTip(), "Интервал 6 (520 мс): экстрасистола: преждевременный интервал. "
+                               "Исключён из обработки автоматически.");
+  QTest::mouseMove(Chart1, At((M()[3].XPos + M()[4].XPos) / 2));
+  EXPECT_EQ(Chart1->toolTip(), "");
+  const TChartAxis& Bottom = Chart3->Chart().BottomAxis;
+  QTest::mouseMove(Chart3,
+                   QPoint(int(Bottom.CalcPosValue(7)), Chart3->Chart().PlotRect().center().y()));
+  EXPECT_TRUE(Chart3->toolTip().contains("компенсаторная пауза"))
+      << Chart3->toolTip().toStdString();
+
+  // Taken back into the analysis one by one, the two stay in (accepted); excluding the early
+  // one again takes its pause out with it.
+  for (int i : {5, 6}) {
+    OpenMenu((M()[std::size_t(i)].XPos + M()[std::size_t(i) + 1].XPos) / 2);
+    Choose("N2");
+  }
+  EXPECT_EQ(Statement->text(), "Исключено автоматически: 0 из 70 интервалов");
+  QTest::mouseMove(Chart1, At((M()[6].XPos + M()[7].XPos) / 2));
+  EXPECT_TRUE(Chart1->toolTip().contains("Принят как есть")) << Chart1->toolTip().toStdString();
+  OpenMenu((M()[5].XPos + M()[6].XPos) / 2);
+  Choose("N1");
+  EXPECT_TRUE(M()[5].IsBad && !M()[5].AutoBad);
+  EXPECT_TRUE(M()[6].IsBad && !M()[6].AutoBad);
+  const int Runs = Frame.AnalysisRuns();
+  Frame.Undo(); // one step
+  EXPECT_FALSE(M()[5].IsBad || M()[6].IsBad);
+  EXPECT_EQ(Frame.AnalysisRuns(), Runs + 1);
 }
