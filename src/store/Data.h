@@ -52,6 +52,9 @@ inline const char* const SkipTime = "Training.Algorithm.SkipTime";   // ms, defa
 // "1": threshold and refractory time from the signal; "0": the two values above. Missing: "1"
 // unless a threshold is stored.
 inline const char* const AutoThreshold = "Training.Algorithm.Auto";
+// "qrs" or "threshold" (the rise threshold above). Missing: "qrs" unless a fixed threshold is
+// stored.
+inline const char* const Detector = "Training.Algorithm.Detector";
 inline const char* const Options = "Options";
 } // namespace PatientKey
 

@@ -86,8 +86,9 @@ const char* const kNatureVars[] = {"HRVLINK_HR",       "HRVLINK_NOISE",        "
 
 class SimulatedRecording : public Recording {
 protected:
+  // Threshold: the threshold detector's fixed threshold, automatic when null.
   TBeatScore RecordAndScore(const TNature& N, const char* Threshold, const char* Duration,
-                            double Seconds);
+                            double Seconds, TDetectorKind Kind = TDetectorKind::Threshold);
   void SetUp() override {
     Recording::SetUp();
     ::setenv("HRVLINK_SPEED", "0", 1);
@@ -297,7 +298,8 @@ TEST_F(SimulatedRecording, DurationsWriteExactlyTheSamplesWithinThem) {
 // Records Seconds of the simulated sensor with the given nature through the loop (threshold
 // text Threshold, or automatic when null) and scores RR.bfd against the sensor's true beats.
 TBeatScore SimulatedRecording::RecordAndScore(const TNature& N, const char* Threshold,
-                                              const char* Duration, double Seconds) {
+                                              const char* Duration, double Seconds,
+                                              TDetectorKind Kind) {
   for (const char* Var : kNatureVars)
     ::unsetenv(Var);
   for (const auto& [Var, Value] : N.Env)
@@ -308,6 +310,7 @@ TBeatScore SimulatedRecording::RecordAndScore(const TNature& N, const char* Thre
   TRecordedView V;
   TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
   EXPECT_TRUE(Loop.Execute(Exam, Duration));
+  Loop.DetectorKind = Kind;
   Loop.AutoThreshold = Threshold == nullptr;
   if (Threshold)
     Loop.ThresholdText = Threshold;
@@ -463,6 +466,7 @@ TEST_F(SimulatedRecording, RedetectionFromTheStoredSignalEqualsTheRecording) {
     SCOPED_TRACE(Threshold ? Threshold : "auto");
     RecordAndScore(Nature, Threshold, "01:00", 60);
     TDetectorSettings S;
+    S.Kind = TDetectorKind::Threshold;
     S.Auto = Threshold == nullptr;
     if (Threshold)
       S.Threshold = static_cast<float>(std::atof(Threshold));
@@ -504,6 +508,8 @@ TEST_F(SimulatedRecording, ValuesInUseAreShownAndKeptWhenUnticked) {
   TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
   ASSERT_TRUE(Loop.Execute(Exam, "00:20"));
   ASSERT_TRUE(Loop.AutoThreshold);
+  Loop.DetectorKind = TDetectorKind::Threshold;
+  Loop.AlgorithmChanged();
   Loop.StartPressed();
   RunToEnd(Loop);
   ::unsetenv("HRVLINK_R_AMP");
