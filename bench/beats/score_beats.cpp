@@ -77,7 +77,8 @@ TRecord Simulate(const TSimCase& C, const std::string& DriverFolder, double Seco
   static const char* const Vars[] = {
       "HRVLINK_HR",       "HRVLINK_NOISE",         "HRVLINK_MAINS",   "HRVLINK_WANDER",
       "HRVLINK_ECTOPIC",  "HRVLINK_T_AMP",         "HRVLINK_T_WIDTH", "HRVLINK_BURSTS",
-      "HRVLINK_BURST_UV", "HRVLINK_ECTOPIC_WIDTH", "HRVLINK_R_AMP",   "HRVLINK_T_DELAY"};
+      "HRVLINK_BURST_UV", "HRVLINK_ECTOPIC_WIDTH", "HRVLINK_R_AMP",   "HRVLINK_T_DELAY",
+      "HRVLINK_P_AMP",    "HRVLINK_QRS_INVERT"};
   for (const char* V : Vars)
     ::unsetenv(V);
   for (const auto& [K, V] : C.Env)
@@ -373,13 +374,27 @@ std::vector<TSimCase> SimCases() {
   Add("low R 400 uV", {{"HRVLINK_R_AMP", "400"}}, false);
   Add("bursts 4/min", {{"HRVLINK_BURSTS", "4"}}, false);
   Add("wide PVC 6/min", {{"HRVLINK_ECTOPIC", "6"}, {"HRVLINK_ECTOPIC_WIDTH", "1.8"}}, false);
+  Add("tall P x4", {{"HRVLINK_P_AMP", "4"}}, false);
+  Add("QRS down 25%", {{"HRVLINK_QRS_INVERT", "0.25"}}, false);
+  Add("QRS down all", {{"HRVLINK_QRS_INVERT", "1"}}, false);
+  Add("down 25%+tall T",
+      {{"HRVLINK_QRS_INVERT", "0.25"},
+       {"HRVLINK_P_AMP", "3"},
+       {"HRVLINK_T_AMP", "2"},
+       {"HRVLINK_T_WIDTH", "0.7"},
+       {"HRVLINK_WANDER", "300"}},
+      false);
+  Add("fast 180/min", {{"HRVLINK_HR", "180"}}, false);
+  Add("slow 35/min", {{"HRVLINK_HR", "35"}}, false);
   Add("all natures",
       {{"HRVLINK_T_AMP", "2"},
        {"HRVLINK_T_WIDTH", "0.7"},
        {"HRVLINK_T_DELAY", "1.6"},
        {"HRVLINK_BURSTS", "3"},
        {"HRVLINK_ECTOPIC", "6"},
-       {"HRVLINK_ECTOPIC_WIDTH", "1.8"}},
+       {"HRVLINK_ECTOPIC_WIDTH", "1.8"},
+       {"HRVLINK_P_AMP", "3"},
+       {"HRVLINK_QRS_INVERT", "0.25"}},
       false);
   return Cases;
 }

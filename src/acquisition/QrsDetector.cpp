@@ -22,9 +22,16 @@ constexpr int kStartBlank = Ms(100);       // the filters settle after a (re)sta
 // The complex is looked for in the signal before the integral's peak, which lags the QRS by
 // the filters' delay and up to the integration window.
 constexpr int kSearchFrom = Ms(300), kSearchTo = Ms(10);
-constexpr double kQuietFactor = 16; // a beat stands this far above the quiet integral
-constexpr double kMinIntegral = 1;  // µV²: below it there is no signal at all
-constexpr int kQuietEvery = 16;     // samples between the quiet integral's samples
+// A beat stands this far above the quiet integral (its lower fifth over the last seconds):
+// stationary noise, whose integral has few degrees of freedom, does not reach it in many
+// minutes. A candidate where the rhythm puts the next beat needs half of it, so the beats of a
+// fast rhythm, whose integral never falls quite back between them, are kept.
+constexpr double kQuietFactor = 16, kRhythmQuietFactor = 8;
+constexpr double kMinIntegral = 1; // µV²: below it there is no signal at all
+// µV: a smaller complex is not one the practitioner could read either; a lead that has come
+// off or floats shows noise below it.
+constexpr double kMinDeflection = 50;
+constexpr int kQuietEvery = 16; // samples between the quiet integral's samples
 constexpr int kSlopeLag = Ms(10);
 
 TQrsDetector::TBiquad Butterworth2(double Hz, bool High) {
@@ -193,7 +200,7 @@ void TQrsDetector::Process(float V, float T) {
   if (FMode == TMode::Measure)
     return;
   if (N % kQuietEvery == 0)
-    UpdateQuiet();
+    UpdateQuiet(S.Integral);
 
   // An integral peak: the maximum of a rise, once the integral has fallen to half of it or
   // stayed below it for 95 ms.
@@ -216,7 +223,7 @@ void TQrsDetector::Process(float V, float T) {
   // Search-back: a beat was due long ago; the largest candidate since then is taken.
   if (S.LastBeat >= 0 && L.RRMean > 0 && S.Back.Peak >= 0 &&
       static_cast<double>(N - S.LastBeat) > kMissedShare * L.RRMean &&
-      S.Back.Height > SearchBackThreshold()) {
+      S.Back.Height > SearchBackThreshold(S.Back)) {
     const TCandidate C = S.Back;
     Accept(C, true);
   }
@@ -228,8 +235,8 @@ void TQrsDetector::Process(float V, float T) {
   }
 }
 
-void TQrsDetector::UpdateQuiet() {
-  L.Quiet[static_cast<std::size_t>(L.QuietPos)] = static_cast<float>(S.Integral);
+void TQrsDetector::UpdateQuiet(double Integral) {
+  L.Quiet[static_cast<std::size_t>(L.QuietPos)] = static_cast<float>(Integral);
   L.QuietPos = (L.QuietPos + 1) % static_cast<int>(L.Quiet.size());
   L.QuietCount = std::min(L.QuietCount + 1, static_cast<int>(L.Quiet.size()));
   if (L.QuietCount >= 16 && (L.QuietPos % 16 == 0 || L.QuietCount < 64)) {
@@ -242,14 +249,22 @@ void TQrsDetector::UpdateQuiet() {
   }
 }
 
-double TQrsDetector::Threshold() const {
-  return std::max(
-      {L.Noise + 0.25 * (L.Signal - L.Noise), kQuietFactor * L.QuietLevel, kMinIntegral});
+double TQrsDetector::QuietThreshold(const TCandidate& C) const {
+  // One interval after the latest beat, or two when one beat was lost.
+  bool InRhythm = false;
+  if (L.RRMean > 0 && S.LastBeat >= 0) {
+    const double Beats = static_cast<double>(C.Peak - S.LastBeat) / L.RRMean;
+    InRhythm = std::fabs(Beats - 1) < 0.3 || std::fabs(Beats - 2) < 0.3;
+  }
+  return std::max((InRhythm ? kRhythmQuietFactor : kQuietFactor) * L.QuietLevel, kMinIntegral);
 }
 
-double TQrsDetector::SearchBackThreshold() const {
-  return std::max(
-      {0.5 * (L.Noise + 0.25 * (L.Signal - L.Noise)), kQuietFactor * L.QuietLevel, kMinIntegral});
+double TQrsDetector::Threshold(const TCandidate& C) const {
+  return std::max(L.Noise + 0.25 * (L.Signal - L.Noise), QuietThreshold(C));
+}
+
+double TQrsDetector::SearchBackThreshold(const TCandidate& C) const {
+  return std::max(0.5 * (L.Noise + 0.25 * (L.Signal - L.Noise)), QuietThreshold(C));
 }
 
 void TQrsDetector::PeakFound(std::int64_t At, double Height) {
@@ -278,7 +293,7 @@ void TQrsDetector::Decide(TCandidate& C) {
     return;
   const bool TWave =
       S.LastBeat >= 0 && C.Peak - S.LastBeat < kTWaveLimit && C.Slope < 0.5 * S.LastSlope;
-  if (C.Height > Threshold() && !TWave) {
+  if (C.Height > Threshold(C) && !TWave) {
     Accept(C, false);
     return;
   }
@@ -346,7 +361,7 @@ void TQrsDetector::Locate(TCandidate& C) {
   const bool ChooseUp = L.Polarity >= 0 ? Up * Bias >= Down : Up > Down * Bias;
   const std::int64_t R = ChooseUp ? UpAt : DownAt;
   const double Deflection = ChooseUp ? Up : Down;
-  if (!(Deflection > 0))
+  if (!(Deflection >= kMinDeflection))
     return;
   // A complex has a steep rise and a steep fall close together; a step of the signal (an
   // electrode lifting, the input hitting its rail) moves one way only (Hamilton's check for

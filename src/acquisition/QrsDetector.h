@@ -112,9 +112,12 @@ private:
   void Accept(const TCandidate& C, bool SearchBack);
   void Locate(TCandidate& C);
   void Emit(const TCandidate& C);
-  double Threshold() const;
-  double SearchBackThreshold() const;
-  void UpdateQuiet();
+  // What an integral peak must exceed: against the quiet integral, and then the dual
+  // thresholds between the beats' and the other peaks' levels.
+  double QuietThreshold(const TCandidate& C) const;
+  double Threshold(const TCandidate& C) const;
+  double SearchBackThreshold(const TCandidate& C) const;
+  void UpdateQuiet(double Integral);
 
   TSignalState S;
   TLevels L;
