@@ -363,9 +363,10 @@ void TQrsDetector::Locate(TCandidate& C) {
   const double Deflection = ChooseUp ? Up : Down;
   if (!(Deflection >= kMinDeflection))
     return;
-  // A complex has a steep rise and a steep fall close together; a step of the signal (an
-  // electrode lifting, the input hitting its rail) moves one way only (Hamilton's check for
-  // baseline shifts, on the slope over 10 ms).
+  // A complex has a steep rise and a steep fall close together, and comes back to its
+  // baseline; a step of the signal (an electrode lifting, the input hitting its rail) moves
+  // one way only, apart from the ringing of the recording filters, and stays there (Hamilton's
+  // check for baseline shifts, on the slope over 10 ms, with the level after the complex).
   double Rise = 0, Fall = 0;
   std::int64_t RiseAt = From, FallAt = From;
   for (std::int64_t K = std::max(From, S.N - kRing + kSlopeLag) + kSlopeLag; K <= To; ++K) {
@@ -378,7 +379,28 @@ void TQrsDetector::Locate(TCandidate& C) {
       FallAt = K;
     }
   }
-  if (!(Rise > Fall / 8 && Fall > Rise / 8 && std::llabs(RiseAt - FallAt) < Ms(150)))
+  const bool BothWays = Rise > Fall / 4 && Fall > Rise / 4 && std::llabs(RiseAt - FallAt) < Ms(150);
+  const auto Level = [&](std::int64_t A, std::int64_t B) {
+    A = std::max<std::int64_t>(A, std::max<std::int64_t>(0, S.N - kRing));
+    B = std::min<std::int64_t>(B, S.N - 1);
+    if (B < A)
+      return Base;
+    double Sum = 0;
+    for (std::int64_t K = A; K <= B; ++K)
+      Sum += X(K);
+    return Sum / static_cast<double>(B - A + 1);
+  };
+  const double Before = Level(R - Ms(140), R - Ms(80));
+  if (!BothWays && std::fabs(Level(R + Ms(100), R + Ms(160)) - Before) > 0.5 * Deflection)
+    return;
+  // Even the widest complex is back within 180 ms of its peak; the filters' ringing after a
+  // step swings around the new level.
+  const double Sign = ChooseUp ? 1 : -1;
+  const std::int64_t StayTo = std::min(R + Ms(180), S.N - 1);
+  int Away = 0;
+  for (std::int64_t K = R; K <= StayTo; ++K)
+    Away += Sign * (X(K) - Before) >= 0.6 * Deflection ? 1 : 0;
+  if (StayTo - R >= Ms(100) && Away > 0.9 * static_cast<double>(StayTo - R + 1))
     return;
   C.R = R;
   C.Up = ChooseUp;
