@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -1188,6 +1189,13 @@ void TfmSignalsview::RedetectDialog() {
   D.setObjectName(QStringLiteral("fmRedetect"));
   D.setWindowTitle(QStringLiteral("Найти R-зубцы заново"));
   auto* Form = new QFormLayout(&D);
+  // The participant's detector to begin with.
+  const TDetectorSettings Initial = ParticipantDetectorSettings(FResult.ExamID);
+  auto* cbDetector = new QComboBox;
+  cbDetector->setObjectName(QStringLiteral("cbDetector"));
+  cbDetector->addItem(QStringLiteral("QRS (адаптивный)"), int(TDetectorKind::Qrs));
+  cbDetector->addItem(QStringLiteral("Порог"), int(TDetectorKind::Threshold));
+  cbDetector->setCurrentIndex(cbDetector->findData(int(Initial.Kind)));
   auto* cbAuto = new QCheckBox(QStringLiteral("Авто"));
   cbAuto->setObjectName(QStringLiteral("cbAuto"));
   cbAuto->setChecked(true);
@@ -1203,6 +1211,7 @@ void TfmSignalsview::RedetectDialog() {
   edSkip->setValue(400);
   auto* lbCount = new QLabel;
   lbCount->setObjectName(QStringLiteral("lbCount"));
+  Form->addRow(QStringLiteral("Детектор"), cbDetector);
   Form->addRow(cbAuto);
   Form->addRow(QStringLiteral("Пороговое значение, мкВ"), edThreshold);
   Form->addRow(QStringLiteral("Время пропуска, мс"), edSkip);
@@ -1213,15 +1222,18 @@ void TfmSignalsview::RedetectDialog() {
   connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
   auto Settings = [&] {
     TDetectorSettings S;
+    S.Kind = TDetectorKind(cbDetector->currentData().toInt());
     S.Auto = cbAuto->isChecked();
     S.Threshold = float(edThreshold->value());
     S.SkipTime = float(edSkip->value());
     return S;
   };
   auto Preview = [&] {
-    // Automatic: both values come from the signal.
-    edThreshold->setEnabled(!cbAuto->isChecked());
-    edSkip->setEnabled(!cbAuto->isChecked());
+    // Automatic: both values come from the signal; the QRS detector has none of them.
+    const bool Threshold = cbDetector->currentData().toInt() == int(TDetectorKind::Threshold);
+    cbAuto->setEnabled(Threshold);
+    edThreshold->setEnabled(Threshold && !cbAuto->isChecked());
+    edSkip->setEnabled(Threshold && !cbAuto->isChecked());
     TRRList Markers;
     std::string Error;
     lbCount->setText(FindBeatsAgain(FResult.ExamID, Settings(), Markers, Error)
@@ -1229,6 +1241,7 @@ void TfmSignalsview::RedetectDialog() {
                          : QStringLiteral("—"));
   };
   connect(cbAuto, &QCheckBox::toggled, &D, Preview);
+  connect(cbDetector, &QComboBox::currentIndexChanged, &D, Preview);
   connect(edThreshold, &QDoubleSpinBox::valueChanged, &D, Preview);
   connect(edSkip, &QDoubleSpinBox::valueChanged, &D, Preview);
   Preview();
