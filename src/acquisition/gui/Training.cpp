@@ -90,7 +90,9 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   cbDetector->setToolTip(QStringLiteral("QRS (адаптивный): комплексы любой полярности и ширины, "
                                         "уровни по сигналу участника. Порог: подъём сигнала "
                                         "выше порогового значения"));
-  AlgL->addRow(QStringLiteral("Детектор"), cbDetector);
+  // Its own row under the caption: the panel is too narrow for the choice beside it.
+  AlgL->addRow(new QLabel(QStringLiteral("Детектор"), Algorithm));
+  AlgL->addRow(cbDetector);
   AlgL->addRow(QStringLiteral("Пороговое значение, мкВ"), edtAlgorithmThreshold);
   // Under the threshold, so that the panel's narrow width still shows the whole caption.
   AlgL->addRow(QString(), cbAuto);
