@@ -97,8 +97,7 @@ public:
     }
     const bool WasFound = PF.IsFound();
     const bool Beat = PF.Put(V, T);
-    FPeak = !WasFound && PF.IsFound();
-    if (FPeak) {
+    if (!WasFound && PF.IsFound()) { // a peak, also the first one, which reports no beat
       FAuto.PutPeak(PF.PulseTime);
       FQueued = true;
       FBeat = {PF.PulseTime, Beat ? PF.PulseValue : 0, Beat ? PF.ECGValue : 0, Beat};
@@ -146,7 +145,6 @@ private:
   TDetectorSettings FSettings;
   TAutoThreshold FAuto;
   TQrsDetector FQrs;
-  bool FPeak = false;
   bool FQueued = false; // FBeat waits for NextBeat
   TDetectedBeat FBeat;
 };

@@ -103,8 +103,7 @@ void TQrsDetector::Put(float V, float T) {
   if (FAny && (T < FPrevT || T - FPrevT > 1)) {
     if (FLearning)
       Learn();
-    else
-      Finish();
+    Finish();
     Restart();
   }
   FAny = true;
@@ -240,8 +239,8 @@ void TQrsDetector::UpdateQuiet(double Integral) {
   L.QuietPos = (L.QuietPos + 1) % static_cast<int>(L.Quiet.size());
   L.QuietCount = std::min(L.QuietCount + 1, static_cast<int>(L.Quiet.size()));
   if (L.QuietCount >= 16 && (L.QuietPos % 16 == 0 || L.QuietCount < 64)) {
-    // The lower fifth of the integral over the last seconds: between the beats even at high
-    // rates, so it stands for the noise and not for the beats.
+    // The lower fifth of the integral over the last 8 s: the stretches between the complexes,
+    // so it stands for the noise and not for the beats.
     std::copy(L.Quiet.begin(), L.Quiet.begin() + L.QuietCount, FScratch.begin());
     const auto Mid = FScratch.begin() + L.QuietCount / 5;
     std::nth_element(FScratch.begin(), Mid, FScratch.begin() + L.QuietCount);
