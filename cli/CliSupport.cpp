@@ -59,6 +59,22 @@ bool TOptions::Flag(const std::string& Name) const {
   return std::find(Flags.begin(), Flags.end(), Name) != Flags.end();
 }
 
+bool DetectorOption(const TOptions& O, bool ThresholdGiven, std::optional<TDetectorKind>& Kind,
+                    std::string& Error) {
+  const auto Name = O.Value("detector");
+  if (!Name) {
+    if (ThresholdGiven)
+      Kind = TDetectorKind::Threshold;
+    return true;
+  }
+  Kind = DetectorKindFromText(*Name);
+  if (!Kind)
+    Error = "--detector must be qrs or threshold: " + *Name;
+  else if (*Kind == TDetectorKind::Qrs && ThresholdGiven)
+    Error = "the threshold and skip time apply to --detector threshold only";
+  return Error.empty();
+}
+
 int CliError(const std::string& Command, const std::string& Message) {
   std::cerr << "kesan-ritm-cli: " << Command << ": " << Message << '\n';
   return 1;

@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the command-line commands.
+#include "acquisition/BeatDetector.h"
 #include "analysis/RRData.h"
 #include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
@@ -41,6 +42,12 @@ struct TOptions {
   std::optional<std::string> Value(const std::string& Name) const;
   bool Flag(const std::string& Name) const;
 };
+
+// "--detector qrs|threshold" into Kind; ThresholdGiven (an option of the threshold detector was
+// given) implies "threshold". False, with Error set, on another name or on "qrs" with a
+// threshold option.
+bool DetectorOption(const TOptions& O, bool ThresholdGiven, std::optional<TDetectorKind>& Kind,
+                    std::string& Error);
 
 struct TExaminationResult;
 // Analyses the examination folder Dir for command Cmd; false when the folder or its RR.bfd

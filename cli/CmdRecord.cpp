@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -33,7 +34,8 @@ struct TRecordRequest {
   bool NoFilter = false;
   bool Invert = false;
   // The detector: the participant's stored choice unless one of these is given.
-  bool AutoThreshold = false; // --auto-threshold
+  bool AutoThreshold = false;            // --auto-threshold
+  std::optional<TDetectorKind> Detector; // --detector, or threshold for the two above
 };
 
 // Moves the participant cursor to the participant named Name, adding one when there is none
@@ -117,6 +119,8 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
       Loop.SkipTimeText = Text;
   }
   Loop.ScaleChanged();
+  if (R.Detector)
+    Loop.DetectorKind = *R.Detector;
   if (R.AutoThreshold)
     Loop.AutoThreshold = true;
   for (const auto& Setting : R.Settings)
@@ -186,12 +190,13 @@ int CmdRecord(const TArgs& Args) {
                                              "skip-time"};
   std::vector<std::string> WithValue = {"db", "participant", "duration", "driver"};
   WithValue.insert(WithValue.end(), Settings.begin(), Settings.end());
+  WithValue.push_back("detector");
   if (!O.Parse(Args, WithValue, {"no-filter", "invert", "auto-threshold"}))
     return CliError(Cmd, O.Error);
   if (!O.Positional.empty() || !O.Value("db") || !O.Value("participant") || !O.Value("duration"))
     return CliError(Cmd, "usage: kesan-ritm-cli record --db DB_DIR --participant NAME "
-                         "--duration MM:SS [--driver LIB] [--auto-threshold | --threshold UV] "
-                         "[--skip-time MS]");
+                         "--duration MM:SS [--driver LIB] [--detector qrs|threshold] "
+                         "[--auto-threshold | --threshold UV] [--skip-time MS]");
   TRecordRequest R;
   R.DBDir = *O.Value("db");
   R.Participant = *O.Value("participant");
@@ -221,6 +226,10 @@ int CmdRecord(const TArgs& Args) {
   R.AutoThreshold = O.Flag("auto-threshold");
   if (R.AutoThreshold && O.Value("threshold"))
     return CliError(Cmd, "--auto-threshold and --threshold exclude each other");
+  std::string Error;
+  if (!DetectorOption(O, R.AutoThreshold || O.Value("threshold") || O.Value("skip-time"),
+                      R.Detector, Error))
+    return CliError(Cmd, Error);
   TDatabaseLock Lock;
   if (!LockDatabase(Cmd, R.DBDir, Lock))
     return 1;

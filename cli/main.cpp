@@ -48,11 +48,11 @@ const TCommand kCommands[] = {
      "row counts of the recommendation tables, filter groups and suppliers", CmdWorkbook},
     {"record",
      "--db DB_DIR --participant NAME --duration MM:SS [--driver LIB]\n"
-     "         [--auto-threshold | --threshold UV]\n"
+     "         [--detector qrs|threshold] [--auto-threshold | --threshold UV]\n"
      "         [--skip-time MS] [--scale-min UV] [--scale-max UV] [--scale-time S]\n"
      "         [--no-filter] [--invert]",
      "records an examination through the sensor driver; prints its folder", CmdRecord},
-    {"redetect", "EXAM_DIR [--auto | --threshold UV] [--skip-time MS]",
+    {"redetect", "EXAM_DIR [--detector qrs|threshold] [--auto | --threshold UV] [--skip-time MS]",
      "finds the beats again in the stored ECG and keeps them as corrected markers", CmdRedetect},
     {"analyze", "EXAM_DIR [--json] [--original]",
      "the index record of an examination and what its analysis left out", CmdAnalyze},

@@ -160,6 +160,8 @@ TDriverConfig ReadDriverConfig() {
   ReadNumber("HRVLINK_ECTOPIC_WIDTH", Config.EctopicWidth, 0.5, 3);
   ReadNumber("HRVLINK_BURSTS", Config.BurstsPerMin, 0, 30);
   ReadNumber("HRVLINK_BURST_UV", Config.BurstUv, 0, 5000);
+  ReadNumber("HRVLINK_P_AMP", Config.PAmplitude, 0, 10);
+  ReadNumber("HRVLINK_QRS_INVERT", Config.InvertedShare, 0, 1);
 
   // 0 is "always due"; otherwise at least a hundredth of real time.
   if (const char* Text = Env("HRVLINK_SPEED")) {

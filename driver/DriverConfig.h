@@ -37,6 +37,8 @@ struct TDriverConfig {
   double EctopicWidth = 1;     // HRVLINK_ECTOPIC_WIDTH, QRS width of ventricular beats, times
   double BurstsPerMin = 0;     // HRVLINK_BURSTS, bursts of muscle noise and electrode motion
   double BurstUv = 150;        // HRVLINK_BURST_UV, RMS of the muscle noise in a burst, µV
+  double PAmplitude = 1;       // HRVLINK_P_AMP, P-wave height, times the usual
+  double InvertedShare = 0;    // HRVLINK_QRS_INVERT, share of beats whose QRS points down
 
   // Delivery
   double Speed = 1;               // HRVLINK_SPEED; 0: a sample is always due

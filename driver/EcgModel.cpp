@@ -26,6 +26,7 @@ enum : std::uint64_t {
   StreamMains,
   StreamBursts,
   StreamBurstNoise,
+  StreamInvert,
 };
 
 // Waves of a normal beat: the paper's table 1, adapted to the mean rate as in the authors'
@@ -37,7 +38,7 @@ enum : std::uint64_t {
 TWaveSet NormalWaves(double HeartRate, const TBeatShape& Shape) {
   const double F = std::sqrt(HeartRate / 60);
   const double F2 = std::sqrt(F);
-  return {{{-Pi / 3 * F2, 0.4, 0.25 * F},
+  return {{{-Pi / 3 * F2, 0.4 * Shape.PAmplitude, 0.25 * F},
            {-Pi / 12 * F, -5.0, 0.1 * F},
            {0.0, 30.0, 0.1 * F},
            {Pi / 12 * F, -7.5, 0.1 * F},
@@ -120,10 +121,10 @@ THeart::THeart(double HeartRate, TPlanner Planner, double FirstRTime, std::int64
     FQuietTo = Mid + 0.2;
   }
   FSwitch = 0.5 * (FQuietFrom + FQuietTo);
-  BeginCycle(FirstRTime, false, nullptr);
+  BeginCycle(FirstRTime, false, false, nullptr);
 }
 
-void THeart::BeginCycle(double TStart, bool Ectopic, std::vector<double>* Beats) {
+void THeart::BeginCycle(double TStart, bool Ectopic, bool Inverted, std::vector<double>* Beats) {
   if (Beats)
     Beats->push_back(TStart);
   const TCyclePlan Plan = FPlanner(TStart, Ectopic);
@@ -132,6 +133,8 @@ void THeart::BeginCycle(double TStart, bool Ectopic, std::vector<double>* Beats)
   C.RR = std::max(MinRR, Plan.RR);
   C.Ectopic = Ectopic;
   C.NextEctopic = Plan.NextEctopic;
+  C.Inverted = Inverted;
+  C.NextInverted = Plan.NextInverted;
 
   const double Quiet = FQuietTo - FQuietFrom;
   double T1 = FQuietFrom / FOmega;         // R to the end of T at the mean speed
@@ -164,7 +167,7 @@ void THeart::BeginCycle(double TStart, bool Ectopic, std::vector<double>* Beats)
 
 double THeart::Derivative(double T, double Z, std::vector<double>* Beats) {
   while (T >= FCycle.TStart + FCycle.RR)
-    BeginCycle(FCycle.TStart + FCycle.RR, FCycle.NextEctopic, Beats);
+    BeginCycle(FCycle.TStart + FCycle.RR, FCycle.NextEctopic, FCycle.NextInverted, Beats);
 
   const double Tau = T - FCycle.TStart;
   double Theta, Omega;
@@ -183,10 +186,15 @@ double THeart::Derivative(double T, double Z, std::vector<double>* Beats) {
   const bool Next = Theta >= FSwitch;
   const TWaveSet& Waves = (Next ? FCycle.NextEctopic : FCycle.Ectopic) ? FEctopic : FNormal;
   const double Offset = Next ? TwoPi : 0;
+  // An inverted beat: Q, R and S point the other way (a lead that sees the depolarisation
+  // move away from it); P and T stay.
+  const bool Inverted = Next ? FCycle.NextInverted : FCycle.Inverted;
   double Sum = 0;
-  for (const TWave& W : Waves) {
+  for (std::size_t I = 0; I < Waves.size(); ++I) {
+    const TWave& W = Waves[I];
     const double D = Theta - Offset - W.Theta;
-    Sum += W.A * D * std::exp(-D * D / (2 * W.B * W.B));
+    const double A = Inverted && I >= 1 && I <= 3 ? -W.A : W.A;
+    Sum += A * D * std::exp(-D * D / (2 * W.B * W.B));
   }
   return -(Omega / FOmega) * Sum - Z;
 }
@@ -244,7 +252,7 @@ double CalibrateRHeight(double HeartRate, const TBeatShape& Shape) {
 
 TEcgModel::TEcgModel(const TEcgModelParams& Params, std::uint64_t Seed)
     : FP(Params), FMeanRR(60 / Params.HeartRate), FEctopicRng(Seed, StreamEctopic),
-      FNoiseRng(Seed, StreamNoise), FBurstRng(Seed, StreamBursts),
+      FNoiseRng(Seed, StreamNoise), FInvertRng(Seed, StreamInvert), FBurstRng(Seed, StreamBursts),
       FBurstNoiseRng(Seed, StreamBurstNoise) {
   const double Sd = FP.RRSdMs / 1000;
   const double Periodic = 1 - FP.VlfShare;
@@ -262,7 +270,7 @@ TEcgModel::TEcgModel(const TEcgModelParams& Params, std::uint64_t Seed)
   FMainsPhase3 = MainsRng.Uniform(0, TwoPi);
   FMainsWobblePhase = MainsRng.Uniform(0, TwoPi);
 
-  const TBeatShape Shape{FP.TAmplitude, FP.TWidth, FP.TDelay, FP.EctopicWidth};
+  const TBeatShape Shape{FP.TAmplitude, FP.TWidth, FP.TDelay, FP.EctopicWidth, FP.PAmplitude};
   FGain = FP.RAmplitudeUv / CalibrateRHeight(FP.HeartRate, Shape);
   FBurstStart = -1; // none drawn yet
 
@@ -270,7 +278,12 @@ TEcgModel::TEcgModel(const TEcgModelParams& Params, std::uint64_t Seed)
   // settles, so the first sample already shows an ordinary beat.
   const auto FirstSample = -static_cast<std::int64_t>(PrimeSec * SampleRate) - 1;
   FHeart.emplace(
-      FP.HeartRate, [this](double RTime, bool Ectopic) { return Plan(RTime, Ectopic); },
+      FP.HeartRate,
+      [this](double RTime, bool Ectopic) {
+        THeart::TCyclePlan P = Plan(RTime, Ectopic);
+        P.NextInverted = DrawInverted();
+        return P;
+      },
       static_cast<double>(FirstSample) / SampleRate - RhythmRng.Uniform() * FMeanRR, FirstSample,
       Shape);
   while (FHeart->Time() < -1.5 / SampleRate) // up to the sample before the first
@@ -296,6 +309,15 @@ THeart::TCyclePlan TEcgModel::Plan(double RTime, bool Ectopic) {
     }
   }
   return {Sinus, false};
+}
+
+bool TEcgModel::DrawInverted() {
+  // No draw unless asked for, so the signal without inverted beats stays as it was.
+  if (FP.InvertedShare <= 0)
+    return false;
+  if (FP.InvertedShare >= 1)
+    return true;
+  return FInvertRng.Uniform() < FP.InvertedShare;
 }
 
 double TEcgModel::Next(std::vector<double>& Beats) {

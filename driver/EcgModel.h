@@ -34,11 +34,13 @@ struct TEcgModelParams {
   double EctopicWidth = 1;     // QRS width of the ventricular beats, times the usual
   double BurstsPerMin = 0;     // bursts of muscle noise and electrode motion per minute
   double BurstUv = 150;        // RMS of the muscle noise in a burst, µV
+  double PAmplitude = 1;       // P-wave height, times the usual
+  double InvertedShare = 0;    // share of beats whose QRS points down (0 … 1)
 };
 
 // The shape settings of the beats.
 struct TBeatShape {
-  double TAmplitude = 1, TWidth = 1, TDelay = 1, EctopicWidth = 1;
+  double TAmplitude = 1, TWidth = 1, TDelay = 1, EctopicWidth = 1, PAmplitude = 1;
 };
 
 // One Gaussian wave of the model: position Theta (rad, R at 0), height A, width B (rad).
@@ -91,8 +93,9 @@ private:
 class THeart {
 public:
   struct TCyclePlan {
-    double RR;        // s, from this R peak to the next
-    bool NextEctopic; // the next beat is a premature ventricular one
+    double RR;                 // s, from this R peak to the next
+    bool NextEctopic;          // the next beat is a premature ventricular one
+    bool NextInverted = false; // the next beat's QRS points down
   };
   // Called at every R peak with its time (s) and whether that beat is ectopic.
   using TPlanner = std::function<TCyclePlan(double RTime, bool Ectopic)>;
@@ -112,11 +115,12 @@ private:
   struct TCycle {
     double TStart = 0, RR = 1;
     bool Ectopic = false, NextEctopic = false;
+    bool Inverted = false, NextInverted = false;
     double T1 = 0, D = 0; // s: start to the quiet interval, length of the quiet interval
     double W1 = 0, WQuiet = 0, W3 = 0; // rad/s in the three parts
   };
 
-  void BeginCycle(double TStart, bool Ectopic, std::vector<double>* Beats);
+  void BeginCycle(double TStart, bool Ectopic, bool Inverted, std::vector<double>* Beats);
   double Derivative(double T, double Z, std::vector<double>* Beats);
 
   TPlanner FPlanner;
@@ -144,13 +148,14 @@ public:
 private:
   double SinusRR(double Time) const;
   THeart::TCyclePlan Plan(double RTime, bool Ectopic);
+  bool DrawInverted();
 
   TEcgModelParams FP;
   double FMeanRR = 0;
   double FSdVlf = 0, FSdLf = 0, FSdHf = 0; // s
   TSpectralProcess FVlf, FDrift;
   std::optional<TLobeOscillator> FLf, FHf;
-  TPrng FEctopicRng, FNoiseRng;
+  TPrng FEctopicRng, FNoiseRng, FInvertRng;
   double FPendingRR = 0; // the compensatory interval after a premature beat
   double FMainsPhase = 0, FMainsPhase3 = 0, FMainsWobblePhase = 0;
   // Bursts of artefact: muscle noise and an electrode's movement, drawn one after the other.

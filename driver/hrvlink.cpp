@@ -115,6 +115,8 @@ std::unique_ptr<TDevice> TDevice::Create(const TDriverConfig& Config) {
     P.EctopicWidth = Config.EctopicWidth;
     P.BurstsPerMin = Config.BurstsPerMin;
     P.BurstUv = Config.BurstUv;
+    P.PAmplitude = Config.PAmplitude;
+    P.InvertedShare = Config.InvertedShare;
     Device->FModel = std::make_unique<TEcgModel>(P, Config.Seed);
   }
   if (!Config.TruthPath.empty()) {

@@ -1,6 +1,9 @@
 // Finding the beats of a one-hour examination again: ECG.bfd of 1,843,200 filtered samples
 // (a synthetic ECG at 70 beats/min run through the recording filters) read, detected with
-// the automatic and with a fixed threshold, and the suspect beats of the result.
+// the QRS detector and with the threshold detector (automatic and fixed), and the suspect
+// beats of the result; and the QRS detector's cost per sample, as the recording runs it
+// (real time at 512 samples/s is 1953 ns per sample).
+#include "acquisition/QrsDetector.h"
 #include "acquisition/RecordingFilters.h"
 #include "acquisition/Redetection.h"
 #include "acquisition/SignalFiles.h"
@@ -47,9 +50,13 @@ const TBenchFile& File() {
   return F;
 }
 
+// 0: the QRS detector; 1: the threshold detector, automatic; 2: fixed.
 void BM_RedetectOneHour(benchmark::State& State) {
   TDetectorSettings S;
-  S.Auto = State.range(0) == 1;
+  if (State.range(0) > 0) {
+    S.Kind = TDetectorKind::Threshold;
+    S.Auto = State.range(0) == 1;
+  }
   TRRList Markers;
   const std::filesystem::path& Path = File().Path; // written before the timing starts
   for (auto _ : State) {
@@ -58,7 +65,34 @@ void BM_RedetectOneHour(benchmark::State& State) {
   }
   State.counters["beats"] = static_cast<double>(Markers.size());
 }
-BENCHMARK(BM_RedetectOneHour)->Arg(1)->Arg(0)->ArgName("auto")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedetectOneHour)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("qrs0_auto1_fixed2")
+    ->Unit(benchmark::kMillisecond);
+
+// The live detector: one filtered sample in, the beats it has ready out.
+void BM_QrsDetectorPerSample(benchmark::State& State) {
+  TSignalFileHolder View(OpenSignalFile(File().Path));
+  std::vector<float> Samples;
+  for (std::int32_t K = 0; K < View->Count && K < 60 * 512; ++K)
+    Samples.push_back(SignalRecordAt(*View, K).Second);
+  TQrsDetector D;
+  std::size_t K = 0;
+  std::int64_t Beats = 0;
+  TQrsBeat B;
+  for (auto _ : State) {
+    D.Put(Samples[K % Samples.size()], static_cast<float>(K) / 512);
+    while (D.NextBeat(B))
+      ++Beats;
+    ++K;
+  }
+  State.counters["beats"] = static_cast<double>(Beats);
+  State.counters["x_real_time"] = benchmark::Counter(static_cast<double>(State.iterations()) / 512,
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QrsDetectorPerSample);
 
 void BM_SuspectBeatsOneHour(benchmark::State& State) {
   TRRList Markers;

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,8 @@ TRecord Simulate(const TSimCase& C, const std::string& DriverFolder, double Seco
   static const char* const Vars[] = {
       "HRVLINK_HR",       "HRVLINK_NOISE",         "HRVLINK_MAINS",   "HRVLINK_WANDER",
       "HRVLINK_ECTOPIC",  "HRVLINK_T_AMP",         "HRVLINK_T_WIDTH", "HRVLINK_BURSTS",
-      "HRVLINK_BURST_UV", "HRVLINK_ECTOPIC_WIDTH", "HRVLINK_R_AMP",   "HRVLINK_T_DELAY"};
+      "HRVLINK_BURST_UV", "HRVLINK_ECTOPIC_WIDTH", "HRVLINK_R_AMP",   "HRVLINK_T_DELAY",
+      "HRVLINK_P_AMP",    "HRVLINK_QRS_INVERT"};
   for (const char* V : Vars)
     ::unsetenv(V);
   for (const auto& [K, V] : C.Env)
@@ -208,67 +210,77 @@ TFlagScore ScoreFlags(const TRecord& R, const std::vector<double>& Found,
 // settings; SCORE_SEED sets the simulated sensor's seed (1).
 TDetectorSettings AutoSettings() {
   TDetectorSettings S;
+  S.Kind = TDetectorKind::Threshold;
   if (const char* E = std::getenv("SCORE_AUTO"))
     std::sscanf(E, "%f %f %f %d %f", &S.AutoParams.Fraction, &S.AutoParams.SkipShare,
                 &S.AutoParams.SkipMaxSec, &S.AutoParams.Stretches, &S.AutoParams.NoiseFactor);
   return S;
 }
 
-void PrintScore(const char* Name, const TBeatScore& S) {
-  std::printf("%-28s %8d %6d %6d %8.2f %8.2f\n", Name, S.TruePositives + S.FalseNegatives,
-              S.FalseNegatives, S.FalsePositives, S.Sensitivity(), S.Predictivity());
+constexpr int kModes = 4;
+const char* const kModeNames[kModes] = {"qrs", "fixed", "auto", "qrs+sugg"};
+
+void PrintRow(const std::string& Name, const std::array<TBeatScore, kModes>& S) {
+  std::printf("%-16s %7d", Name.c_str(), S[0].TruePositives + S[0].FalseNegatives);
+  std::printf(" %5d %5d %7.2f %7.2f", S[0].FalseNegatives, S[0].FalsePositives, S[0].Sensitivity(),
+              S[0].Predictivity());
+  for (int M = 1; M < kModes; ++M)
+    std::printf(" | %7.2f %7.2f", S[M].Sensitivity(), S[M].Predictivity());
+  std::printf("\n");
 }
 
-void ScoreSet(const char* Title, const std::vector<TRecord>& Records) {
-  TDetectorSettings Fixed;
+// Modes: the QRS detector (a new participant's default); the threshold detector with the
+// fixed 100 uV / 400 ms and with the automatic threshold; the QRS detector's markers with
+// every suspect-beat suggestion carried out. Then how the suspect flags point at the QRS
+// detector's errors, and RMSSD, SDNN, LF and HF against those of the reference beats.
+void ScoreSet(const std::string& Title, const std::vector<TRecord>& Records, bool Details) {
+  TDetectorSettings Qrs, Fixed;
+  Fixed.Kind = TDetectorKind::Threshold;
   Fixed.Auto = false;
-  const char* const Modes[] = {"(a) fixed 100 uV / 400 ms", "(b) auto",
-                               "(c) auto + every suspect suggestion"};
-  std::printf("\n== %s ==\n", Title);
-  TBeatScore Gross[3];
+  std::printf("\n== %s ==\n%-16s %7s %5s %5s %7s %7s", Title.c_str(), "record", "beats", "FN", "FP",
+              "Se %", "+P %");
+  for (int M = 1; M < kModes; ++M)
+    std::printf(" | %-15s", kModeNames[M]);
+  std::printf("\n");
+  std::array<TBeatScore, kModes> Gross{};
   TFlagScore Flags;
-  std::vector<std::array<TBeatScore, 3>> Per;
-  std::vector<std::array<TIndexSet, 4>> Indices; // reference, (a), (b), (c)
+  std::vector<std::array<TIndexSet, 4>> Indices; // reference, qrs, auto, qrs+suggestions
   for (const TRecord& R : Records) {
     const double End = static_cast<double>(R.Uv.size()) * kSamplePeriodSec;
-    const TDetection A = Detect(R, Fixed), B = Detect(R, AutoSettings());
-    const TRRList BMarkers = ToMarkers(B.Times);
-    const auto Suspects = FindSuspectBeats(BMarkers, HeightsAt(BMarkers, B.Filtered));
-    const TRRList CMarkers = ApplySuspectSuggestions(BMarkers, Suspects);
+    const TDetection Q = Detect(R, Qrs), A = Detect(R, Fixed), B = Detect(R, AutoSettings());
+    const TRRList QMarkers = ToMarkers(Q.Times);
+    const auto Suspects = FindSuspectBeats(QMarkers, HeightsAt(QMarkers, Q.Filtered));
+    const TRRList CMarkers = ApplySuspectSuggestions(QMarkers, Suspects);
     std::vector<double> CTimes;
     for (const TRRData& M : CMarkers)
       CTimes.push_back(M.Rtime / 1000.0);
-    const TFlagScore F = ScoreFlags(R, B.Times, Suspects, End);
+    const TFlagScore F = ScoreFlags(R, Q.Times, Suspects, End);
     Flags.Errors += F.Errors;
     Flags.Caught += F.Caught;
     Flags.Good += F.Good;
     Flags.Flagged += F.Flagged;
-    const std::array<TBeatScore, 3> S = {ScoreBeats(R.Reference, A.Times, End),
-                                         ScoreBeats(R.Reference, B.Times, End),
-                                         ScoreBeats(R.Reference, CTimes, End)};
-    for (std::size_t M = 0; M < 3; ++M)
-      Gross[M] += S[M];
-    Per.push_back(S);
-    Indices.push_back({IndicesOf(ToMarkers(R.Reference)), IndicesOf(ToMarkers(A.Times)),
-                       IndicesOf(BMarkers), IndicesOf(CMarkers)});
+    const std::array<TBeatScore, kModes> S = {
+        ScoreBeats(R.Reference, Q.Times, End), ScoreBeats(R.Reference, A.Times, End),
+        ScoreBeats(R.Reference, B.Times, End), ScoreBeats(R.Reference, CTimes, End)};
+    for (int M = 0; M < kModes; ++M)
+      Gross[static_cast<std::size_t>(M)] += S[static_cast<std::size_t>(M)];
+    PrintRow(R.Name, S);
+    Indices.push_back({IndicesOf(ToMarkers(R.Reference)), IndicesOf(QMarkers),
+                       IndicesOf(ToMarkers(B.Times)), IndicesOf(CMarkers)});
   }
-  for (std::size_t M = 0; M < 3; ++M) {
-    std::printf("-- %s\n%-28s %8s %6s %6s %8s %8s\n", Modes[M], "record", "beats", "FN", "FP",
-                "Se %", "+P %");
-    for (std::size_t K = 0; K < Records.size(); ++K)
-      PrintScore(Records[K].Name.c_str(), Per[K][M]);
-    PrintScore("gross", Gross[M]);
-  }
-  std::printf("-- suspect flags on (b): %d of %d errors caught (%.1f %%), %d of %d good beats "
+  PrintRow("gross", Gross);
+  if (!Details)
+    return;
+  std::printf("-- suspect flags on qrs: %d of %d errors caught (%.1f %%), %d of %d good beats "
               "flagged (%.2f %%)\n",
               Flags.Caught, Flags.Errors, Flags.Errors ? 100.0 * Flags.Caught / Flags.Errors : 0,
               Flags.Flagged, Flags.Good, Flags.Good ? 100.0 * Flags.Flagged / Flags.Good : 0);
-  std::printf("-- indices: the reference beats' value, then the difference of (a) / (b) / (c) "
-              "in %%\n%-22s %28s %28s %28s %28s\n",
+  std::printf("-- indices of all beats: the reference beats' value, then the difference of qrs / "
+              "auto / qrs+sugg in %%\n%-16s %28s %28s %28s %28s\n",
               "record", "RMSSD ms", "SDNN ms", "LF ms2", "HF ms2");
   for (std::size_t K = 0; K < Records.size(); ++K) {
     const auto& I = Indices[K];
-    std::printf("%-22s", Records[K].Name.c_str());
+    std::printf("%-16s", Records[K].Name.c_str());
     const auto Cell = [&](double TIndexSet::*F) {
       std::printf(" %8.1f %+6.1f/%+6.1f/%+6.1f", I[0].*F, Percent(I[1].*F, I[0].*F),
                   Percent(I[2].*F, I[0].*F), Percent(I[3].*F, I[0].*F));
@@ -279,6 +291,60 @@ void ScoreSet(const char* Title, const std::vector<TRecord>& Records) {
     Cell(&TIndexSet::HF);
     std::printf("\n");
   }
+}
+
+// Perturbed copies of a record (µV before the recording filters), each from a fixed seed.
+enum class TPerturbation { None, Inverted, Wander, Mains, Muscle };
+
+std::vector<TRecord> Perturbed(std::vector<TRecord> Records, TPerturbation P) {
+  constexpr double Pi = 3.14159265358979323846;
+  for (TRecord& R : Records) {
+    std::vector<double> Muscle;
+    if (P == TPerturbation::Muscle) {
+      // White noise band-limited to 20-150 Hz, 50 uV RMS.
+      std::mt19937 Rng(20);
+      std::normal_distribution<double> Gauss(0, 1);
+      TdspIIRFilterParams BP;
+      BP.Kind = fkButterworth;
+      BP.Response = ftBandpass;
+      BP.Order = 2;
+      BP.Frequency1 = 20;
+      BP.Frequency2 = 150;
+      BP.SampleRate = RecordingSampleRate;
+      TdspIIRFilter Band(BP);
+      double Sum = 0;
+      for (std::size_t K = 0; K < R.Uv.size(); ++K) {
+        Muscle.push_back(static_cast<double>(Band.Filter(Gauss(Rng))));
+        Sum += Muscle.back() * Muscle.back();
+      }
+      const double Scale = Sum > 0 ? 50 / std::sqrt(Sum / static_cast<double>(Muscle.size())) : 0;
+      for (double& M : Muscle)
+        M *= Scale;
+    }
+    for (std::size_t K = 0; K < R.Uv.size(); ++K) {
+      const double T = static_cast<double>(K) / RecordingSampleRate;
+      double Add = 0;
+      switch (P) {
+      case TPerturbation::None:
+        break;
+      case TPerturbation::Inverted:
+        R.Uv[K] = -R.Uv[K];
+        break;
+      case TPerturbation::Wander:
+        // 0.3 Hz of 0.5 mV, and a step of 0.5 mV every 20 s, up and down in turn.
+        Add = 500 * std::sin(2 * Pi * 0.3 * T) + ((static_cast<long>(T / 20) % 2) ? 500 : 0);
+        break;
+      case TPerturbation::Mains:
+        Add = 200 * std::sin(2 * Pi * 50 * T);
+        break;
+      case TPerturbation::Muscle:
+        Add = Muscle[K];
+        break;
+      }
+      R.Uv[K] += static_cast<float>(Add);
+    }
+  }
+  return Records;
 }
 
 std::vector<TSimCase> SimCases() {
@@ -308,13 +374,27 @@ std::vector<TSimCase> SimCases() {
   Add("low R 400 uV", {{"HRVLINK_R_AMP", "400"}}, false);
   Add("bursts 4/min", {{"HRVLINK_BURSTS", "4"}}, false);
   Add("wide PVC 6/min", {{"HRVLINK_ECTOPIC", "6"}, {"HRVLINK_ECTOPIC_WIDTH", "1.8"}}, false);
+  Add("tall P x4", {{"HRVLINK_P_AMP", "4"}}, false);
+  Add("QRS down 25%", {{"HRVLINK_QRS_INVERT", "0.25"}}, false);
+  Add("QRS down all", {{"HRVLINK_QRS_INVERT", "1"}}, false);
+  Add("down 25%+tall T",
+      {{"HRVLINK_QRS_INVERT", "0.25"},
+       {"HRVLINK_P_AMP", "3"},
+       {"HRVLINK_T_AMP", "2"},
+       {"HRVLINK_T_WIDTH", "0.7"},
+       {"HRVLINK_WANDER", "300"}},
+      false);
+  Add("fast 180/min", {{"HRVLINK_HR", "180"}}, false);
+  Add("slow 35/min", {{"HRVLINK_HR", "35"}}, false);
   Add("all natures",
       {{"HRVLINK_T_AMP", "2"},
        {"HRVLINK_T_WIDTH", "0.7"},
        {"HRVLINK_T_DELAY", "1.6"},
        {"HRVLINK_BURSTS", "3"},
        {"HRVLINK_ECTOPIC", "6"},
-       {"HRVLINK_ECTOPIC_WIDTH", "1.8"}},
+       {"HRVLINK_ECTOPIC_WIDTH", "1.8"},
+       {"HRVLINK_P_AMP", "3"},
+       {"HRVLINK_QRS_INVERT", "0.25"}},
       false);
   return Cases;
 }
@@ -323,7 +403,7 @@ std::vector<TSimCase> SimCases() {
 
 int main(int Argc, char** Argv) {
   std::string Dev, Driver = std::string(KESAN_APP_DIR) + "/";
-  bool Sim = false;
+  bool Sim = false, Perturb = false;
   double Seconds = 300;
   for (int I = 1; I < Argc; ++I) {
     const std::string A = Argv[I];
@@ -331,23 +411,36 @@ int main(int Argc, char** Argv) {
       Dev = Argv[++I];
     else if (A == "--sim")
       Sim = true;
+    else if (A == "--perturb")
+      Perturb = true;
     else if (A == "--driver" && I + 1 < Argc)
       Driver = std::string(Argv[++I]) + "/";
     else if (A == "--seconds" && I + 1 < Argc)
       Seconds = std::atof(Argv[++I]);
     else {
-      std::fprintf(stderr, "usage: score_beats [--dev DIR] [--sim] [--driver FOLDER] "
+      std::fprintf(stderr, "usage: score_beats [--dev DIR [--perturb]] [--sim] [--driver FOLDER] "
                            "[--seconds S]\n");
       return 2;
     }
   }
-  if (!Dev.empty())
-    ScoreSet(("development set " + Dev).c_str(), LoadDevSet(Dev));
+  if (!Dev.empty()) {
+    const std::vector<TRecord> Records = LoadDevSet(Dev);
+    ScoreSet("development set " + Dev, Records, true);
+    if (Perturb) {
+      const std::pair<TPerturbation, const char*> Ps[] = {
+          {TPerturbation::Inverted, "inverted (x -1)"},
+          {TPerturbation::Wander, "baseline wander: 0.3 Hz 0.5 mV, 0.5 mV steps every 20 s"},
+          {TPerturbation::Mains, "mains: 50 Hz, 200 uV"},
+          {TPerturbation::Muscle, "muscle noise: 20-150 Hz, 50 uV RMS"}};
+      for (const auto& [P, Name] : Ps)
+        ScoreSet(std::string("development set, ") + Name, Perturbed(Records, P), false);
+    }
+  }
   if (Sim) {
     std::vector<TRecord> Records;
     for (const TSimCase& C : SimCases())
       Records.push_back(Simulate(C, Driver, Seconds));
-    ScoreSet("simulated sensor", Records);
+    ScoreSet("simulated sensor", Records, true);
   }
   return 0;
 }

@@ -27,6 +27,8 @@ TRecordingSettings LoadRecordingSettings(TDBObject& Patient) {
     S.AutoThreshold = Patient.GetValue(PatientKey::Threshold).empty();
   else
     S.AutoThreshold = Auto != "0";
+  const auto Kind = DetectorKindFromText(Patient.GetValue(PatientKey::Detector));
+  S.Detector = Kind ? *Kind : S.AutoThreshold ? TDetectorKind::Qrs : TDetectorKind::Threshold;
   return S;
 }
 
@@ -37,7 +39,17 @@ void SaveRecordingSettings(TDBObject& Patient, const TRecordingSettings& S) {
   Patient.SetValue(PatientKey::Threshold, FloatToStrDot(S.Threshold));
   Patient.SetValue(PatientKey::SkipTime, FloatToStrDot(S.SkipTime));
   Patient.SetValue(PatientKey::AutoThreshold, S.AutoThreshold ? "1" : "0");
+  Patient.SetValue(PatientKey::Detector, DetectorKindText(S.Detector));
   Patient.Update();
+}
+
+TDetectorSettings DetectorSettingsOf(const TRecordingSettings& Settings) {
+  TDetectorSettings S;
+  S.Kind = Settings.Detector;
+  S.Auto = Settings.AutoThreshold;
+  S.Threshold = Settings.Threshold;
+  S.SkipTime = Settings.SkipTime;
+  return S;
 }
 
 std::string BeatText(float Seconds) {
@@ -146,17 +158,29 @@ float TRecordingLoop::ConditionSample(float V) {
   return V;
 }
 
+void TRecordingLoop::TakeBeats(bool Show) {
+  const bool Recording = StartTime != -1;
+  for (TDetectedBeat B; FDetector.NextBeat(B);) {
+    if (!B.Reported)
+      continue;
+    // The QRS detector reports a beat some time after its peak: one that lies before the
+    // first recorded sample is not in ECG.bfd, so it stays out of RR.bfd too.
+    if (Recording && !FDetector.IsThreshold() && B.Time < StartTime)
+      continue;
+    if (Recording && WriteSignalRecord(DH_RR, B.Time - StartTime, B.Interval))
+      ++FRRRecords;
+    if (!Show)
+      continue;
+    const double X = Recording ? (B.Time - StartTime) / kSecondsPerDay : B.Time / kSecondsPerDay;
+    FView.AddBeatPoint(X, B.Value);
+    FView.SetBeatText(BeatText(B.Interval));
+  }
+}
+
 void TRecordingLoop::RecordSample(float V, float T, float P) {
   const bool Recording = StartTime != -1;
-  const TPulseFinder& PF = FDetector.PF;
-  if (FDetector.Put(V, T)) {
-    const double X =
-        Recording ? (PF.PulseTime - StartTime) / kSecondsPerDay : PF.PulseTime / kSecondsPerDay;
-    FView.AddBeatPoint(X, PF.ECGValue);
-    if (Recording && WriteSignalRecord(DH_RR, PF.PulseTime - StartTime, PF.PulseValue))
-      ++FRRRecords;
-    FView.SetBeatText(BeatText(PF.PulseValue));
-  }
+  FDetector.Put(V, T);
+  TakeBeats(true);
   if (Recording && WriteSignalRecord(DH_ECG, P, V))
     ++FECGRecords;
   FView.AddSignalPoint(P / kSecondsPerDay, V);
@@ -217,7 +241,7 @@ void TRecordingLoop::Tick() {
 }
 
 void TRecordingLoop::ShowValuesInUse() {
-  if (!AutoThreshold || !std::isfinite(FDetector.ThresholdInUse()))
+  if (!FDetector.IsThreshold() || !AutoThreshold || !std::isfinite(FDetector.ThresholdInUse()))
     return;
   const std::string Threshold =
       FloatToStrDot(static_cast<float>(RoundHalfEven(FDetector.ThresholdInUse())));
@@ -234,6 +258,9 @@ void TRecordingLoop::Close() {
   FTimerEnabled = false;
   FDevice.DeviceClose();
   if (FIsRecorded) {
+    // The beats of the last fraction of a second, which the QRS detector still holds.
+    FDetector.Flush();
+    TakeBeats(false); // the window may be closing: files only
     CloseSignalHandle(DH_ECG);
     CloseSignalHandle(DH_RR);
     DH_ECG = -1;
@@ -264,6 +291,7 @@ void TRecordingLoop::AlgorithmChanged() {
     return;
   // Unreadable texts keep the values in use.
   TDetectorSettings S = FDetector.Settings();
+  S.Kind = DetectorKind;
   S.Auto = AutoThreshold;
   S.Threshold = FDetector.PF.ECGThreshold;
   TryStrToFloatDot(ThresholdText, S.Threshold);
@@ -285,6 +313,7 @@ void TRecordingLoop::LoadSettings() {
   ThresholdText = FloatToStrDot(S.Threshold);
   SkipTimeText = FloatToStrDot(S.SkipTime);
   AutoThreshold = S.AutoThreshold;
+  DetectorKind = S.Detector;
   IsAlgorithmSetup = false;
   AlgorithmChanged();
 }
@@ -297,5 +326,6 @@ void TRecordingLoop::SaveSettings() {
   TryStrToFloatDot(ThresholdText, S.Threshold);
   TryStrToFloatDot(SkipTimeText, S.SkipTime);
   S.AutoThreshold = AutoThreshold;
+  S.Detector = DetectorKind;
   SaveRecordingSettings(FPatient, S);
 }

@@ -29,13 +29,18 @@ struct TRecordingSettings {
   // Threshold and refractory time from the signal. A participant whose record holds a
   // threshold but no "auto" key had it set by hand: fixed.
   bool AutoThreshold = true;
+  // The QRS detector, unless the record names the threshold detector or holds a fixed
+  // threshold from before the choice existed.
+  TDetectorKind Detector = TDetectorKind::Qrs;
 };
 
-// The six values of the record under the participant cursor; missing or unreadable values
+// The seven values of the record under the participant cursor; missing or unreadable values
 // give the defaults.
 TRecordingSettings LoadRecordingSettings(TDBObject& Patient);
-// Stores the six values in the record under the participant cursor and saves it.
+// Stores the seven values in the record under the participant cursor and saves it.
 void SaveRecordingSettings(TDBObject& Patient, const TRecordingSettings& Settings);
+// The detector the settings choose, with their threshold values.
+TDetectorSettings DetectorSettingsOf(const TRecordingSettings& Settings);
 
 // "(RR = 857 мс; Пульс = 70 уд./мин.)" for an interval of Seconds > 0, else " ".
 std::string BeatText(float Seconds);
@@ -99,8 +104,10 @@ public:
   bool FilterSignal = true;  // "Фильтровать сигнал"
   bool InvertSignal = false; // "Инвертировать "
   bool AutoThreshold = true; // "Авто": threshold and refractory time from the signal
+  // "Детектор": the threshold edits and "Авто" apply to the threshold detector only.
+  TDetectorKind DetectorKind = TDetectorKind::Qrs;
   void ScaleChanged();
-  // The detector edits or the "Авто" box changed: applies them to the detector.
+  // The detector choice, its edits or the "Авто" box changed: applies them to the detector.
   void AlgorithmChanged();
   // Loads the participant's settings into the edits and applies them.
   void LoadSettings();
@@ -132,6 +139,8 @@ private:
   float ConditionSample(float V);
   // Detection, the files and the chart.
   void RecordSample(float V, float T, float P);
+  // The beats the detector has ready: while recording into RR.bfd, and when Show on the chart.
+  void TakeBeats(bool Show);
   // Rescales and moves the chart when the sweep is complete.
   void SweepEnd(float P);
   // While "Авто" is on, the detector edits show the values in use (whole µV and ms), so

@@ -16,11 +16,15 @@ std::vector<float> DetectBeatTimes(const float* Samples, const float* Times, std
   TBeatDetector Detector(Settings);
   Detector.Learn(Samples, std::min(Count, kLearnSamples));
   std::vector<float> Beats;
+  TDetectedBeat B;
   for (std::size_t K = 0; K < Count; ++K) {
     Detector.Put(Samples[K], Times[K]);
-    if (Detector.PeakFound())
-      Beats.push_back(Detector.PF.PulseTime);
+    while (Detector.NextBeat(B))
+      Beats.push_back(B.Time);
   }
+  Detector.Flush();
+  while (Detector.NextBeat(B))
+    Beats.push_back(B.Time);
   return Beats;
 }
 
@@ -31,7 +35,7 @@ bool RedetectMarkers(const std::filesystem::path& ECGFile, const TDetectorSettin
   if (!View)
     return false;
   TBeatDetector Detector(Settings);
-  if (Settings.Auto) {
+  if (Detector.IsThreshold() && Settings.Auto) {
     std::vector<float> First;
     for (std::int32_t K = 0; K < View->Count && First.size() < kLearnSamples; ++K) {
       const TSignalRecord R = SignalRecordAt(*View, K);
@@ -40,16 +44,22 @@ bool RedetectMarkers(const std::filesystem::path& ECGFile, const TDetectorSettin
     }
     Detector.Learn(First.data(), First.size());
   }
+  TDetectedBeat B;
+  const auto Take = [&] {
+    while (Detector.NextBeat(B)) {
+      TRRData M;
+      M.Rtime = B.Time * 1000; // as LoadRRMarkers converts RR.bfd
+      Markers.push_back(M);
+    }
+  };
   for (std::int32_t K = 0; K < View->Count; ++K) {
     const TSignalRecord R = SignalRecordAt(*View, K);
     if (!std::isfinite(R.First) || !std::isfinite(R.Second))
       continue;
     Detector.Put(R.Second, R.First);
-    if (Detector.PeakFound()) {
-      TRRData M;
-      M.Rtime = Detector.PF.PulseTime * 1000; // as LoadRRMarkers converts RR.bfd
-      Markers.push_back(M);
-    }
+    Take();
   }
+  Detector.Flush();
+  Take();
   return true;
 }

@@ -7,6 +7,10 @@
 
 #include <string>
 
+// The detector of the recording settings of ExamID's participant (the examination's parent
+// folder); a new participant's when its record cannot be read.
+TDetectorSettings ParticipantDetectorSettings(const std::string& ExamID);
+
 // The beats of ExamID's ECG.bfd (ExamID: folder with a trailing "/"). False, with Error set,
 // when the ECG cannot be read.
 bool FindBeatsAgain(const std::string& ExamID, const TDetectorSettings& Settings, TRRList& Markers,

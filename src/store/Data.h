@@ -55,6 +55,9 @@ inline const char* const AutoThreshold = "Training.Algorithm.Auto";
 // "0": the analysis takes every interval the practitioner did not exclude; missing or "1":
 // intervals the classification finds not normal are excluded as well.
 inline const char* const AutoExclude = "Analysis.AutoExclude";
+// "qrs" or "threshold" (the rise threshold above). Missing: "qrs" unless a fixed threshold is
+// stored.
+inline const char* const Detector = "Training.Algorithm.Detector";
 inline const char* const Options = "Options";
 } // namespace PatientKey
 

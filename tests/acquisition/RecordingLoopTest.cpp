@@ -79,15 +79,18 @@ struct TNature {
   std::vector<std::pair<const char*, const char*>> Env; // HRVLINK_* beyond the defaults
 };
 
-const char* const kNatureVars[] = {"HRVLINK_HR",       "HRVLINK_NOISE",        "HRVLINK_MAINS",
-                                   "HRVLINK_WANDER",   "HRVLINK_ECTOPIC",      "HRVLINK_T_AMP",
-                                   "HRVLINK_T_WIDTH",  "HRVLINK_T_DELAY",      "HRVLINK_BURSTS",
-                                   "HRVLINK_BURST_UV", "HRVLINK_ECTOPIC_WIDTH"};
+const char* const kNatureVars[] = {"HRVLINK_HR",       "HRVLINK_NOISE",         "HRVLINK_MAINS",
+                                   "HRVLINK_WANDER",   "HRVLINK_ECTOPIC",       "HRVLINK_T_AMP",
+                                   "HRVLINK_T_WIDTH",  "HRVLINK_T_DELAY",       "HRVLINK_BURSTS",
+                                   "HRVLINK_BURST_UV", "HRVLINK_ECTOPIC_WIDTH", "HRVLINK_R_AMP",
+                                   "HRVLINK_P_AMP",    "HRVLINK_QRS_INVERT"};
 
 class SimulatedRecording : public Recording {
 protected:
+  // Threshold: the threshold detector's fixed threshold, automatic when null.
   TBeatScore RecordAndScore(const TNature& N, const char* Threshold, const char* Duration,
-                            double Seconds);
+                            double Seconds, TDetectorKind Kind = TDetectorKind::Threshold,
+                            double EdgeSec = 5);
   void SetUp() override {
     Recording::SetUp();
     ::setenv("HRVLINK_SPEED", "0", 1);
@@ -297,7 +300,8 @@ TEST_F(SimulatedRecording, DurationsWriteExactlyTheSamplesWithinThem) {
 // Records Seconds of the simulated sensor with the given nature through the loop (threshold
 // text Threshold, or automatic when null) and scores RR.bfd against the sensor's true beats.
 TBeatScore SimulatedRecording::RecordAndScore(const TNature& N, const char* Threshold,
-                                              const char* Duration, double Seconds) {
+                                              const char* Duration, double Seconds,
+                                              TDetectorKind Kind, double EdgeSec) {
   for (const char* Var : kNatureVars)
     ::unsetenv(Var);
   for (const auto& [Var, Value] : N.Env)
@@ -308,6 +312,7 @@ TBeatScore SimulatedRecording::RecordAndScore(const TNature& N, const char* Thre
   TRecordedView V;
   TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
   EXPECT_TRUE(Loop.Execute(Exam, Duration));
+  Loop.DetectorKind = Kind;
   Loop.AutoThreshold = Threshold == nullptr;
   if (Threshold)
     Loop.ThresholdText = Threshold;
@@ -324,8 +329,8 @@ TBeatScore SimulatedRecording::RecordAndScore(const TNature& N, const char* Thre
     ::unsetenv(Var);
   ::unsetenv("HRVLINK_TRUTH");
   // The automatic threshold learns the signal over its first seconds (the loop watches
-  // before a recording starts, this one does not): scored from 5 s on.
-  return ScoreBeats(Truth, Found, Seconds, {0.15, 5});
+  // before a recording starts, this one does not): scored from 5 s on by default.
+  return ScoreBeats(Truth, Found, Seconds, {0.15, EdgeSec});
 }
 
 // The detector with the recording filters on simulated recordings, against the simulator's
@@ -463,6 +468,7 @@ TEST_F(SimulatedRecording, RedetectionFromTheStoredSignalEqualsTheRecording) {
     SCOPED_TRACE(Threshold ? Threshold : "auto");
     RecordAndScore(Nature, Threshold, "01:00", 60);
     TDetectorSettings S;
+    S.Kind = TDetectorKind::Threshold;
     S.Auto = Threshold == nullptr;
     if (Threshold)
       S.Threshold = static_cast<float>(std::atof(Threshold));
@@ -504,6 +510,8 @@ TEST_F(SimulatedRecording, ValuesInUseAreShownAndKeptWhenUnticked) {
   TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
   ASSERT_TRUE(Loop.Execute(Exam, "00:20"));
   ASSERT_TRUE(Loop.AutoThreshold);
+  Loop.DetectorKind = TDetectorKind::Threshold;
+  Loop.AlgorithmChanged();
   Loop.StartPressed();
   RunToEnd(Loop);
   ::unsetenv("HRVLINK_R_AMP");
@@ -516,4 +524,100 @@ TEST_F(SimulatedRecording, ValuesInUseAreShownAndKeptWhenUnticked) {
   Loop.AutoThreshold = false;
   Loop.AlgorithmChanged();
   EXPECT_FLOAT_EQ(Loop.ThresholdInUse(), std::round(InUse));
+}
+
+// The QRS detector, a new participant's default, on the simulated natures, through the loop:
+// every beat from the first one on, none taken from a T or P wave, whichever way the QRS
+// points.
+TEST_F(SimulatedRecording, QrsDetectorFindsEveryBeatOfTheNatures) {
+  const TNature Natures[] = {
+      {"ordinary 70", {}},
+      {"fast 140", {{"HRVLINK_HR", "140"}}},
+      {"slow 40", {{"HRVLINK_HR", "40"}}},
+      {"low R 300 µV", {{"HRVLINK_R_AMP", "300"}}},
+      {"tall late T 60",
+       {{"HRVLINK_HR", "60"},
+        {"HRVLINK_T_AMP", "2"},
+        {"HRVLINK_T_WIDTH", "0.7"},
+        {"HRVLINK_T_DELAY", "1.6"}}},
+      {"tall P", {{"HRVLINK_P_AMP", "4"}}},
+      {"a quarter of the QRS downwards", {{"HRVLINK_QRS_INVERT", "0.25"}}},
+      {"every QRS downwards, wide ventricular beats",
+       {{"HRVLINK_QRS_INVERT", "1"}, {"HRVLINK_ECTOPIC", "6"}, {"HRVLINK_ECTOPIC_WIDTH", "1.8"}}},
+      {"strong wander", {{"HRVLINK_WANDER", "400"}}},
+  };
+  for (const TNature& N : Natures) {
+    SCOPED_TRACE(N.Name);
+    // Scored from the first second: the beats of the learning seconds are reported too.
+    const TBeatScore S = RecordAndScore(N, nullptr, "01:00", 60, TDetectorKind::Qrs, 0.5);
+    EXPECT_EQ(S.FalseNegatives, 0);
+    EXPECT_EQ(S.FalsePositives, 0);
+    EXPECT_GT(S.TruePositives, 35);
+  }
+}
+
+// With the QRS detector, RR.bfd of a recording started at once holds every beat, the first
+// one included, and finding the beats again in its ECG.bfd gives exactly those beats.
+TEST_F(SimulatedRecording, QrsRedetectionFromTheStoredSignalEqualsTheRecording) {
+  const TNature Nature{"bursts, wide beats, a quarter downwards",
+                       {{"HRVLINK_BURSTS", "6"},
+                        {"HRVLINK_ECTOPIC", "6"},
+                        {"HRVLINK_ECTOPIC_WIDTH", "1.8"},
+                        {"HRVLINK_QRS_INVERT", "0.25"}}};
+  RecordAndScore(Nature, nullptr, "01:00", 60, TDetectorKind::Qrs);
+  std::vector<float> Recorded;
+  for (const auto& R : Records("RR"))
+    Recorded.push_back(R.First * 1000);
+  ASSERT_GT(Recorded.size(), 50u);
+  EXPECT_LT(Recorded.front(), 1500);
+  TRRList Again;
+  ASSERT_TRUE(RedetectMarkers(Exam + "ECG.bfd", TDetectorSettings{}, Again));
+  std::vector<float> Found;
+  for (const TRRData& M : Again)
+    Found.push_back(M.Rtime);
+  EXPECT_EQ(Found, Recorded);
+}
+
+// The detector choice is stored with the participant: a missing key is the QRS detector,
+// except for a participant whose record holds a fixed threshold from before.
+TEST_F(Recording, DetectorChoiceIsStoredAndReadBack) {
+  const struct {
+    const char* Detector; // stored choice, nullptr: none
+    const char* Threshold;
+    const char* Auto;
+    TDetectorKind Expected;
+  } Cases[] = {
+      {nullptr, nullptr, nullptr, TDetectorKind::Qrs},     // a new participant
+      {nullptr, "250", nullptr, TDetectorKind::Threshold}, // a threshold set by hand before
+      {nullptr, "250", "0", TDetectorKind::Threshold},     // a fixed threshold saved before
+      {nullptr, "250", "1", TDetectorKind::Qrs},           // the automatic threshold before
+      {"threshold", nullptr, nullptr, TDetectorKind::Threshold},
+      {"qrs", "250", nullptr, TDetectorKind::Qrs},
+      {"nonsense", nullptr, nullptr, TDetectorKind::Qrs},
+  };
+  auto& P = *Db.Patient;
+  for (const auto& C : Cases) {
+    P.SetValue(PatientKey::Detector, C.Detector ? C.Detector : "");
+    P.SetValue(PatientKey::Threshold, C.Threshold ? C.Threshold : "");
+    P.SetValue(PatientKey::AutoThreshold, C.Auto ? C.Auto : "");
+    EXPECT_EQ(LoadRecordingSettings(P).Detector, C.Expected)
+        << (C.Detector ? C.Detector : "-") << " " << (C.Threshold ? C.Threshold : "-") << " "
+        << (C.Auto ? C.Auto : "-");
+  }
+
+  TDriverFolder Driver(KESAN_FAKE_DRIVER);
+  TDevice Device(Messages, Driver.Folder());
+  for (TDetectorKind Kind : {TDetectorKind::Threshold, TDetectorKind::Qrs}) {
+    TRecordingLoop Loop(Device, P, View, Messages);
+    Loop.LoadSettings();
+    Loop.DetectorKind = Kind;
+    Loop.AlgorithmChanged();
+    Loop.SaveSettings();
+    TDB Again;
+    Again.Open(Dir.Dir());
+    EXPECT_EQ(Again.Patient->GetValue(PatientKey::Detector), DetectorKindText(Kind));
+    TRecordingLoop Reloaded(Device, *Again.Patient, View, Messages);
+    Reloaded.LoadSettings();
+    EXPECT_EQ(Reloaded.DetectorKind, Kind);
+  }
 }

@@ -228,7 +228,17 @@ TEST_F(CliResults, RedetectionRepairsAnExaminationRecordedWithABadThreshold) {
   for (std::size_t K = 0; K < Recorded.size(); ++K)
     EXPECT_EQ(Corrected[K + 1].Rtime, Recorded[K].Rtime) << K;
 
-  ASSERT_EQ(Run("redetect '" + NewExam + "'").Exit, 0); // automatic by default
+  // By default the participant's detector, for a new participant the QRS detector: every
+  // beat from the first one on, and the same as when it is named.
+  ASSERT_EQ(Run("redetect '" + NewExam + "'").Exit, 0);
+  ASSERT_EQ(LoadMarkerEdits(NewExam, Corrected), TEditsStatus::Loaded);
+  const TBeatScore Qrs = ScoreBeats(TrueBeats, Beats(Corrected), 60, {0.15, 0.5});
+  EXPECT_EQ(Qrs.FalsePositives, 0);
+  EXPECT_EQ(Qrs.FalseNegatives, 0);
+  ASSERT_EQ(Run("redetect '" + NewExam + "' --detector qrs").Exit, 0);
+  TRRList Named;
+  ASSERT_EQ(LoadMarkerEdits(NewExam, Named), TEditsStatus::Loaded);
+  EXPECT_EQ(Beats(Named), Beats(Corrected));
   EXPECT_EQ(Run("markers '" + NewExam + "' --revert").Exit, 0);
   // Back to the recording's markers, with only the automatic exclusions of the T waves.
   TRRList Reverted;
@@ -253,17 +263,18 @@ TEST_F(CliResults, RedetectionRepairsAnExaminationRecordedWithABadThreshold) {
   const TBeatScore AutoScore = ScoreBeats(TrueBeats, Beats(AutoMarkers), 60, {0.15, 5});
   EXPECT_EQ(AutoScore.FalsePositives, 0);
   EXPECT_EQ(AutoScore.FalseNegatives, 0);
-  EXPECT_EQ(Run("record --db '" + Db +
-                    "' --participant C --duration 00:05 --auto-threshold "
-                    "--threshold 100",
-                Env)
-                .Exit,
-            1);
+  for (const char* Options : {"--auto-threshold --threshold 100", "--detector qrs --threshold 100",
+                              "--detector qrs --auto-threshold", "--detector pulse"})
+    EXPECT_EQ(Run("record --db '" + Db + "' --participant C --duration 00:05 " + Options, Env).Exit,
+              1)
+        << Options;
 
   const std::string Bad[] = {"redetect",
                              "redetect '" + NewExam + "' --auto --threshold 100",
                              "redetect '" + NewExam + "' --threshold -5",
                              "redetect '" + NewExam + "' --skip-time x",
+                             "redetect '" + NewExam + "' --detector bogus",
+                             "redetect '" + NewExam + "' --detector qrs --threshold 100",
                              "redetect '" + Dir.Dir() + "nowhere/'",
                              "redetect '" + Exam + "'"}; // no ECG.bfd
   for (const std::string& Args : Bad) {

@@ -83,6 +83,16 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   cbAuto = new QCheckBox(QStringLiteral("Авто"), Algorithm);
   cbAuto->setObjectName(QStringLiteral("cbAuto"));
   cbAuto->setToolTip(QStringLiteral("Порог и время пропуска по сигналу участника"));
+  cbDetector = new QComboBox(Algorithm);
+  cbDetector->setObjectName(QStringLiteral("cbDetector"));
+  cbDetector->addItem(QStringLiteral("QRS (адаптивный)"), int(TDetectorKind::Qrs));
+  cbDetector->addItem(QStringLiteral("Порог"), int(TDetectorKind::Threshold));
+  cbDetector->setToolTip(QStringLiteral("QRS (адаптивный): комплексы любой полярности и ширины, "
+                                        "уровни по сигналу участника. Порог: подъём сигнала "
+                                        "выше порогового значения"));
+  // Its own row under the caption: the panel is too narrow for the choice beside it.
+  AlgL->addRow(new QLabel(QStringLiteral("Детектор"), Algorithm));
+  AlgL->addRow(cbDetector);
   AlgL->addRow(QStringLiteral("Пороговое значение, мкВ"), edtAlgorithmThreshold);
   // Under the threshold, so that the panel's narrow width still shows the whole caption.
   AlgL->addRow(QString(), cbAuto);
@@ -130,6 +140,7 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   Bottom->addWidget(lTime2);
   L->addLayout(Bottom);
   SetStartButton(false);
+  EnableThresholdEdits();
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTickMs);
@@ -181,6 +192,14 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
     EditsToLoop();
     FLoop->AlgorithmChanged();
   });
+  connect(cbDetector, &QComboBox::currentIndexChanged, this, [this] {
+    EnableThresholdEdits();
+    if (FUpdating || !FLoop)
+      return;
+    FLoop->DetectorKind = TDetectorKind(cbDetector->currentData().toInt());
+    EditsToLoop();
+    FLoop->AlgorithmChanged();
+  });
   connect(cbFilter, &QCheckBox::toggled, this, [this](bool On) {
     if (FLoop)
       FLoop->FilterSignal = On;
@@ -217,7 +236,16 @@ void TfmTraining::LoopToEdits() {
   cbFilter->setChecked(FLoop->FilterSignal);
   cbInvert->setChecked(FLoop->InvertSignal);
   cbAuto->setChecked(FLoop->AutoThreshold);
+  cbDetector->setCurrentIndex(cbDetector->findData(int(FLoop->DetectorKind)));
   FUpdating = false;
+  EnableThresholdEdits();
+}
+
+void TfmTraining::EnableThresholdEdits() {
+  const bool Threshold = cbDetector->currentData().toInt() == int(TDetectorKind::Threshold);
+  for (QWidget* W : {static_cast<QWidget*>(edtAlgorithmThreshold),
+                     static_cast<QWidget*>(edtAlgorithmSkipTime), static_cast<QWidget*>(cbAuto)})
+    W->setEnabled(Threshold);
 }
 
 bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {

@@ -7,6 +7,7 @@
 #include "acquisition/gui/SweepChart.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -56,6 +57,9 @@ public:
   // cbAuto ("Авто", beside the threshold): threshold and skip time from the signal; the two
   // edits then show the values in use.
   QCheckBox *cbFilter = nullptr, *cbInvert = nullptr, *cbAuto = nullptr;
+  // cbDetector ("Детектор"): the QRS detector or the threshold one; the threshold, its "Авто"
+  // and the skip time apply to the threshold detector only.
+  QComboBox* cbDetector = nullptr;
   QTimer* Timer1 = nullptr;
 
   // TRecordingView
@@ -85,6 +89,8 @@ private:
   void Finish();
   void EditsToLoop();
   void LoopToEdits();
+  // The threshold edits are enabled for the threshold detector only.
+  void EnableThresholdEdits();
 
   TDBObject& FPatient;
   TMessageSink& FMessages;

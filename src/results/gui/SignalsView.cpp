@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -1351,6 +1352,13 @@ void TfmSignalsview::RedetectDialog() {
   D.setObjectName(QStringLiteral("fmRedetect"));
   D.setWindowTitle(QStringLiteral("Найти R-зубцы заново"));
   auto* Form = new QFormLayout(&D);
+  // The participant's detector to begin with.
+  const TDetectorSettings Initial = ParticipantDetectorSettings(FResult.ExamID);
+  auto* cbDetector = new QComboBox;
+  cbDetector->setObjectName(QStringLiteral("cbDetector"));
+  cbDetector->addItem(QStringLiteral("QRS (адаптивный)"), int(TDetectorKind::Qrs));
+  cbDetector->addItem(QStringLiteral("Порог"), int(TDetectorKind::Threshold));
+  cbDetector->setCurrentIndex(cbDetector->findData(int(Initial.Kind)));
   auto* cbAuto = new QCheckBox(QStringLiteral("Авто"));
   cbAuto->setObjectName(QStringLiteral("cbAuto"));
   cbAuto->setChecked(true);
@@ -1366,6 +1374,7 @@ void TfmSignalsview::RedetectDialog() {
   edSkip->setValue(400);
   auto* lbCount = new QLabel;
   lbCount->setObjectName(QStringLiteral("lbCount"));
+  Form->addRow(QStringLiteral("Детектор"), cbDetector);
   Form->addRow(cbAuto);
   Form->addRow(QStringLiteral("Пороговое значение, мкВ"), edThreshold);
   Form->addRow(QStringLiteral("Время пропуска, мс"), edSkip);
@@ -1376,15 +1385,18 @@ void TfmSignalsview::RedetectDialog() {
   connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
   auto Settings = [&] {
     TDetectorSettings S;
+    S.Kind = TDetectorKind(cbDetector->currentData().toInt());
     S.Auto = cbAuto->isChecked();
     S.Threshold = float(edThreshold->value());
     S.SkipTime = float(edSkip->value());
     return S;
   };
   auto Preview = [&] {
-    // Automatic: both values come from the signal.
-    edThreshold->setEnabled(!cbAuto->isChecked());
-    edSkip->setEnabled(!cbAuto->isChecked());
+    // Automatic: both values come from the signal; the QRS detector has none of them.
+    const bool Threshold = cbDetector->currentData().toInt() == int(TDetectorKind::Threshold);
+    cbAuto->setEnabled(Threshold);
+    edThreshold->setEnabled(Threshold && !cbAuto->isChecked());
+    edSkip->setEnabled(Threshold && !cbAuto->isChecked());
     TRRList Markers;
     std::string Error;
     lbCount->setText(FindBeatsAgain(FResult.ExamID, Settings(), Markers, Error)
@@ -1392,6 +1404,7 @@ void TfmSignalsview::RedetectDialog() {
                          : QStringLiteral("—"));
   };
   connect(cbAuto, &QCheckBox::toggled, &D, Preview);
+  connect(cbDetector, &QComboBox::currentIndexChanged, &D, Preview);
   connect(edThreshold, &QDoubleSpinBox::valueChanged, &D, Preview);
   connect(edSkip, &QDoubleSpinBox::valueChanged, &D, Preview);
   Preview();

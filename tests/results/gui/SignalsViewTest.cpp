@@ -791,6 +791,7 @@ TEST_F(SignalsView, SuspectBeatsAreReviewedAndRepaired) {
   // Found again in the ECG: every beat, stored as the corrections; the recording's markers
   // are still one click away.
   TDetectorSettings Auto;
+  Auto.Kind = TDetectorKind::Threshold;
   ASSERT_TRUE(Frame.RedetectBeats(Auto));
   ASSERT_EQ(M().size(), Beats.size());
   for (std::size_t K = 0; K < Beats.size(); ++K)

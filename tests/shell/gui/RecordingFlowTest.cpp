@@ -483,3 +483,28 @@ TEST_F(TRecordingFlow, SweepRepaintedInStripsShowsWhatAFullRepaintShows) {
   EXPECT_GT(StripsOnly, 0); // some looks came after strips alone
   R.close();
 }
+
+// "Детектор": a new participant records with the QRS detector, whose beats reach RR.bfd from
+// the first second on; the threshold edits apply to the threshold detector only, and the
+// choice is saved with the settings.
+TEST_F(TRecordingWindow, DetectorChoiceEnablesTheThresholdEditsAndIsSaved) {
+  Record("00:10");
+  TfmTraining& R = *W->fmTraining;
+  TRRList Beats;
+  ASSERT_TRUE(LoadRRMarkers(Exam + "RR.bfd", Beats));
+  EXPECT_NEAR(double(Beats.size()), 70.0 / 6, 2);
+  ASSERT_FALSE(Beats.empty());
+  EXPECT_LT(Beats.front().Rtime, 1000);
+  EXPECT_EQ(R.cbDetector->currentText(), QStringLiteral("QRS (адаптивный)"));
+  EXPECT_FALSE(R.edtAlgorithmThreshold->isEnabled());
+  EXPECT_FALSE(R.edtAlgorithmSkipTime->isEnabled());
+  EXPECT_FALSE(R.cbAuto->isEnabled());
+  R.cbDetector->setCurrentIndex(R.cbDetector->findText(QStringLiteral("Порог")));
+  EXPECT_TRUE(R.edtAlgorithmThreshold->isEnabled());
+  EXPECT_TRUE(R.cbAuto->isEnabled());
+  EXPECT_EQ(R.Loop()->DetectorKind, TDetectorKind::Threshold);
+  R.sSpeedButton1->click();
+  TRecordText Patient;
+  Patient.LoadFromFile(fs::path(IDs[0]) / "Info.txt");
+  EXPECT_EQ(Patient.Read("Training.Algorithm.Detector"), "threshold");
+}
