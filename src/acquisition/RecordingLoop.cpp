@@ -72,6 +72,9 @@ void TRecordingLoop::SetTimeAxis(double Min, double Max) {
 bool TRecordingLoop::Execute(const std::string& SessionID, const std::string& TimeLimit) {
   FIsRecorded = false;
   StartTime = -1;
+  FStartSample = -1;
+  FHaveCounter = false;
+  FSample = 0;
   SID = SessionID;
   FECGRecords = FRRRecords = 0;
 
@@ -114,21 +117,32 @@ void TRecordingLoop::StartPressed() {
   }
 }
 
-bool TRecordingLoop::BeginSample(float T, float& P) {
-  if (StartTime == -1) {
+bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
+  // Unsigned subtraction steps over the wrap of the counter.
+  if (FHaveCounter)
+    FSample += static_cast<std::uint32_t>(Counter - FLastCounter);
+  FHaveCounter = true;
+  FLastCounter = Counter;
+  T = static_cast<float>(static_cast<double>(FSample) / RecordingSampleRate);
+  if (FStartSample == -1) {
     P = T;
     if (FIsRecorded) { // the first sample after the start button
       DH_ECG = CreateSignalFile(FPatient, SID, "ECG");
       DH_RR = CreateSignalFile(FPatient, SID, "RR");
-      StartTime = T;
+      FStartSample = FSample;
+      StartTime = static_cast<double>(T);
       FView.ClearSeries();
       SetTimeAxis(0, Sinterval);
       P = 0;
     }
     return true;
   }
-  P = T - StartTime;
-  return !(P > FDuration);
+  const std::int64_t Elapsed = FSample - FStartSample; // samples
+  if (Elapsed >
+      static_cast<std::int64_t>(FDuration) * static_cast<std::int64_t>(RecordingSampleRate))
+    return false;
+  P = static_cast<float>(static_cast<double>(Elapsed) / RecordingSampleRate);
+  return true;
 }
 
 float TRecordingLoop::ConditionSample(float V) {
@@ -147,13 +161,12 @@ float TRecordingLoop::ConditionSample(float V) {
 }
 
 void TRecordingLoop::RecordSample(float V, float T, float P) {
-  const bool Recording = StartTime != -1;
+  const bool Recording = FStartSample != -1;
   const TPulseFinder& PF = FDetector.PF;
   if (FDetector.Put(V, T)) {
-    const double X =
-        Recording ? (PF.PulseTime - StartTime) / kSecondsPerDay : PF.PulseTime / kSecondsPerDay;
-    FView.AddBeatPoint(X, PF.ECGValue);
-    if (Recording && WriteSignalRecord(DH_RR, PF.PulseTime - StartTime, PF.PulseValue))
+    const double BeatTime = Recording ? PF.PulseTime - StartTime : PF.PulseTime; // s
+    FView.AddBeatPoint(BeatTime / kSecondsPerDay, PF.ECGValue);
+    if (Recording && WriteSignalRecord(DH_RR, static_cast<float>(BeatTime), PF.PulseValue))
       ++FRRRecords;
     FView.SetBeatText(BeatText(PF.PulseValue));
   }
@@ -191,9 +204,10 @@ void TRecordingLoop::Tick() {
   float P = -1; // time of the latest sample on the chart, s
   bool ReadAny = false;
   float V = 0, T = 0;
-  while (FTimerEnabled && FDevice.DeviceRead(V, T)) {
+  std::uint32_t Counter = 0;
+  while (FTimerEnabled && FDevice.DeviceRead(V, Counter)) {
     ReadAny = true;
-    if (!BeginSample(T, P)) {
+    if (!BeginSample(Counter, T, P)) {
       FTimerEnabled = false;
       break;
     }

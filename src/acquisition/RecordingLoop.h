@@ -7,6 +7,7 @@
 #include "acquisition/Device.h"
 #include "acquisition/RecordingFilters.h"
 
+#include <cstdint>
 #include <string>
 
 class TDBObject;
@@ -125,9 +126,10 @@ public:
 
 private:
   // The steps of one sample within a tick.
-  // Sets P (chart time, s) for the sample taken at T; opens the files at the first recorded
+  // Counts the sample with device counter Counter on the loop's time base and sets T (its
+  // time on that base, s) and P (chart time, s); opens the files at the first recorded
   // sample. False when the duration is exceeded: the sample is not used.
-  bool BeginSample(float T, float& P);
+  bool BeginSample(std::uint32_t Counter, float& T, float& P);
   // Device units to the filtered µV that are shown, detected and written.
   float ConditionSample(float V);
   // Detection, the files and the chart.
@@ -147,7 +149,14 @@ private:
   std::string SID;
   TBeatDetector FDetector; // PF and the automatic threshold
   TRecordingFilters FFilters = MakeRecordingFilters();
-  float StartTime = -1;           // device time of the first recorded sample, s
+  // The time base: samples since the first one after Execute, counted from the differences
+  // of the device counter in 64 bits, so that neither a large counter nor its wrap at 2^32
+  // costs precision. Times handed to the detector and the files are taken from it.
+  bool FHaveCounter = false;
+  std::uint32_t FLastCounter = 0;
+  std::int64_t FSample = 0;       // number of the current sample on that base
+  std::int64_t FStartSample = -1; // number of the first recorded sample; -1 while not recording
+  double StartTime = -1;          // time of the first recorded sample on that base, s
   float Sinterval = 5.0f / 86400; // sweep length, days
   bool FIsRecorded = false;
   bool IsScaleSetup = false;

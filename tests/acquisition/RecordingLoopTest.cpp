@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 
 namespace fs = std::filesystem;
 
@@ -516,4 +517,60 @@ TEST_F(SimulatedRecording, ValuesInUseAreShownAndKeptWhenUnticked) {
   Loop.AutoThreshold = false;
   Loop.AlgorithmChanged();
   EXPECT_FLOAT_EQ(Loop.ThresholdInUse(), std::round(InUse));
+}
+
+// The recording's times are measured from the sensor's counter differences: a counter far
+// from 0, or one that wraps at 2^32 during the recording, gives the same files as one that
+// starts at 0 — every sample one sample period after the one before, the beats at their true
+// times, and the recording ends at its duration.
+TEST_F(SimulatedRecording, TimesFollowTheCounterWhereverItStartsAndAcrossItsWrap) {
+  // 12 s of a beat every 0.83 s, played once (the sensor then falls silent): without an end
+  // of its own the recording would stop there with its files short.
+  const fs::path Signal = Dir.Path() / "signal.txt";
+  {
+    std::ofstream Out(Signal);
+    Out << std::fixed << std::setprecision(3);
+    for (int K = 0; K < 12 * 512; ++K) {
+      const double T = K / 512.0, Phase = std::fmod(T, 0.83);
+      Out << 1000 * std::exp(-std::pow((Phase - 0.3) / 0.012, 2)) +
+                 250 * std::exp(-std::pow((Phase - 0.55) / 0.05, 2))
+          << '\n';
+    }
+  }
+  ::setenv("HRVLINK_REPLAY", Signal.c_str(), 1);
+  ::setenv("HRVLINK_REPLAY_LOOP", "0", 1);
+  std::vector<TSignalRecord> ECG0, RR0;
+  for (const char* Counter : {"0", "100000000", "4294964736"}) { // 2^32 - 2560: wraps at 5 s
+    SCOPED_TRACE(Counter);
+    ::setenv("HRVLINK_COUNTER", Counter, 1);
+    TDevice Device(Messages, Folder);
+    TRecordedView V;
+    TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
+    ASSERT_TRUE(Loop.Execute(Exam, "00:10"));
+    Loop.StartPressed();
+    RunToEnd(Loop);
+    EXPECT_FALSE(Loop.IsOpen()); // ended by its duration
+    EXPECT_EQ(V.Closed, 1);
+    EXPECT_EQ(V.Elapsed, "0:10");
+    const auto ECG = Records("ECG"), RR = Records("RR");
+    ASSERT_EQ(ECG.size(), 10u * 512 + 1);
+    for (std::size_t K = 0; K < ECG.size(); ++K)
+      ASSERT_EQ(ECG[K].First, static_cast<float>(K / 512.0)) << K;
+    ASSERT_GE(RR.size(), 8u);
+    if (ECG0.empty()) {
+      ECG0 = ECG;
+      RR0 = RR;
+      continue;
+    }
+    for (std::size_t K = 0; K < ECG.size(); ++K)
+      ASSERT_EQ(ECG[K].Second, ECG0[K].Second) << K;
+    ASSERT_EQ(RR.size(), RR0.size());
+    for (std::size_t K = 0; K < RR.size(); ++K) {
+      EXPECT_EQ(RR[K].First, RR0[K].First) << K;
+      EXPECT_EQ(RR[K].Second, RR0[K].Second) << K;
+    }
+  }
+  ::unsetenv("HRVLINK_COUNTER");
+  ::unsetenv("HRVLINK_REPLAY");
+  ::unsetenv("HRVLINK_REPLAY_LOOP");
 }
