@@ -1,12 +1,14 @@
 #include "acquisition/RecordingLoop.h"
 
 #include "acquisition/SignalFiles.h"
+#include "platform/FileUtils.h"
 #include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
 #include "store/Data.h"
 #include "store/NumberFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -77,6 +79,10 @@ bool TRecordingLoop::Execute(const std::string& SessionID, const std::string& Ti
   FSample = 0;
   SID = SessionID;
   FECGRecords = FRRRecords = 0;
+  FLastECGTime = 0;
+  FDurationReached = false;
+  FWriteError = 0;
+  FFailedFile.clear();
 
   FDuration = TimeTextToSeconds(PadTimeText(TimeLimit));
   FProgress = 0;
@@ -128,7 +134,15 @@ bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
     P = T;
     if (FIsRecorded) { // the first sample after the start button
       DH_ECG = CreateSignalFile(FPatient, SID, "ECG");
+      if (DH_ECG == -1) {
+        WriteFailed("ECG.bfd", errno);
+        return false;
+      }
       DH_RR = CreateSignalFile(FPatient, SID, "RR");
+      if (DH_RR == -1) {
+        WriteFailed("RR.bfd", errno);
+        return false;
+      }
       FStartSample = FSample;
       StartTime = static_cast<double>(T);
       FView.ClearSeries();
@@ -139,8 +153,10 @@ bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
   }
   const std::int64_t Elapsed = FSample - FStartSample; // samples
   if (Elapsed >
-      static_cast<std::int64_t>(FDuration) * static_cast<std::int64_t>(RecordingSampleRate))
+      static_cast<std::int64_t>(FDuration) * static_cast<std::int64_t>(RecordingSampleRate)) {
+    FDurationReached = true;
     return false;
+  }
   P = static_cast<float>(static_cast<double>(Elapsed) / RecordingSampleRate);
   return true;
 }
@@ -163,19 +179,47 @@ float TRecordingLoop::ConditionSample(float V) {
 void TRecordingLoop::RecordSample(float V, float T, float P) {
   const bool Recording = FStartSample != -1;
   const TPulseFinder& PF = FDetector.PF;
+  bool BeatWritten = false; // at this sample, at BeatTime
+  double BeatTime = 0;      // s
   if (FDetector.Put(V, T)) {
-    const double BeatTime = Recording ? PF.PulseTime - StartTime : PF.PulseTime; // s
+    BeatTime = Recording ? PF.PulseTime - StartTime : PF.PulseTime;
     FView.AddBeatPoint(BeatTime / kSecondsPerDay, PF.ECGValue);
-    if (Recording && WriteSignalRecord(DH_RR, static_cast<float>(BeatTime), PF.PulseValue))
+    if (Recording) {
+      if (!WriteSignalRecord(DH_RR, static_cast<float>(BeatTime), PF.PulseValue)) {
+        // This sample is not written either: ECG.bfd ends with the sample before.
+        WriteFailed("RR.bfd", errno);
+        return;
+      }
       ++FRRRecords;
+      BeatWritten = true;
+    }
     FView.SetBeatText(BeatText(PF.PulseValue));
   }
-  if (Recording && WriteSignalRecord(DH_ECG, P, V))
+  if (Recording) {
+    if (!WriteSignalRecord(DH_ECG, P, V)) {
+      const int Error = errno;
+      // A beat at this very sample would lie past the end of ECG.bfd.
+      if (BeatWritten && (FECGRecords == 0 || BeatTime > FLastECGTime) &&
+          DropLastSignalRecord(DH_RR))
+        --FRRRecords;
+      WriteFailed("ECG.bfd", Error);
+      return;
+    }
     ++FECGRecords;
+    FLastECGTime = P;
+  }
   FView.AddSignalPoint(P / kSecondsPerDay, V);
 
   MinV = std::min(MinV, V);
   MaxV = std::max(MaxV, V);
+}
+
+void TRecordingLoop::WriteFailed(const char* FileName, int Error) {
+  FTimerEnabled = false;
+  if (FWriteError != 0)
+    return;
+  FWriteError = Error != 0 ? Error : EIO;
+  FFailedFile = FileName;
 }
 
 void TRecordingLoop::SweepEnd(float P) {
@@ -212,6 +256,8 @@ void TRecordingLoop::Tick() {
       break;
     }
     RecordSample(ConditionSample(V), T, P);
+    if (!FTimerEnabled) // a file could not be written
+      break;
     SweepEnd(P);
   }
   if (FIsRecorded && ReadAny) {
@@ -224,9 +270,16 @@ void TRecordingLoop::Tick() {
   }
   ShowValuesInUse();
   FView.EndSeriesUpdate();
-  if (!FTimerEnabled && FOpen) { // the duration is reached
+  if (!FTimerEnabled && FOpen) { // the duration is reached, or a file failed
     FView.CloseWindow();
     Close();
+    if (FWriteError != 0)
+      FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok,
+                            "Запись остановлена: не удалось записать файл " + FFailedFile + " (" +
+                                SystemErrorText(FWriteError) + ").\nЗаписано " +
+                                MinutesSecondsText(FLastECGTime) + " из " +
+                                MinutesSecondsText(static_cast<float>(FDuration)) +
+                                "; обследование не завершено, его можно записать заново.");
   }
 }
 

@@ -70,8 +70,16 @@ public:
   virtual void SetStartButton(bool /*Recording*/) {}
   // Lets the user interface handle pending events (at each sweep end).
   virtual void ProcessMessages() {}
-  // The duration is reached: close the window.
+  // The duration is reached, or a file could not be written: close the window.
   virtual void CloseWindow() {}
+};
+
+// How a recording ended, as the examination's record needs it.
+struct TRecordingResult {
+  int ECGRecords = 0;           // samples written to ECG.bfd
+  int RRRecords = 0;            // beats written to RR.bfd, each ending an interval
+  bool DurationReached = false; // it ran to its duration (otherwise it was interrupted)
+  int WriteError = 0;           // errno of the failed create or write that stopped it; 0: none
 };
 
 class TRecordingLoop {
@@ -114,6 +122,9 @@ public:
   int DurationSeconds() const { return FDuration; }
   int ECGRecordsWritten() const { return FECGRecords; }
   int RRRecordsWritten() const { return FRRRecords; }
+  TRecordingResult Result() const {
+    return {FECGRecords, FRRRecords, FDurationReached, FWriteError};
+  }
   // The bottom axis (days).
   double TimeAxisMin() const { return FAxisMin; }
   double TimeAxisMax() const { return FAxisMax; }
@@ -140,6 +151,9 @@ private:
   // unticking it keeps what was found.
   void ShowValuesInUse();
   void SetTimeAxis(double Min, double Max);
+  // A signal file could not be created or written (Error: errno): the recording stops,
+  // ending both files at the same time, and says why once the files are closed.
+  void WriteFailed(const char* FileName, int Error);
 
   TDevice& FDevice;
   TDBObject& FPatient;
@@ -170,5 +184,9 @@ private:
   double FAxisMin = 0, FAxisMax = 5.0 / 86400; // days
   double FAmplitudeMin = -800, FAmplitudeMax = 800;
   int FECGRecords = 0, FRRRecords = 0;
+  float FLastECGTime = 0; // s, time of the last sample written
+  bool FDurationReached = false;
+  int FWriteError = 0;       // errno of the failed file operation; 0: none
+  std::string FFailedFile;   // "ECG.bfd" or "RR.bfd"
   float FLastGoodSample = 0; // device units, the latest finite sample
 };

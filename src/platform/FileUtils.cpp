@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -146,4 +147,28 @@ bool RenameNoReplace(const fs::path& From, const fs::path& To) {
 bool IsRealDirectory(const fs::path& Path) {
   struct stat St {};
   return ::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
+std::string SystemErrorText(int ErrorCode) {
+  switch (ErrorCode) {
+  case ENOSPC:
+  case EDQUOT:
+    return "нет места на диске";
+  case EACCES:
+  case EPERM:
+    return "нет доступа";
+  case EROFS:
+    return "диск доступен только для чтения";
+  case EIO:
+    return "ошибка ввода-вывода";
+  case EFBIG:
+    return "файл слишком велик";
+  case ENOENT:
+    return "файл или папка не найдены";
+  case EBUSY:
+  case ETXTBSY:
+    return "файл занят другой программой";
+  default:
+    return "системная ошибка " + std::to_string(ErrorCode) + " (" + std::strerror(ErrorCode) + ")";
+  }
 }

@@ -63,3 +63,8 @@ bool RenameNoReplace(const std::filesystem::path& From, const std::filesystem::p
 
 // True for a real folder (a symbolic link to a folder does not count).
 bool IsRealDirectory(const std::filesystem::path& Path);
+
+// The reason of a failed file operation in the words the program's messages use: "нет места
+// на диске" for ENOSPC, "нет доступа" for EACCES, and so on; the system's own text for the
+// rare codes.
+std::string SystemErrorText(int ErrorCode);

@@ -574,3 +574,69 @@ TEST_F(SimulatedRecording, TimesFollowTheCounterWhereverItStartsAndAcrossItsWrap
   ::unsetenv("HRVLINK_REPLAY");
   ::unsetenv("HRVLINK_REPLAY_LOOP");
 }
+
+// A full disk stops the recording at the first record that cannot be written: both files
+// keep whole records and end at the same time, the user is told why, and the result says
+// the recording did not run to its end.
+TEST_F(SimulatedRecording, AFullDiskStopsTheRecordingWithBothFilesEndingTogether) {
+  // The order of the record writes: a view that logs beats ('R') and samples ('E') sees them
+  // exactly as they are written.
+  struct TWriteOrder : TRecordedView {
+    std::string Writes;
+    void AddBeatPoint(double, float) override { Writes += 'R'; }
+    void AddSignalPoint(double, float) override { Writes += 'E'; }
+  };
+  TWriteOrder Order;
+  {
+    TDevice Device(Messages, Folder);
+    TRecordingLoop Loop(Device, *Db.Patient, Order, Messages);
+    ASSERT_TRUE(Loop.Execute(Exam, "00:20"));
+    Loop.StartPressed(); // no watching: every call from the first is a write
+    RunToEnd(Loop);
+  }
+  // The disk fills up at a beat, and at a sample.
+  const std::size_t AtBeat = Order.Writes.find('R', 10 * 512);
+  const std::size_t AtSample = Order.Writes.find('E', AtBeat + 100);
+  ASSERT_NE(AtBeat, std::string::npos);
+  for (const auto& [At, File] : {std::pair{AtBeat, "RR.bfd"}, std::pair{AtSample, "ECG.bfd"}}) {
+    SCOPED_TRACE(File);
+    Messages.Shown.clear();
+    struct TFullDisk {
+      explicit TFullDisk(long long Bytes) { SetSignalDiskSpaceForTesting(Bytes); }
+      ~TFullDisk() { SetSignalDiskSpaceForTesting(-1); }
+    } Disk(static_cast<long long>(8 * At + 3)); // the last record fits in part
+    TDevice Device(Messages, Folder);
+    TRecordedView V;
+    TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
+    ASSERT_TRUE(Loop.Execute(Exam, "00:20"));
+    Loop.StartPressed();
+    RunToEnd(Loop);
+    EXPECT_FALSE(Loop.IsOpen());
+    EXPECT_EQ(V.Closed, 1);
+    const TRecordingResult R = Loop.Result();
+    EXPECT_FALSE(R.DurationReached);
+    EXPECT_EQ(R.WriteError, ENOSPC);
+    EXPECT_EQ(R.ECGRecords + R.RRRecords, static_cast<int>(At));
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Kind, TMessageKind::Error);
+    EXPECT_NE(Messages.Shown[0].Text.find(std::string("не удалось записать файл ") + File),
+              std::string::npos)
+        << Messages.Shown[0].Text;
+    EXPECT_NE(Messages.Shown[0].Text.find("нет места на диске"), std::string::npos);
+    EXPECT_NE(Messages.Shown[0].Text.find("обследование не завершено"), std::string::npos);
+    // Whole records only, as many as were counted.
+    for (const char* Base : {"ECG", "RR"}) {
+      const auto Size = fs::file_size(Exam + Base + ".bfd");
+      EXPECT_EQ((Size - SignalFileHeader("Тестов").size()) % 8, 0u) << Base;
+    }
+    const auto ECG = Records("ECG"), RR = Records("RR");
+    EXPECT_EQ(static_cast<int>(ECG.size()), R.ECGRecords);
+    EXPECT_EQ(static_cast<int>(RR.size()), R.RRRecords);
+    ASSERT_GT(ECG.size(), 10u * 512);
+    ASSERT_FALSE(RR.empty());
+    // Both end together: the last beat lies within the signal, less than a beat before its end.
+    EXPECT_LE(RR.back().First, ECG.back().First);
+    EXPECT_LT(ECG.back().First - RR.back().First, 1.5f);
+    EXPECT_EQ(ECG.back().First, static_cast<float>((ECG.size() - 1) / 512.0));
+  }
+}
