@@ -4,6 +4,7 @@
 
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
+#include "shell/NewExamination.h"
 #include "shell/SharedRoutines.h"
 #include "store/AnsiText.h"
 #include "store/Data.h"
@@ -57,8 +58,10 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
   TDevice Device(Messages, R.DriverFolder);
   TRecordingView View; // nothing to show on the command line
   TRecordingLoop Loop(Device, *Db.Patient, View, Messages);
-  if (!Loop.Execute(ExamID, R.Duration))
+  if (!Loop.Execute(ExamID, R.Duration)) {
+    DiscardExamination(*Db.Seance, ExamID); // nothing began: no examination is left
     return CliError(Cmd, "the sensor could not be opened (" + Device.DriverPath() + ")");
+  }
   for (const auto& [Name, Text] : R.Settings) {
     if (Name == "scale-min")
       Loop.ScaleMinText = Text;
@@ -103,13 +106,21 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
   if (Loop.IsOpen())
     Loop.Close();
 
-  if (Loop.ECGRecordsWritten() == 0)
-    return CliError(Cmd, "no samples were recorded into " + ExamID);
-  Db.Seance->SetParentID(Db.Patient->ID());
-  if (!Db.Seance->Find(ExamID))
-    return CliError(Cmd, "the examination vanished: " + ExamID);
-  Db.Seance->SetValue(SeanceKey::Status, "1");
-  Db.Seance->Update();
+  switch (FinishExamination(*Db.Seance, ExamID, Loop.Result())) {
+  case TExaminationMark::Unchanged:
+    DiscardExamination(*Db.Seance, ExamID);
+    return CliError(Cmd, "no samples were recorded; no examination was kept");
+  case TExaminationMark::Incomplete:
+    return CliError(Cmd, "the recording was stopped by a failed write; the examination stays "
+                         "incomplete, to be recorded again: " +
+                             ExamID);
+  case TExaminationMark::Aborted:
+    return CliError(Cmd, "the recording ended before its duration or holds fewer than " +
+                             std::to_string(kMinimumRecordedIntervals) +
+                             " intervals; the examination is marked aborted: " + ExamID);
+  case TExaminationMark::Complete:
+    break;
+  }
   return 0;
 }
 
@@ -150,10 +161,9 @@ int CmdRecord(const TArgs& Args) {
   std::error_code Ec;
   if (fs::exists(R.DBDir, Ec) && !fs::is_directory(R.DBDir, Ec))
     return CliError(Cmd, "not a folder: " + R.DBDir);
-  if (R.Duration.size() != 5 || R.Duration[2] != ':' || TimeTextToSeconds(R.Duration) == 0) {
-    if (R.Duration != "00:00")
-      return CliError(Cmd, "the duration must be MM:SS, at most 59:59: " + R.Duration);
-  }
+  // 00:00 would record a single sample.
+  if (R.Duration.size() != 5 || R.Duration[2] != ':' || TimeTextToSeconds(R.Duration) == 0)
+    return CliError(Cmd, "the duration must be MM:SS, from 00:01 to 59:59: " + R.Duration);
   if (const auto Lib = O.Value("driver")) {
     std::string Error;
     R.DriverFolder = DriverFolderOf(*Lib, Error);

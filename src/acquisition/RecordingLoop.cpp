@@ -336,7 +336,19 @@ void TRecordingLoop::AlgorithmChanged() {
   TryStrToFloatDot(ThresholdText, S.Threshold);
   S.SkipTime = FDetector.PF.ECGSkipTime * 1000;
   TryStrToFloatDot(SkipTimeText, S.SkipTime);
+  bool Raised = false;
+  auto AtLeast = [&Raised](float& Value, std::string& Text, float Minimum) {
+    if (Value >= Minimum)
+      return;
+    Value = Minimum; // also for a text that reads as NaN
+    Text = FloatToStrDot(Minimum);
+    Raised = true;
+  };
+  AtLeast(S.Threshold, ThresholdText, kMinimumThresholdUv);
+  AtLeast(S.SkipTime, SkipTimeText, kMinimumSkipTimeMs);
   FDetector.SetSettings(S);
+  if (Raised)
+    FView.SetAlgorithmTexts(ThresholdText, SkipTimeText);
 }
 
 void TRecordingLoop::LoadSettings() {

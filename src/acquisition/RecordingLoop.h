@@ -20,6 +20,11 @@ inline constexpr float kRescaleBelowShare = 0.3f; // of the scale maximum
 inline constexpr float kRescaleAboveShare = 0.7f;
 inline constexpr float kSweepPeakFloorUv = 50; // µV
 
+// The detector never works below these, whatever is typed or stored: a lower threshold
+// takes noise for beats, a shorter refractory time the T wave.
+inline constexpr float kMinimumThresholdUv = 10; // µV
+inline constexpr float kMinimumSkipTimeMs = 200; // ms
+
 // The recording settings stored per participant.
 struct TRecordingSettings {
   float ScaleMinimum = -800; // µV, lower end of the amplitude axis
@@ -109,7 +114,8 @@ public:
   bool InvertSignal = false; // "Инвертировать "
   bool AutoThreshold = true; // "Авто": threshold and refractory time from the signal
   void ScaleChanged();
-  // The detector edits or the "Авто" box changed: applies them to the detector.
+  // The detector edits or the "Авто" box changed: applies them to the detector. A value
+  // below its minimum is raised to it, and the edits show what is used.
   void AlgorithmChanged();
   // Loads the participant's settings into the edits and applies them.
   void LoadSettings();

@@ -551,6 +551,31 @@ void TfmMain::CreateRightPanel() {
   TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
   auto* L3 = new QVBoxLayout(TabSheet3);
   L3->setContentsMargins(2, 2, 2, 2);
+  // Above the results of an examination whose recording was cut short: they come from a
+  // stub, and the recording can be made again.
+  pAborted = new QFrame(TabSheet3);
+  pAborted->setObjectName(QStringLiteral("pAborted"));
+  pAborted->setFrameShape(QFrame::StyledPanel);
+  auto* LA = new QHBoxLayout(pAborted);
+  auto* AbortedText = new QLabel(
+      QStringLiteral("Запись этого обследования прервана до конца: результаты неполные."),
+      pAborted);
+  AbortedText->setObjectName(QStringLiteral("lAborted"));
+  QFont AF = AbortedText->font();
+  AF.setBold(true);
+  AbortedText->setFont(AF);
+  sbRecordAgain = new QPushButton(ActionImage(2), QStringLiteral("Начать обследование"), pAborted);
+  sbRecordAgain->setObjectName(QStringLiteral("sbRecordAgain"));
+  connect(sbRecordAgain, &QPushButton::clicked, this, [this] {
+    if (const TSeanceData* S = FocusedSeance()) {
+      const TSeanceData Copy = *S; // the list is refilled during the recording step
+      StartExamination(&Copy);
+    }
+  });
+  LA->addWidget(AbortedText, 1);
+  LA->addWidget(sbRecordAgain);
+  pAborted->hide();
+  L3->addWidget(pAborted);
   pcResults = new QTabWidget(TabSheet3);
   pcResults->setObjectName(QStringLiteral("pcResults"));
   L3->addWidget(pcResults);
@@ -761,6 +786,9 @@ void TfmMain::ActionList1Update() {
     PageControl1->setTabVisible(I2, Incomplete);
   if (PageControl1->isTabVisible(I3) != Complete)
     PageControl1->setTabVisible(I3, Complete);
+  const bool Aborted = Seance && IsSeanceAborted(*Seance);
+  if (pAborted->isVisibleTo(TabSheet3) != Aborted)
+    pAborted->setVisible(Aborted);
   ActPatientDel->setEnabled(HasPatient);
   ActSeanceDel->setEnabled(Seance != nullptr);
 }
@@ -1120,11 +1148,23 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
   Database.Patient->SetParentID("");
   Database.Patient->Find(PatientID);
   Record(ID, Time);
-  const int Written = fmTraining->Loop() ? fmTraining->Loop()->ECGRecordsWritten() : 0;
+  if (!Existing && fmTraining->SensorFailed()) {
+    // Nothing began: the examination made for it goes again (the warning was shown).
+    DiscardExamination(*Database.Seance, ID);
+    return false;
+  }
+  const TRecordingResult Result =
+      fmTraining->Loop() ? fmTraining->Loop()->Result() : TRecordingResult{};
+  const int Written = Result.ECGRecords;
   try {
-    FinishExamination(*Database.Seance, ID, Written);
+    FinishExamination(*Database.Seance, ID, Result);
   } catch (const std::exception& Ex) {
-    ShowError(QStringLiteral("Запись сохранена, но обследование не отмечено завершённым:\n%1")
+    // After a failed write the recording has said what happened; the record may still
+    // say what it said before.
+    ShowError((ExaminationMarkOf(Result) == TExaminationMark::Incomplete
+                   ? QStringLiteral("Не удалось сохранить состояние обследования:\n%1")
+                   : QStringLiteral("Запись сохранена, но обследование не отмечено "
+                                    "завершённым:\n%1"))
                   .arg(QString::fromUtf8(Ex.what())));
   }
   if (FClosing)

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -92,6 +93,9 @@ public:
   QTabWidget* PageControl1 = nullptr;
   QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
   QPushButton* sBitBtn5 = nullptr;
+  // Over the results of an aborted examination: the note and "Начать обследование".
+  QFrame* pAborted = nullptr;
+  QPushButton* sbRecordAgain = nullptr;
   QTabWidget* pcResults = nullptr;
   QWidget *tsECG = nullptr, *sTabSheet5 = nullptr, *sTabSheet2 = nullptr, *sTabSheet3 = nullptr,
           *tsAurKesan = nullptr, *tsDiet = nullptr, *tsConclusion = nullptr,
