@@ -167,6 +167,7 @@ std::string SystemErrorText(int ErrorCode) {
     return "файл или папка не найдены";
   case EBUSY:
   case ETXTBSY:
+  case EWOULDBLOCK: // a lock held by another reader or writer
     return "файл занят другой программой";
   default:
     return "системная ошибка " + std::to_string(ErrorCode) + " (" + std::strerror(ErrorCode) + ")";

@@ -134,6 +134,19 @@ TEST_F(Recording, SettingsComeFromTheParticipantWithDefaults) {
   Loop.AlgorithmChanged();
   EXPECT_FLOAT_EQ(Loop.Detector().ECGSkipTime, 0.4f);
   EXPECT_FLOAT_EQ(Loop.Detector().ECGThreshold, 70);
+  // Never below the minimums (10 µV, 200 ms), and the texts say what is used.
+  for (const char* Low : {"1", "-5", "0", "9.99"}) {
+    Loop.ThresholdText = Low;
+    Loop.SkipTimeText = Low;
+    Loop.AlgorithmChanged();
+    EXPECT_FLOAT_EQ(Loop.Detector().ECGThreshold, 10) << Low;
+    EXPECT_FLOAT_EQ(Loop.Detector().ECGSkipTime, 0.2f) << Low;
+    EXPECT_EQ(Loop.ThresholdText, "10") << Low;
+    EXPECT_EQ(Loop.SkipTimeText, "200") << Low;
+  }
+  Loop.ThresholdText = "70";
+  Loop.SkipTimeText = "400";
+  Loop.AlgorithmChanged();
   Loop.ScaleMaxText = "-300"; // the axis spans from the smaller to the larger
   Loop.ScaleMinText = "300";
   Loop.ScaleChanged();
