@@ -558,7 +558,8 @@ void TfmMain::CreateRightPanel() {
   pAborted->setFrameShape(QFrame::StyledPanel);
   auto* LA = new QHBoxLayout(pAborted);
   auto* AbortedText = new QLabel(
-      QStringLiteral("Запись этого обследования прервана или слишком коротка: результаты неполные."),
+      QStringLiteral(
+          "Запись этого обследования прервана или слишком коротка: результаты неполные."),
       pAborted);
   AbortedText->setObjectName(QStringLiteral("lAborted"));
   QFont AF = AbortedText->font();
