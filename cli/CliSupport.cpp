@@ -2,13 +2,24 @@
 
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
+#include "platform/FileUtils.h"
+#include "platform/SystemErrors.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
+#include "shell/ProgramOptions.h"
+#include "store/DatabaseLock.h"
+#include "store/PathRoutines.h"
+#include "store/RecordText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 bool TOptions::Parse(const std::vector<std::string>& Args,
                      const std::vector<std::string>& WithValue,
@@ -53,6 +64,28 @@ int CliError(const std::string& Command, const std::string& Message) {
   return 1;
 }
 
+// Why a signal file that the readers refused cannot be used, in words.
+std::string SignalFileProblem(const std::filesystem::path& File) {
+  struct stat St {};
+  if (::stat(File.c_str(), &St) != 0)
+    return errno == ENOENT
+               ? "нет файла " + File.string()
+               : "не удалось прочитать " + File.string() + ": " + SystemErrorText(errno);
+  if (!S_ISREG(St.st_mode))
+    return File.string() + " — не файл";
+  if (St.st_size == 0)
+    return "файл " + File.string() + " пуст (0 байт): запись не сохранила в нём ни одного удара";
+  TFileHandle Fd(::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!Fd.Valid())
+    return "не удалось прочитать " + File.string() + ": " + SystemErrorText(errno);
+  if (::flock(Fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    return "файл " + File.string() + " сейчас пишет идущая запись";
+  if (static_cast<std::uint64_t>(St.st_size) >
+      static_cast<std::uint64_t>(MaxSignalRecords) * SignalRecordSize)
+    return "файл " + File.string() + " слишком велик для записи одного обследования";
+  return "не удалось прочитать " + File.string();
+}
+
 namespace {
 
 bool IsExamFolder(const char* Cmd, const std::string& Dir) {
@@ -64,16 +97,49 @@ bool IsExamFolder(const char* Cmd, const std::string& Dir) {
 }
 
 bool CannotRead(const char* Cmd, const std::string& Dir) {
-  CliError(Cmd, "cannot read " + (std::filesystem::path(Dir) / "RR.bfd").string());
+  CliError(Cmd, SignalFileProblem(std::filesystem::path(Dir) / "RR.bfd"));
   return false;
 }
 
 } // namespace
 
+bool LockDatabase(const char* Cmd, const std::string& DBDir, TDatabaseLock& Lock) {
+  const std::string Shown = RemoveTrailingBackslash(DBDir);
+  int Error = 0;
+  switch (Lock.Acquire(DBDir, &Error)) {
+  case TDatabaseLock::TResult::Locked:
+    if (!Lock.ReadOnly())
+      return true;
+    Error = Lock.ReadOnlyError();
+    Lock.Release();
+    break;
+  case TDatabaseLock::TResult::Busy:
+    CliError(Cmd, TDatabaseLock::BusyText(Shown));
+    return false;
+  case TDatabaseLock::TResult::Unavailable:
+    break;
+  }
+  CliError(Cmd, "в базу данных нельзя записывать: " + Shown + ": " + SystemErrorText(Error));
+  return false;
+}
+
+bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock) {
+  const std::string DBDir = DatabaseOfRecord(Dir);
+  return DBDir.empty() || LockDatabase(Cmd, DBDir, Lock);
+}
+
 bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) {
   if (!IsExamFolder(Cmd, Dir))
     return false;
-  return LoadRRMarkers(std::filesystem::path(Dir) / "RR.bfd", Markers) || CannotRead(Cmd, Dir);
+  const std::filesystem::path File = std::filesystem::path(Dir) / "RR.bfd";
+  TBeatTimeFault Fault;
+  if (LoadRRMarkers(File, Markers, &Fault))
+    return true;
+  if (Fault) {
+    CliError(Cmd, BeatTimeFaultText(File.string(), Fault));
+    return false;
+  }
+  return CannotRead(Cmd, Dir);
 }
 
 bool TakeOriginalFlag(std::vector<std::string>& Args) {
@@ -89,6 +155,10 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     return false;
   TCliMessages Messages;
   R = AnalyseExamination(Dir);
+  if (!R.BadBeatTimes.empty()) {
+    CliError(Cmd, R.BadBeatTimes);
+    return false;
+  }
   BlendProfile(R, Messages);
   if (!R.HasRR)
     return CannotRead(Cmd, Dir);
@@ -98,10 +168,27 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     CliError(Cmd, "participant not found: " + R.PatientID);
   else if (!R.HasSeance)
     CliError(Cmd, "examination not found: " + R.ExamID);
+  // A record that could not be read gives empty values (no sex, no measurements): the
+  // results are computed, but the user is told why they may differ.
+  if (R.HasPatient && R.HasSeance)
+    for (const std::string& ID : {R.PatientID, R.ExamID}) {
+      TRecordText Record;
+      bool Unreadable = false;
+      Record.LoadFromFile(std::filesystem::path(ID) / "Info.txt", &Unreadable);
+      const int Why = errno;
+      if (Unreadable)
+        TCliMessages().ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                                   "не удалось прочитать " + ID +
+                                       "Info.txt: " + SystemErrorText(Why));
+    }
   const bool Ok = R.HasPatient && R.HasSeance && Messages.Count == 0;
   if (Ok && UseEdits) {
-    TCliMessages EditsMessages; // a warning: the recording's markers are used instead
-    if (ApplyMarkerEdits(R, EditsMessages) == TEditsStatus::Loaded) {
+    // A warning: the recording's markers are used instead; an error: nothing is.
+    TCliMessages EditsMessages;
+    const TEditsStatus Status = ApplyMarkerEdits(R, EditsMessages);
+    if (Status == TEditsStatus::BadTimes)
+      return false;
+    if (Status == TEditsStatus::Loaded) {
       TSilentMessageSink Silent; // an unknown examination was reported above
       BlendProfile(R, Silent);
     }

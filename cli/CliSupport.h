@@ -4,6 +4,7 @@
 #include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -43,14 +44,30 @@ struct TOptions {
 
 struct TExaminationResult;
 // Analyses the examination folder Dir for command Cmd; false when the folder or its RR.bfd
-// cannot be read, its participant or examination record is not found, or the analysis
-// reported anything. Every reason is a line on stderr.
+// cannot be read, its beat times are damaged, its participant or examination record is not
+// found, or the analysis reported anything. Every reason is a line on stderr.
 // UseEdits: the practitioner's corrected markers (RRedit.txt) replace the recording's when
-// they belong to it; an edits file that does not is reported and the recording is used.
+// they belong to it; an edits file that does not is reported and the recording is used; one
+// whose beat times are damaged is reported and fails the command.
 bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult& R,
                     bool UseEdits = false);
 // Removes "--original" from Args; true when it was there.
 bool TakeOriginalFlag(std::vector<std::string>& Args);
+class TDatabaseLock;
+// Takes the writer's lock of the database folder DBDir for command Cmd. Every command that
+// writes into a database calls it before it reads what it will change or creates anything;
+// false, after one line on stderr, when another program (the window, another command) has
+// the database open for writing ("База данных уже открыта в другой программе: DBDir") or
+// the database cannot be written at all (the reason in words).
+bool LockDatabase(const char* Cmd, const std::string& DBDir, TDatabaseLock& Lock);
+// The same for the database holding the participant or examination folder Dir; true without
+// a lock when Dir lies in no database (DB/DATA/...), as no window can have it open.
+bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock);
+
+// Why the readers refused the signal file File (missing, empty, held by a recording,
+// unreadable and why), as a message.
+std::string SignalFileProblem(const std::filesystem::path& File);
+
 // Only the beat markers of Dir's RR.bfd, for commands that need no records; false, after an
-// error line, when the folder or the file cannot be read.
+// error line, when the folder or the file cannot be read or its beat times are damaged.
 bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers);

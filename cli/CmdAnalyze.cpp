@@ -112,10 +112,13 @@ int CmdAnalyze(const TArgs& Args) {
     return 1;
   if (!O.Flag("original")) {
     TRRList Edited;
+    TBeatTimeFault Fault;
     const std::string Exam = AddTrailingBackslash(O.Positional[0]);
-    const TEditsStatus Status = LoadMarkerEdits(Exam, Edited);
+    const TEditsStatus Status = LoadMarkerEdits(Exam, Edited, &Fault);
     if (Status == TEditsStatus::Loaded)
       Markers = std::move(Edited);
+    else if (Status == TEditsStatus::BadTimes)
+      return CliError(Cmd, MarkerEditsStatusText(Status, Exam, Fault));
     else if (Status != TEditsStatus::None)
       std::cerr << "kesan-ritm-cli analyze: " << MarkerEditsStatusText(Status, Exam) << '\n';
   }

@@ -41,6 +41,8 @@ const char* EditsText(TEditsStatus S) {
     return "ignored: other recording";
   case TEditsStatus::Damaged:
     return "ignored: damaged";
+  case TEditsStatus::BadTimes:
+    return "damaged beat times";
   default:
     return "no";
   }
@@ -101,11 +103,19 @@ int CmdBatch(const TArgs& Args) {
     Row.Examination = E.ID;
     Row.Date = E.Date;
     TExaminationResult R = AnalyseExamination(E.ID);
-    if (!R.HasRR) {
-      Row.Error = fs::exists(E.ID + "RR.bfd", Ec) ? "RR.bfd cannot be read" : "RR.bfd is missing";
+    // Damaged beat times (of RR.bfd, or of the corrections applied) are one line on stderr
+    // and the row's error; the table goes on with the next examination.
+    if (!R.BadBeatTimes.empty())
+      Messages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok, R.BadBeatTimes);
+    else if (R.HasRR)
+      Row.Edits = O.Flag("original") ? "not used" : EditsText(ApplyMarkerEdits(R, Messages));
+    if (!R.BadBeatTimes.empty()) {
+      Row.Error = R.BadBeatTimes;
+      ++Failed;
+    } else if (!R.HasRR) {
+      Row.Error = SignalFileProblem(E.ID + "RR.bfd");
       ++Failed;
     } else {
-      Row.Edits = O.Flag("original") ? "not used" : EditsText(ApplyMarkerEdits(R, Messages));
       Row.Duration = std::to_string(R.RealSessionDuration);
       Row.Beats = std::to_string(R.Markers.size());
       for (const std::string& Line : R.HRV.Record().Lines) {

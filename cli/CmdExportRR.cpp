@@ -19,7 +19,8 @@ int CmdExportRR(const TArgs& Args) {
     return 1;
   if (!O.Flag("original")) {
     TCliMessages Messages;
-    ApplyMarkerEdits(R, Messages);
+    if (ApplyMarkerEdits(R, Messages) == TEditsStatus::BadTimes)
+      return 1;
   }
   WriteFileAtomic(O.Positional[1], RRIntervalsText(R.Markers));
   return 0;

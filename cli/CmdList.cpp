@@ -9,7 +9,7 @@ namespace {
 
 void WarnUnreadable(const TDBObject& Cursor, bool& Failed) {
   if (Cursor.LoadFailed()) {
-    std::cerr << "kesan-ritm-cli: list: cannot read " << Cursor.ID() << "Info.txt\n";
+    std::cerr << "kesan-ritm-cli: list: " << Cursor.LoadFailureText() << '\n';
     Failed = true;
   }
 }

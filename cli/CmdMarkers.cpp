@@ -7,6 +7,7 @@
 #include "platform/FileUtils.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
+#include "store/DatabaseLock.h"
 #include "store/RecordText.h"
 
 #include <charconv>
@@ -95,13 +96,18 @@ int CmdMarkers(const TArgs& Args) {
   }
   if (Dir.empty())
     return CliError(Cmd, Usage);
+  // Corrections are written: nobody else may write them meanwhile. A listing only reads.
+  TDatabaseLock Lock;
+  if (!Ops.empty() && !LockDatabaseOf(Cmd, Dir, Lock))
+    return 1;
 
   TExaminationResult R;
   if (!AnalyseExamDir(Cmd, Dir, R))
     return 1;
   TRRList Recorded = R.Markers;
   TCliMessages Messages;
-  ApplyMarkerEdits(R, Messages);
+  if (ApplyMarkerEdits(R, Messages) == TEditsStatus::BadTimes)
+    return 1;
   TMarkerEditor Editor;
   Editor.Load(std::move(Recorded), R.Markers);
   if (Ops.empty()) {

@@ -4,11 +4,14 @@
 
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
+#include "platform/SystemErrors.h"
 #include "shell/NewExamination.h"
 #include "shell/SharedRoutines.h"
 #include "store/AnsiText.h"
 #include "store/Data.h"
+#include "store/DatabaseLock.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -33,35 +36,74 @@ struct TRecordRequest {
   bool AutoThreshold = false; // --auto-threshold
 };
 
-// Moves the participant cursor to the participant named Name, adding one when there is none.
-bool FindOrAddParticipant(TDB& Db, const std::string& Name) {
+// Moves the participant cursor to the participant named Name, adding one when there is none
+// (Added then true). A participant whose record cannot be read may be the one meant: the
+// user is told, and a new one is made.
+bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
+                          bool* Added = nullptr) {
   auto& P = *Db.Patient;
-  for (bool On = P.First(); On; On = P.Next())
-    if (SameText(P.GetValue(PatientKey::Name), Name))
+  for (bool On = P.First(); On; On = P.Next()) {
+    if (P.LoadFailed())
+      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok, P.LoadFailureText());
+    else if (SameText(P.GetValue(PatientKey::Name), Name))
       return true;
+  }
+  if (Added)
+    *Added = true;
   return P.Add(Name);
 }
 
-// Records one examination; ExamID receives its folder. Returns the exit code.
+// Why a record folder could not be made under Parent: the folder's own reason.
+std::string CannotCreateText(const std::string& What, const std::string& Parent, int Errno) {
+  return "не удалось создать " + What + " в " + RemoveTrailingBackslash(Parent) + ": " +
+         SystemErrorText(Errno);
+}
+
+// Records one examination; ExamID receives its folder. Returns the exit code. A recording
+// that fails before any sample is written leaves nothing behind: the examination folder it
+// made goes, and so does the participant it made.
 int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::string& ExamID) {
   const char* Cmd = "record";
   TDB Db;
   Db.Open(R.DBDir);
-  if (!FindOrAddParticipant(Db, R.Participant))
-    return CliError(Cmd, "cannot create the participant in " + R.DBDir);
+  bool AddedParticipant = false;
+  if (!FindOrAddParticipant(Db, R.Participant, Messages, &AddedParticipant))
+    return CliError(Cmd, CannotCreateText("участника", Db.DataPath, errno));
+  const std::string PatientID = Db.Patient->ID();
+  struct TUndo {
+    TDB& Db;
+    std::string PatientID, ExamID;
+    bool DeletePatient = false;
+    bool Armed = true;
+    ~TUndo() {
+      if (!Armed)
+        return;
+      try {
+        Db.Seance->SetParentID(PatientID);
+        if (!ExamID.empty() && Db.Seance->Find(ExamID))
+          Db.Seance->Delete();
+        if (DeletePatient && Db.Seance->RecordCount() == 0) {
+          Db.Patient->SetParentID("");
+          if (Db.Patient->Find(PatientID))
+            Db.Patient->Delete();
+        }
+      } catch (...) {
+        // What could not be removed stays, as a failed delete leaves it.
+      }
+    }
+  } Undo{Db, PatientID, {}, AddedParticipant};
   TSeanceData S;
   S.Date = R.Date.empty() ? NowDateText() : R.Date;
-  if (!AddSeanceRecord(Db.Patient->ID(), S, *Db.Seance))
-    return CliError(Cmd, "cannot create an examination for " + R.Participant);
+  if (!AddSeanceRecord(PatientID, S, *Db.Seance))
+    return CliError(Cmd, CannotCreateText("обследование", PatientID, errno));
   ExamID = S.ID;
+  Undo.ExamID = ExamID;
 
   TDevice Device(Messages, R.DriverFolder);
   TRecordingView View; // nothing to show on the command line
   TRecordingLoop Loop(Device, *Db.Patient, View, Messages);
-  if (!Loop.Execute(ExamID, R.Duration)) {
-    DiscardExamination(*Db.Seance, ExamID); // nothing began: no examination is left
+  if (!Loop.Execute(ExamID, R.Duration))
     return CliError(Cmd, "the sensor could not be opened (" + Device.DriverPath() + ")");
-  }
   for (const auto& [Name, Text] : R.Settings) {
     if (Name == "scale-min")
       Loop.ScaleMinText = Text;
@@ -106,10 +148,13 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
   if (Loop.IsOpen())
     Loop.Close();
 
+  if (Loop.ECGRecordsWritten() == 0)
+    return CliError(Cmd, "no samples were recorded into " + ExamID);
+  // What was recorded stays, whatever happens to the record's status.
+  Undo.Armed = false;
   switch (FinishExamination(*Db.Seance, ExamID, Loop.Result())) {
   case TExaminationMark::Unchanged:
-    DiscardExamination(*Db.Seance, ExamID);
-    return CliError(Cmd, "no samples were recorded; no examination was kept");
+    return CliError(Cmd, "the examination vanished: " + ExamID);
   case TExaminationMark::Incomplete:
     return CliError(Cmd, "the recording was stopped by a failed write; the examination stays "
                          "incomplete, to be recorded again: " +
@@ -158,6 +203,8 @@ int CmdRecord(const TArgs& Args) {
   R.Duration = *O.Value("duration");
   if (R.Participant.find_first_not_of(' ') == std::string::npos)
     return CliError(Cmd, "the participant name is empty");
+  if (const std::string Problem = ParticipantNameProblem(R.Participant); !Problem.empty())
+    return CliError(Cmd, Problem);
   std::error_code Ec;
   if (fs::exists(R.DBDir, Ec) && !fs::is_directory(R.DBDir, Ec))
     return CliError(Cmd, "not a folder: " + R.DBDir);
@@ -178,6 +225,9 @@ int CmdRecord(const TArgs& Args) {
   R.AutoThreshold = O.Flag("auto-threshold");
   if (R.AutoThreshold && O.Value("threshold"))
     return CliError(Cmd, "--auto-threshold and --threshold exclude each other");
+  TDatabaseLock Lock;
+  if (!LockDatabase(Cmd, R.DBDir, Lock))
+    return 1;
   TCliMessages Messages;
   std::string ExamID;
   const int Rc = RecordExamination(R, Messages, ExamID);
@@ -293,6 +343,9 @@ int CmdDemoDb(const TArgs& Args) {
   std::error_code Ec;
   if (fs::exists(Dir, Ec) && !fs::is_directory(Dir, Ec))
     return CliError(Cmd, "not a folder: " + Dir);
+  TDatabaseLock Lock;
+  if (!LockDatabase(Cmd, Dir, Lock))
+    return 1;
   {
     TDB Existing;
     Existing.Open(Dir);
@@ -309,8 +362,8 @@ int CmdDemoDb(const TArgs& Args) {
     {
       TDB Db;
       Db.Open(Dir);
-      if (!FindOrAddParticipant(Db, P.Name))
-        return CliError(Cmd, "cannot create the participant " + std::string(P.Name));
+      if (!FindOrAddParticipant(Db, P.Name, Messages))
+        return CliError(Cmd, CannotCreateText("участника", Db.DataPath, errno));
       for (const auto& [Key, Value] : P.Values)
         Db.Patient->SetValue(Key, Value);
       Db.Patient->Update();

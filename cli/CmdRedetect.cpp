@@ -5,6 +5,7 @@
 
 #include "results/BeatRedetection.h"
 #include "results/MarkerEdits.h"
+#include "store/DatabaseLock.h"
 #include "store/RecordText.h"
 
 #include <cmath>
@@ -38,6 +39,9 @@ int CmdRedetect(const TArgs& Args) {
   std::error_code Ec;
   if (!fs::is_directory(O.Positional[0], Ec))
     return CliError(Cmd, "not a folder: " + O.Positional[0]);
+  TDatabaseLock Lock;
+  if (!LockDatabaseOf(Cmd, O.Positional[0], Lock))
+    return 1;
   std::string ExamID = O.Positional[0];
   if (ExamID.back() != '/')
     ExamID += '/';

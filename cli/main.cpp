@@ -5,8 +5,9 @@
 // program kesan-ritm-cli-draw beside this one, which the process becomes by exec.
 #include "Commands.h"
 
+#include "platform/SystemErrors.h"
+
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -19,7 +20,8 @@ int RunInDrawingProgram(const char* Command, const TArgs& Args) {
   std::error_code Ec;
   const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
   if (Ec)
-    return CliError(Command, "cannot find the program's own folder: " + Ec.message());
+    return CliError(Command,
+                    "cannot find the program's own folder: " + SystemErrorText(Ec.value()));
   const std::string Program = (Self.parent_path() / DrawingProgramName).string();
   std::vector<std::string> Texts{Program, Command};
   Texts.insert(Texts.end(), Args.begin(), Args.end());
@@ -29,7 +31,7 @@ int RunInDrawingProgram(const char* Command, const TArgs& Args) {
   Argv.push_back(nullptr);
   std::cout.flush();
   ::execv(Program.c_str(), Argv.data());
-  return CliError(Command, "cannot start " + Program + ": " + std::strerror(errno));
+  return CliError(Command, "cannot start " + Program + ": " + SystemErrorText(errno));
 }
 
 int CmdChartsElsewhere(const TArgs& Args) {
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
       try {
         return C.Run(Args);
       } catch (const std::exception& E) {
-        return CliError(Name, E.what());
+        return CliError(Name, ExceptionText(E));
       }
     }
   }

@@ -64,6 +64,13 @@ bool TPulseFinder::Put(float V, float T) {
     for (int i = 1; i < FBufSize; ++i)
       if (FBuf[i].V > FBuf[A].V)
         A = i;
+    // With a refractory time shorter than the window the window may still hold the previous
+    // beat's peak (or an older sample): that is no new beat, and reporting it would give a
+    // zero or negative interval and beat times out of order in RR.bfd.
+    if (FLastTime != -1 && !(FBuf[A].T > FLastTime)) {
+      CanRecord = false;
+      return false;
+    }
     FIsFound = true;
     if (FLastTime != -1) {
       ECGValue = FBuf[A].ActualV;

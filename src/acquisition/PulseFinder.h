@@ -18,8 +18,9 @@ public:
 
   // Forgets all beats and samples; the window fills again from the next Put.
   void Reset();
-  // Adds sample V (µV) taken at time T (s). True when a beat is reported: a peak was found and
-  // an earlier beat exists since the last Reset; PulseTime, PulseValue and ECGValue then
+  // Adds sample V (µV) taken at time T (s). True when a beat is reported: a peak was found, an
+  // earlier beat exists since the last Reset and the peak is later than it (so intervals are
+  // always positive, whatever the refractory time); PulseTime, PulseValue and ECGValue then
   // describe it.
   bool Put(float V, float T);
 

@@ -1,7 +1,7 @@
 #include "acquisition/RecordingLoop.h"
 
 #include "acquisition/SignalFiles.h"
-#include "platform/FileUtils.h"
+#include "platform/SystemErrors.h"
 #include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
 #include "store/Data.h"

@@ -237,19 +237,24 @@ bool LoadECGPoints(const std::filesystem::path& FileName, TECGChartData& Data) {
   return true;
 }
 
-bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List) {
+bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List, TBeatTimeFault* Fault) {
   List.clear();
+  if (Fault)
+    *Fault = {};
   TSignalFileHolder View(OpenSignalFile(FileName));
   if (!View)
     return false;
   List.reserve(static_cast<std::size_t>(View->Count));
   for (std::int32_t i = 0; i < View->Count; ++i) {
-    const float Time = SignalRecordAt(*View, i).First; // s
-    if (!std::isfinite(Time))
-      continue;
     TRRData Marker;
-    Marker.Rtime = Time * 1000.0f; // ms
+    Marker.Rtime = SignalRecordAt(*View, i).First * 1000.0f; // s to ms
     List.push_back(Marker);
+  }
+  if (const TBeatTimeFault Found = CheckBeatTimes(List)) {
+    List.clear();
+    if (Fault)
+      *Fault = Found;
+    return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 // them exclusively (an advisory flock here) until it closes them. Reading maps a whole file
 // for the duration of one load; readers never parse the header, the first zero byte alone
 // separates it from the records.
+#include "analysis/BeatTimes.h"
 #include "analysis/RRData.h"
 
 #include <bit>
@@ -138,11 +139,14 @@ struct TECGChartData {
 // file or with a misbehaving sensor) give no point.
 bool LoadECGPoints(const std::filesystem::path& FileName, TECGChartData& Data);
 
-// Reads RR.bfd into beat markers in file order: Rtime = first float × 1000 (ms), none
-// excluded; the interval stored in the second float is not used (the markers define the
-// intervals). List is emptied first; false when the file cannot be opened. A record whose
-// time is not a finite number gives no marker.
-bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List);
+// Reads RR.bfd into beat markers in file order, record n giving marker n: Rtime = first
+// float × 1000 (ms), none excluded; the interval stored in the second float is not used (the
+// markers define the intervals). List is emptied first; false when the file cannot be opened.
+// Also false, with List empty and Fault (when given) naming the first bad record, when the
+// beat times break the rule of CheckBeatTimes (a time that is not a finite number, or one not
+// later than the record before it): such a file is damaged and is not analysed.
+bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List,
+                   TBeatTimeFault* Fault = nullptr);
 
 // The ECG text export of ECG.bfd: with more than one record, "Samples per second=" and
 // 1 / (t1 − t0) on the first line, then each record's amplitude on a line of its own (CR LF,

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -70,19 +69,45 @@ bool ReadAll(int Fd, std::string& Bytes, std::size_t MaxBytes) {
   return true;
 }
 
-TReadResult ReadWholeFile(const fs::path& Path, std::string& Bytes) {
+namespace {
+
+TFileStamp StampOf(const struct stat& St) {
+  return {true, static_cast<long long>(St.st_size), static_cast<long long>(St.st_mtim.tv_sec),
+          St.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+TFileStamp FileStampOf(const fs::path& Path) {
+  struct stat St {};
+  if (::stat(Path.c_str(), &St) != 0)
+    return {};
+  return StampOf(St);
+}
+
+TReadResult ReadWholeFile(const fs::path& Path, std::string& Bytes, TFileStamp* Stamp) {
   Bytes.clear();
+  if (Stamp)
+    *Stamp = {};
   // O_NONBLOCK: a FIFO put in a record's place must not stall the program until some
   // writer turns up; it is refused below like any other file that is not a regular one.
   TFileHandle Fd(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!Fd.Valid())
     return errno == ENOENT || errno == ENOTDIR ? TReadResult::NotFound : TReadResult::Failed;
   struct stat St {};
-  if (::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
+  if (::fstat(Fd.Get(), &St) != 0)
     return TReadResult::Failed;
+  if (Stamp)
+    *Stamp = StampOf(St);
+  if (!S_ISREG(St.st_mode)) {
+    errno = S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
+    return TReadResult::Failed;
+  }
   Bytes.reserve(static_cast<std::size_t>(St.st_size) + 1);
   if (!ReadAll(Fd.Get(), Bytes)) {
+    const int Saved = errno;
     Bytes.clear();
+    errno = Saved;
     return TReadResult::Failed;
   }
   return TReadResult::Ok;
@@ -103,17 +128,29 @@ mode_t NewFileMode() {
   throw std::system_error(errno, std::generic_category(), What);
 }
 
+const std::string_view kTempSuffix = ".XXXXXX";
+
 } // namespace
 
-void WriteFileAtomic(const fs::path& Path, std::string_view Bytes) {
+std::string AtomicWriteTarget(std::string_view FileName) {
+  const std::size_t Tail = kTempSuffix.size();
+  if (FileName.size() < Tail + 2 || FileName[0] != '.' || FileName[FileName.size() - Tail] != '.')
+    return {};
+  for (const char C : FileName.substr(FileName.size() - Tail + 1))
+    if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9')))
+      return {};
+  return std::string(FileName.substr(1, FileName.size() - Tail - 1));
+}
+
+void WriteFileAtomic(const fs::path& Path, std::string_view Bytes, TFileStamp* Written) {
   const fs::path Dir = Path.has_parent_path() ? Path.parent_path() : fs::path(".");
   std::string Name = ".";
   Name += Path.filename().string();
-  Name += ".XXXXXX";
+  Name += kTempSuffix;
   std::string Temp = (Dir / Name).string();
   TFileHandle Fd(::mkstemp(Temp.data()));
   if (!Fd.Valid())
-    ThrowErrno("cannot create a file in " + Dir.string());
+    ThrowErrno("не удалось создать файл в папке " + Dir.string());
   auto Fail = [&](const std::string& What) {
     const int Saved = errno;
     Fd.Reset();
@@ -123,13 +160,17 @@ void WriteFileAtomic(const fs::path& Path, std::string_view Bytes) {
   };
   ::fchmod(Fd.Get(), NewFileMode());
   if (WriteAll(Fd.Get(), Bytes.data(), Bytes.size()) != Bytes.size())
-    Fail("cannot write " + Path.string());
+    Fail("не удалось записать " + Path.string());
   if (::fsync(Fd.Get()) != 0)
-    Fail("cannot write " + Path.string());
+    Fail("не удалось записать " + Path.string());
+  // The stamp the new file keeps: renaming changes neither its size nor its time.
+  struct stat St {};
+  if (Written)
+    *Written = ::fstat(Fd.Get(), &St) == 0 ? StampOf(St) : TFileStamp{};
   if (!Fd.Close())
-    Fail("cannot write " + Path.string());
+    Fail("не удалось записать " + Path.string());
   if (::rename(Temp.c_str(), Path.c_str()) != 0)
-    Fail("cannot replace " + Path.string());
+    Fail("не удалось заменить " + Path.string());
 }
 
 bool RenameNoReplace(const fs::path& From, const fs::path& To) {
@@ -147,29 +188,4 @@ bool RenameNoReplace(const fs::path& From, const fs::path& To) {
 bool IsRealDirectory(const fs::path& Path) {
   struct stat St {};
   return ::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
-}
-
-std::string SystemErrorText(int ErrorCode) {
-  switch (ErrorCode) {
-  case ENOSPC:
-  case EDQUOT:
-    return "нет места на диске";
-  case EACCES:
-  case EPERM:
-    return "нет доступа";
-  case EROFS:
-    return "диск доступен только для чтения";
-  case EIO:
-    return "ошибка ввода-вывода";
-  case EFBIG:
-    return "файл слишком велик";
-  case ENOENT:
-    return "файл или папка не найдены";
-  case EBUSY:
-  case ETXTBSY:
-  case EWOULDBLOCK: // a lock held by another reader or writer
-    return "файл занят другой программой";
-  default:
-    return "системная ошибка " + std::to_string(ErrorCode) + " (" + std::strerror(ErrorCode) + ")";
-  }
 }

@@ -48,14 +48,37 @@ bool ReadAll(int Fd, std::string& Bytes, std::size_t MaxBytes = static_cast<std:
 
 enum class TReadResult { Ok, NotFound, Failed };
 
+// What tells one version of a file from another without reading it: its size and its
+// modification time to the nanosecond. Two stamps of a missing file are equal.
+struct TFileStamp {
+  bool Exists = false;
+  long long Size = 0;
+  long long MTimeSec = 0;
+  long MTimeNsec = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of the file at Path as it is now (a link is followed).
+TFileStamp FileStampOf(const std::filesystem::path& Path);
+
 // Reads a whole regular file into Bytes (cleared first). Anything else (a folder, a FIFO, a
-// device) fails without waiting: opening never blocks.
-TReadResult ReadWholeFile(const std::filesystem::path& Path, std::string& Bytes);
+// device) fails without waiting: opening never blocks. On Failed errno says why (EISDIR for
+// a folder, EINVAL for another kind of file). Stamp, when given, receives the stamp of the
+// version read (Exists false when the file is not there).
+TReadResult ReadWholeFile(const std::filesystem::path& Path, std::string& Bytes,
+                          TFileStamp* Stamp = nullptr);
 
 // Writes Bytes to Path atomically: a temporary file in the same folder is written, flushed
 // to disk and renamed over Path. On any failure the temporary file is removed, the old
-// file stays as it was, and std::system_error is thrown.
-void WriteFileAtomic(const std::filesystem::path& Path, std::string_view Bytes);
+// file stays as it was, and std::system_error is thrown. Written, when given, receives the
+// stamp of the new file.
+void WriteFileAtomic(const std::filesystem::path& Path, std::string_view Bytes,
+                     TFileStamp* Written = nullptr);
+
+// When FileName (a name without folder) has the form of a temporary file of WriteFileAtomic,
+// "." + the target's name + "." + six letters or digits, the target's name; else empty. A
+// save that was interrupted (power loss, the program killed) leaves one behind.
+std::string AtomicWriteTarget(std::string_view FileName);
 
 // Renames a file or folder, failing when the target already exists (the target is never
 // replaced). Returns whether the rename happened.
@@ -63,8 +86,3 @@ bool RenameNoReplace(const std::filesystem::path& From, const std::filesystem::p
 
 // True for a real folder (a symbolic link to a folder does not count).
 bool IsRealDirectory(const std::filesystem::path& Path);
-
-// The reason of a failed file operation in the words the program's messages use: "нет места
-// на диске" for ENOSPC, "нет доступа" for EACCES, and so on; the system's own text for the
-// rare codes.
-std::string SystemErrorText(int ErrorCode);

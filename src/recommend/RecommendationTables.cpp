@@ -64,6 +64,17 @@ bool TRecommendationTables::StartUp(std::string& Error) {
   std::string SupplierError;
   Suppliers = LoadSupplierList(SupplierError);
   const bool Opened = OpenResource(Error);
+  // A sheet the workbook does not have would show an empty catalogue without a word.
+  if (Opened && SupplierError.empty())
+    for (const TSupplier& S : Suppliers)
+      for (const int Sheet : {S.DataSheet + 1, S.MeridianSheet + 1})
+        if (Sheet > Workbook.SheetCount() && SupplierError.empty()) {
+          SupplierError = SupplierFilePath().string() + ": «" + S.Name + "»: листа " +
+                          std::to_string(Sheet) + " нет в книге рекомендаций (в ней " +
+                          std::to_string(Workbook.SheetCount()) + " листов)";
+          Suppliers = DefaultSuppliers();
+        }
+  SupplierProblem = SupplierError;
   FitoViewType = 0;
   TSilentMessageSink Silent; // nothing is focused yet: nothing to match or advise
   if (!Suppliers.empty())

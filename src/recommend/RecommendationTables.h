@@ -44,6 +44,9 @@ public:
   TRecommendationPageState Aroma, Fito, Kesan, Diet;
   std::string strUse; // use codes of the current supplier's catalogue
   std::vector<TSupplier> Suppliers;
+  // Why the program folder's supplier list was not used (the built-in one is), empty when it
+  // was; set by StartUp.
+  std::string SupplierProblem;
   int SupplierIndex = -1; // selected supplier, -1 for none
   int FitoViewType = 0;   // tradition box: 0 "западная", 1 "восточная"
   // Rows that could not be loaded: those of the start-up tables, then those of the current

@@ -1,10 +1,13 @@
 #include "recommend/Suppliers.h"
 
 #include "platform/FileUtils.h"
+#include "platform/SystemErrors.h"
 #include "recommend/WorkbookTables.h"
 #include "shell/SharedRoutines.h"
 
+#include <cerrno>
 #include <charconv>
+#include <tuple>
 
 namespace {
 
@@ -31,10 +34,10 @@ bool ReadSupplierFile(const std::filesystem::path& Path, std::vector<TSupplier>&
   case TReadResult::Ok:
     break;
   case TReadResult::NotFound:
-    Error = Path.string() + ": not found";
+    Error = Path.string() + ": файл не найден";
     return false;
   case TReadResult::Failed:
-    Error = Path.string() + ": cannot be read";
+    Error = "не удалось прочитать " + Path.string() + ": " + SystemErrorText(errno);
     return false;
   }
   std::vector<TSupplier> Read;
@@ -46,21 +49,31 @@ bool ReadSupplierFile(const std::filesystem::path& Path, std::vector<TSupplier>&
     if (TrimText(Line).empty() || Line[0] == '#')
       continue;
     const auto Fields = SplitText(Line, '\t');
-    TSupplier S;
-    if (Fields.size() == 3) {
-      S.Name = TrimText(Fields[0]);
-      S.DataSheet = SheetNumber(Fields[1]) - 1;
-      S.MeridianSheet = SheetNumber(Fields[2]) - 1;
-    }
-    if (S.Name.empty() || S.DataSheet < 0 || S.MeridianSheet < 0) {
-      Error = Path.string() + ":" + std::to_string(LineNo) +
-              ": expected a name, a catalogue sheet and a meridian sheet separated by TAB";
+    const std::string Where = Path.string() + ", строка " + std::to_string(LineNo) + ": ";
+    if (Fields.size() != 3) {
+      Error = Where + "нужны название, номер листа каталога и номер листа меридианов через "
+                      "табуляцию";
       return false;
     }
+    TSupplier S;
+    S.Name = TrimText(Fields[0]);
+    S.DataSheet = SheetNumber(Fields[1]) - 1;
+    S.MeridianSheet = SheetNumber(Fields[2]) - 1;
+    if (S.Name.empty()) {
+      Error = Where + "нет названия поставщика";
+      return false;
+    }
+    for (const auto& [Sheet, Text, What] :
+         {std::tuple{S.DataSheet, Fields[1], "листа каталога"},
+          std::tuple{S.MeridianSheet, Fields[2], "листа меридианов"}})
+      if (Sheet < 0) {
+        Error = Where + "«" + TrimText(Text) + "» — не номер " + What + " (от 1 до 65535)";
+        return false;
+      }
     Read.push_back(std::move(S));
   }
   if (Read.empty()) {
-    Error = Path.string() + ": no supplier";
+    Error = Path.string() + ": в файле нет ни одного поставщика";
     return false;
   }
   List = std::move(Read);

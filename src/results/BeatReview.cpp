@@ -126,3 +126,7 @@ TRRList ApplySuspectSuggestions(TRRList Markers, const std::vector<TSuspectBeat>
 std::string SuspectCountText(int Count) {
   return "Подозрительных: " + std::to_string(Count);
 }
+
+std::string CurrentSuspectText(int Current, int Count) {
+  return "Текущий: " + std::to_string(Current + 1) + " из " + std::to_string(Count);
+}

@@ -57,3 +57,5 @@ TRRList ApplySuspectSuggestions(TRRList Markers, const std::vector<TSuspectBeat>
 
 // "Подозрительных: N".
 std::string SuspectCountText(int Count);
+// "Текущий: K из N" for the suspect of index Current (0-based) of Count.
+std::string CurrentSuspectText(int Current, int Count);

@@ -32,7 +32,10 @@ TExaminationResult AnalyseSignals(const std::string& ExamDir) {
   TExaminationResult R;
   R.ExamID = AddTrailingBackslash(ExamDir);
   R.PatientID = TDB::GetParentIDFromID(R.ExamID);
-  R.HasRR = LoadRRMarkers(R.ExamID + "RR.bfd", R.Markers);
+  TBeatTimeFault Fault;
+  R.HasRR = LoadRRMarkers(R.ExamID + "RR.bfd", R.Markers, &Fault);
+  if (Fault)
+    R.BadBeatTimes = BeatTimeFaultText(R.ExamID + "RR.bfd", Fault);
   R.RealSessionDuration = LastSampleSeconds(R.ExamID + "ECG.bfd", R.HasECG);
   ReanalyseMarkers(R);
   return R;

@@ -23,6 +23,11 @@ struct TExaminationResult {
   TRRList Markers;             // beat markers from RR.bfd (the results frame edits them)
   int RealSessionDuration = 0; // s, the last ECG sample's time truncated
 
+  // Set when RR.bfd (or the corrections applied to it) holds beat times that cannot be
+  // analysed (BeatTimes.h): the message naming the file and record. HasRR is then false, the
+  // markers empty, and no command reports results.
+  std::string BadBeatTimes;
+
   THRVResult HRV;               // the index record and the arrays behind it
   TIndexRecord Index;           // keyed view of HRV.Record()
   TConstitutionFactors Factors; // spectral V, P, K and their charts' data
@@ -41,8 +46,9 @@ struct TExaminationResult {
 };
 
 // Loads and analyses the examination in ExamDir and reads its participant's card. Missing
-// signal files give an empty analysis (the small-sample record); an unknown participant or
-// examination leaves HasPatient or HasSeance false.
+// signal files give an empty analysis (the small-sample record), and so does a damaged
+// RR.bfd, with BadBeatTimes set; an unknown participant or examination leaves HasPatient or
+// HasSeance false.
 TExaminationResult AnalyseExamination(const std::string& ExamDir);
 // Only the signal files of ExamDir and their analysis (index record, factors, meridians);
 // the participant and examination records are not read.

@@ -2,6 +2,7 @@
 
 #include "analysis/Algorithm_VKM.h"
 #include "platform/FileUtils.h"
+#include "platform/SystemErrors.h"
 #include "results/ExaminationAnalysis.h"
 #include "shell/Messages.h"
 #include "store/DBEngine.h"
@@ -153,6 +154,8 @@ int TMarkerEditor::Insert(float Rtime) {
   std::size_t At = 0;
   while (At < FMarkers.size() && FMarkers[At].Rtime < Rtime)
     ++At;
+  if (At < FMarkers.size() && FMarkers[At].Rtime == Rtime)
+    return -1;
   BeginChange();
   TRRData M;
   M.Rtime = Rtime;
@@ -282,7 +285,10 @@ std::string MarkerEditsText(const TRRSource& Source, const TRRList& Markers) {
   return Text;
 }
 
-TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TRRList& Markers) {
+TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TRRList& Markers,
+                              TBeatTimeFault* Fault) {
+  if (Fault)
+    *Fault = {};
   std::size_t Pos = 0;
   std::string_view Line, Value;
   if (!NextLine(Text, Pos, Line) || Line != kMarkerEditsHeader)
@@ -310,8 +316,8 @@ TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TR
       return TEditsStatus::Damaged;
     TRRData M;
     const std::string_view Flag = Line.substr(Blank + 1);
-    if (!ParseWhole(Line.substr(0, Blank), M.Rtime) || !std::isfinite(M.Rtime) ||
-        (Flag != "0" && Flag != "1"))
+    // "nan" and "inf" read as numbers here: the time check below names the marker.
+    if (!ParseWhole(Line.substr(0, Blank), M.Rtime) || (Flag != "0" && Flag != "1"))
       return TEditsStatus::Damaged;
     M.IsBad = Flag == "1";
     List.push_back(M);
@@ -321,6 +327,11 @@ TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TR
     return TEditsStatus::Damaged;
   if (Size != Source.Size || Hash != Source.Sha256)
     return TEditsStatus::Mismatch;
+  if (const TBeatTimeFault Found = CheckBeatTimes(List)) {
+    if (Fault)
+      *Fault = Found;
+    return TEditsStatus::BadTimes;
+  }
   Markers = std::move(List);
   return TEditsStatus::Loaded;
 }
@@ -329,7 +340,9 @@ fs::path MarkerEditsPath(const std::string& ExamID) {
   return fs::path(AddTrailingBackslash(ExamID) + kMarkerEditsFileName);
 }
 
-TEditsStatus LoadMarkerEdits(const std::string& ExamID, TRRList& Markers) {
+TEditsStatus LoadMarkerEdits(const std::string& ExamID, TRRList& Markers, TBeatTimeFault* Fault) {
+  if (Fault)
+    *Fault = {};
   std::string Text;
   const TReadResult Read = ReadWholeFile(MarkerEditsPath(ExamID), Text);
   if (Read == TReadResult::NotFound)
@@ -339,10 +352,11 @@ TEditsStatus LoadMarkerEdits(const std::string& ExamID, TRRList& Markers) {
   TRRSource Source;
   if (!ReadRRSource(AddTrailingBackslash(ExamID) + "RR.bfd", Source))
     return TEditsStatus::Mismatch;
-  return ParseMarkerEdits(Text, Source, Markers);
+  return ParseMarkerEdits(Text, Source, Markers, Fault);
 }
 
-std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID) {
+std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID,
+                                  const TBeatTimeFault& Fault) {
   const std::string File = MarkerEditsPath(ExamID).string();
   switch (Status) {
   case TEditsStatus::Mismatch:
@@ -352,6 +366,8 @@ std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID
   case TEditsStatus::Damaged:
     return "Файл исправлений R-зубцов " + File +
            " повреждён или не является файлом программы и не применён. Показаны маркеры записи.";
+  case TEditsStatus::BadTimes:
+    return BeatTimeFaultText(File, Fault);
   default:
     return {};
   }
@@ -363,10 +379,14 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
   std::error_code Ec;
   if (SameMarkers(Markers, Recorded)) {
     if (!fs::remove(Path, Ec) && Ec) {
-      Error = Path.string() + ": " + Ec.message();
+      Error = Path.string() + ": " + SystemErrorText(Ec.value());
       return false;
     }
     return true;
+  }
+  if (const TBeatTimeFault Fault = CheckBeatTimes(Markers)) {
+    Error = Path.string() + ": " + BeatTimeProblemText(Fault);
+    return false;
   }
   TRRSource Source;
   if (!ReadRRSource(AddTrailingBackslash(ExamID) + "RR.bfd", Source)) {
@@ -376,18 +396,27 @@ bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TR
   try {
     WriteFileAtomic(Path, MarkerEditsText(Source, Markers));
   } catch (const std::system_error& E) {
-    Error = Path.string() + ": " + E.code().message();
+    Error = Path.string() + ": " + SystemErrorText(E.code().value());
     return false;
   }
   return true;
 }
 
 TEditsStatus ApplyMarkerEdits(TExaminationResult& R, TMessageSink& Messages) {
+  if (!R.BadBeatTimes.empty())
+    return TEditsStatus::None; // the recording itself was refused
   TRRList Edited;
-  const TEditsStatus Status = LoadMarkerEdits(R.ExamID, Edited);
+  TBeatTimeFault Fault;
+  const TEditsStatus Status = LoadMarkerEdits(R.ExamID, Edited, &Fault);
   if (Status == TEditsStatus::Loaded) {
     R.Markers = std::move(Edited);
     ReanalyseMarkers(R);
+  } else if (Status == TEditsStatus::BadTimes) {
+    R.BadBeatTimes = MarkerEditsStatusText(Status, R.ExamID, Fault);
+    R.HasRR = false;
+    R.Markers.clear();
+    ReanalyseMarkers(R);
+    Messages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok, R.BadBeatTimes);
   } else if (Status != TEditsStatus::None) {
     Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
                          MarkerEditsStatusText(Status, R.ExamID));

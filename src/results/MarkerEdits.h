@@ -18,7 +18,11 @@
 //
 // Lines end with LF (a CR before it is accepted). When RR.bfd no longer has that size and
 // hash (the examination was recorded again), or the file is damaged or foreign, it is not
-// used and the recording's markers are shown instead.
+// used and the recording's markers are shown instead. A file that is whole and made from this
+// recording but whose times break the rule of BeatTimes.h (marker n, on line n + 5, not a
+// finite number or not later than marker n − 1) is damaged data, not just a stale file: the
+// examination is not analysed, as with such an RR.bfd.
+#include "analysis/BeatTimes.h"
 #include "analysis/RRData.h"
 
 #include <cstdint>
@@ -67,7 +71,8 @@ public:
   // Rtime is not there, or not a number.
   bool Move(int Index, float Rtime);
   // Inserts an included marker at Rtime (ms) before the first marker that is not earlier,
-  // or at the end; returns its index, or -1 for a time that is not a number.
+  // or at the end; returns its index, or -1 for a time that is not a number or that a marker
+  // already has (two beats at one time would make the list unreadable).
   int Insert(float Rtime);
   // Removes marker Index; its two intervals become one, which keeps the exclusion state of
   // the marker before it.
@@ -123,31 +128,38 @@ enum class TEditsStatus {
   Loaded,   // Markers holds the stored edits
   Mismatch, // made from another recording
   Damaged,  // not an edits file of ours, or cut short
+  BadTimes, // ours and made from this recording, but its beat times cannot be analysed
 };
 
-// Parses an edits file's text; Loaded only when it is complete and Source matches.
-TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TRRList& Markers);
+// Parses an edits file's text; Loaded only when it is complete, Source matches and the times
+// pass CheckBeatTimes (else BadTimes, with Fault, when given, naming the first bad marker).
+TEditsStatus ParseMarkerEdits(std::string_view Text, const TRRSource& Source, TRRList& Markers,
+                              TBeatTimeFault* Fault = nullptr);
 
 // ExamID (folder with a trailing "/") + "RRedit.txt".
 std::filesystem::path MarkerEditsPath(const std::string& ExamID);
 
 // Reads the stored edits of the examination ExamID. Markers is set only when Loaded.
-TEditsStatus LoadMarkerEdits(const std::string& ExamID, TRRList& Markers);
+TEditsStatus LoadMarkerEdits(const std::string& ExamID, TRRList& Markers,
+                             TBeatTimeFault* Fault = nullptr);
 
-// The message for a file that was not used ("" for None and Loaded).
-std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID);
+// The message for a file that was not used ("" for None and Loaded); Fault for BadTimes.
+std::string MarkerEditsStatusText(TEditsStatus Status, const std::string& ExamID,
+                                  const TBeatTimeFault& Fault = {});
 
 // Stores Markers as the examination's edits; when they equal the recording's markers
 // (Recorded) the edits file is removed instead, so the recording is used as it is. False,
-// with Error set, when RR.bfd cannot be read or the file cannot be written; an existing
-// edits file is then left as it was.
+// with Error set, when RR.bfd cannot be read, the markers' times break the rule of
+// CheckBeatTimes (such a file could not be read back) or the file cannot be written; an
+// existing edits file is then left as it was.
 bool SaveMarkerEdits(const std::string& ExamID, const TRRList& Markers, const TRRList& Recorded,
                      std::string& Error);
 
 // The markers an examination is shown with: its stored edits when they fit its RR.bfd,
 // otherwise the recording's (already in Result.Markers); the analysis follows (the blended
 // profile is the caller's to renew when Loaded). A file that cannot be used is reported
-// through Messages. Returns the status of the edits file.
+// through Messages. BadTimes refuses the examination: Result gets BadBeatTimes, HasRR false
+// and no markers, and the message is an error. Returns the status of the edits file.
 TEditsStatus ApplyMarkerEdits(TExaminationResult& Result, TMessageSink& Messages);
 
 // --------------------------------------------------------------------------- the export

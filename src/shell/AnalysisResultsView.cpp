@@ -1,6 +1,7 @@
 #include "shell/AnalysisResultsView.h"
 
 #include "recommend/ConstitutionProfile.h"
+#include "shell/Messages.h"
 
 void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   if (ID == FID)
@@ -11,6 +12,10 @@ void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   if (ID.empty())
     return;
   FResult = AnalyseExamination(ID);
+  if (!FResult.BadBeatTimes.empty()) {
+    FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok, FResult.BadBeatTimes);
+    return; // no results: the pages show the examination as one without analysis
+  }
   BlendProfile(FResult, FMessages);
   FHasResult = true;
 }

@@ -1,12 +1,14 @@
 #include "store/DBEngine.h"
 
 #include "platform/FileUtils.h"
+#include "platform/SystemErrors.h"
 #include "store/AnsiText.h"
 #include "store/Data.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <unordered_set>
@@ -145,12 +147,20 @@ void TDBObject::ClearCurrent() {
   FID.clear();
   Data.Clear();
   FLoadFailed = false;
+  FLoadError = 0;
+  FStamp = {};
 }
 
 bool TDBObject::LoadCurrent() {
   Data.Clear();
   FID = DirList[CurrPos];
-  return Data.LoadFromFile(fs::path(FullPath() + kInfoFile), &FLoadFailed);
+  const bool Exists = Data.LoadFromFile(fs::path(FullPath() + kInfoFile), &FLoadFailed, &FStamp);
+  FLoadError = FLoadFailed ? (errno != 0 ? errno : EIO) : 0;
+  return Exists;
+}
+
+std::string TDBObject::LoadFailureText() const {
+  return "не удалось прочитать " + FullPath() + kInfoFile + ": " + SystemErrorText(FLoadError);
 }
 
 std::string TDBObject::GetValue(const std::string& Key) const {
@@ -262,11 +272,24 @@ bool TDBObject::Update() {
   IsModified = false;
   if (FID.empty() || !IsRecordFolder(FullPath()))
     return false;
+  const std::string File = FullPath() + kInfoFile;
+  // The few values set since would replace everything the file holds.
+  if (FLoadFailed)
+    throw std::system_error(FLoadError, std::generic_category(),
+                            "запись «" + RecordTitle() + "» не сохранена: её файл " + File +
+                                " не удалось прочитать");
+  // Another program wrote it since: this cursor's copy is stale.
+  if (FileStampOf(File) != FStamp) {
+    if (!DB || !DB->OnRecordChanged)
+      throw std::runtime_error("запись «" + RecordTitle() + "» не сохранена: файл " + File +
+                               " изменён другой программой после того, как был прочитан");
+    if (!DB->OnRecordChanged(*this))
+      return false; // the user keeps what the other program wrote
+  }
   try {
-    Data.SaveToFile(fs::path(FullPath() + kInfoFile));
+    Data.SaveToFile(fs::path(File), &FStamp);
   } catch (const std::system_error& E) {
-    throw std::system_error(E.code(), "the record \"" + RecordTitle() + "\" was not saved (" +
-                                          FullPath() + kInfoFile + ")");
+    throw std::system_error(E.code(), "запись «" + RecordTitle() + "» не сохранена (" + File + ")");
   }
   return true;
 }
@@ -297,8 +320,21 @@ bool TDBObject::Add(const std::string& NewName) {
   FID = NewID;
   CurrPos = DirList.Add(NewID);
   LoadCurrent();
-  SetValue("Name", Name);
-  Update();
+  try {
+    SetValue("Name", Name);
+    Update();
+  } catch (...) {
+    // A folder without its Info.txt would be listed as a nameless record: the new folder
+    // goes again.
+    IsModified = false;
+    const std::string Made = FID;
+    if (const int i = DirList.IndexOf(Made); i >= 0 && DirList[i] == Made)
+      DirList.Delete(i);
+    std::error_code Ec;
+    fs::remove(RemoveTrailingBackslash(Made), Ec); // only while it is empty
+    First();
+    throw;
+  }
   return true;
 }
 

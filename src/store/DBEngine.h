@@ -21,6 +21,10 @@ using TOnIDChanged = std::function<void(const TDBObject& DBObject, const std::st
 // Called when the values of a record could not be saved while the cursor left it; Message
 // names the record and the reason. The cursor has moved on and the values are not saved.
 using TOnSaveFailed = std::function<void(const TDBObject& DBObject, const std::string& Message)>;
+// Asked before a save writes over a record whose Info.txt changed on disk since the cursor
+// read it (another program wrote it): true writes over it, false drops the values. Without
+// a handler such a save is refused (std::runtime_error).
+using TOnRecordChanged = std::function<bool(const TDBObject& DBObject)>;
 
 // The cursor operations every record level offers.
 class TDBCustomObject {
@@ -90,7 +94,10 @@ public:
   bool Find(const std::string& ID) override;
   // Saves changed values. A save that fails throws std::system_error naming the record, once:
   // the values are then given up, so the next move does not fail on them again. The moves
-  // themselves never throw for it (see TOnSaveFailed).
+  // themselves never throw for it (see TOnSaveFailed). A record whose Info.txt could not be
+  // read is never written over (what it holds would be lost; std::system_error with the
+  // reason it was not read), nor one changed on disk since it was read unless
+  // TDB::OnRecordChanged allows it.
   bool Update() override;
   bool Delete() override;
   bool Exchange(std::string& ID1, std::string& ID2) override;
@@ -104,6 +111,14 @@ public:
   int Position() const { return CurrPos; }
   // The current record's Info.txt exists but could not be read (its values are empty).
   bool LoadFailed() const { return FLoadFailed; }
+  // Why it could not be read (errno), 0 when it was.
+  int LoadError() const { return FLoadError; }
+  // "не удалось прочитать <file>: <reason>" for a record that LoadFailed.
+  std::string LoadFailureText() const;
+  // The text that names the current record in messages: its "Name", else its folder name.
+  std::string RecordTitle() const;
+  // The stamp of the current record's Info.txt as it was read or last saved.
+  const TFileStamp& LoadStamp() const { return FStamp; }
   // The message of the last save that failed while the cursor moved (empty when none since
   // the last call); taking it clears it.
   std::string TakeSaveFailure();
@@ -121,8 +136,6 @@ protected:
   // Update before the cursor leaves the record. A failed save never stops the move: it is
   // reported once (OnSaveFailed, TakeSaveFailure) and the unsaved values are dropped.
   void SaveBeforeLeaving();
-  // The text that names the current record in messages: its "Name", else its folder name.
-  std::string RecordTitle() const;
   // A record folder of this database: a real folder, or a link to a folder that stays
   // inside the database and does not lead back up to the level that lists it.
   bool IsRecordFolder(const std::string& Path) const;
@@ -144,6 +157,8 @@ protected:
   int IDFullLength = 0;
   bool SmartNum = false;
   bool FLoadFailed = false;
+  int FLoadError = 0;
+  TFileStamp FStamp;
   std::string FSaveFailure;
 };
 
@@ -161,6 +176,7 @@ public:
 
   TOnIDChanged OnIDChanged;
   TOnSaveFailed OnSaveFailed;
+  TOnRecordChanged OnRecordChanged;
   std::unique_ptr<TPatientDBObject> Patient;
   std::unique_ptr<TSeanceDBObject> Seance;
   std::string Path;

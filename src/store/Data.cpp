@@ -84,6 +84,30 @@ void TSeanceDBObject::SetValue(const std::string& Key, const std::string& Value)
     TDBObject::SetValue(Key, Value);
 }
 
+std::string ParticipantNameProblem(const std::string& Name) {
+  std::string Missing;
+  bool Control = false;
+  for (std::size_t Pos = 0; Pos < Name.size();) {
+    const std::size_t Start = Pos;
+    const char32_t C = NextCodePoint(Name, Pos);
+    if (C < 32 || C == 127) {
+      Control = true;
+      continue;
+    }
+    const std::string One = Name.substr(Start, Pos - Start);
+    if (Cp1251ToUtf8(Utf8ToCp1251(One)) != One && Missing.find(One) == std::string::npos)
+      Missing += (Missing.empty() ? "" : " ") + One;
+  }
+  if (Control)
+    return "Имя участника не может содержать перевод строки, табуляцию или другие управляющие "
+           "знаки.";
+  if (!Missing.empty())
+    return "Имя участника содержит знаки, которые нельзя сохранить в записи (их нет в кодировке "
+           "Windows-1251): " +
+           Missing;
+  return {};
+}
+
 bool ReadCurrentPatient(TPatientData& PatientData, const TDBObject& Cursor) {
   PatientData.ID = Cursor.ID();
   PatientData.Caption = Cursor.GetValue(PatientKey::Name);
@@ -106,10 +130,18 @@ bool AddSeanceRecord(const std::string& PatientID, TSeanceData& SeanceData, TDBO
   Cursor.SetParentID(PatientID);
   if (!Cursor.Add(""))
     return false;
-  Cursor.SetValue(SeanceKey::Date, SeanceData.Date);
-  Cursor.SetValue(SeanceKey::Status, SeanceData.Status);
-  Cursor.SetValue(SeanceKey::Name, SeanceData.Caption);
-  SeanceData.ID = Cursor.ID();
-  Cursor.Update();
+  try {
+    Cursor.SetValue(SeanceKey::Date, SeanceData.Date);
+    Cursor.SetValue(SeanceKey::Status, SeanceData.Status);
+    Cursor.SetValue(SeanceKey::Name, SeanceData.Caption);
+    SeanceData.ID = Cursor.ID();
+    Cursor.Update();
+  } catch (...) {
+    // An examination without its date would be listed as an empty, incomplete one: the
+    // folder just made goes again.
+    Cursor.Delete();
+    SeanceData.ID.clear();
+    throw;
+  }
   return true;
 }

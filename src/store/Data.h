@@ -99,6 +99,12 @@ bool ReadSeanceRecord(TSeanceData& SeanceData, const TDBObject& Cursor);
 // SeanceData.ID receives the new record's ID.
 bool AddSeanceRecord(const std::string& PatientID, TSeanceData& SeanceData, TDBObject& Cursor);
 
+// Why Name cannot be a participant's name, in Russian; empty when it can. A line break or
+// another control character would split the record's line, and a character that
+// Windows-1251 lacks would read back as "?": the participant would not be found again
+// under the name given.
+std::string ParticipantNameProblem(const std::string& Name);
+
 // An examination is complete when its "Status" is "1".
 inline bool IsSeanceComplete(const TSeanceData& S) {
   return S.Status == "1";

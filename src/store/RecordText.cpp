@@ -250,12 +250,13 @@ std::string TRecordText::FileBytes() const {
   return Utf8ToCp1251(Text);
 }
 
-bool TRecordText::LoadFromFile(const std::filesystem::path& Path, bool* ReadFailed) {
+bool TRecordText::LoadFromFile(const std::filesystem::path& Path, bool* ReadFailed,
+                               TFileStamp* Stamp) {
   Lines.clear();
   if (ReadFailed)
     *ReadFailed = false;
   std::string Bytes;
-  switch (ReadWholeFile(Path, Bytes)) {
+  switch (ReadWholeFile(Path, Bytes, Stamp)) {
   case TReadResult::NotFound:
     return false;
   case TReadResult::Failed:
@@ -269,6 +270,6 @@ bool TRecordText::LoadFromFile(const std::filesystem::path& Path, bool* ReadFail
   return true;
 }
 
-void TRecordText::SaveToFile(const std::filesystem::path& Path) const {
-  WriteFileAtomic(Path, FileBytes());
+void TRecordText::SaveToFile(const std::filesystem::path& Path, TFileStamp* Written) const {
+  WriteFileAtomic(Path, FileBytes(), Written);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The record text of Info.txt: lines of key=value in file order, Windows-1251 on disk,
 // values escaped so that they can hold line breaks, tabs and NUL characters.
+#include "platform/FileUtils.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -53,9 +55,11 @@ public:
   std::string FileBytes() const;
 
   // Loads a file. Returns whether the file exists; a file that exists but cannot be read
-  // leaves the text empty and sets ReadFailed.
-  bool LoadFromFile(const std::filesystem::path& Path, bool* ReadFailed = nullptr);
+  // leaves the text empty, sets ReadFailed and leaves errno saying why. Stamp receives the
+  // stamp of the version read.
+  bool LoadFromFile(const std::filesystem::path& Path, bool* ReadFailed = nullptr,
+                    TFileStamp* Stamp = nullptr);
   // Saves atomically (temporary file, then rename). Throws std::system_error on failure and
-  // leaves any old file intact.
-  void SaveToFile(const std::filesystem::path& Path) const;
+  // leaves any old file intact. Written receives the stamp of the new file.
+  void SaveToFile(const std::filesystem::path& Path, TFileStamp* Written = nullptr) const;
 };

@@ -99,6 +99,29 @@ TEST(PulseFinder, RefractoryTimeAndStrictThreshold) {
   EXPECT_FLOAT_EQ(P.PulseValue, 130 / Rate);
 }
 
+// A refractory time shorter than the window leaves the last peak in the window when the next
+// detection is tried: it is never reported again, so beats stay in time order.
+TEST(PulseFinder, ShortRefractoryTimeNeverReportsAPeakAgain) {
+  for (float Skip : {0.0f, 0.02f, 0.05f}) {
+    SCOPED_TRACE(Skip);
+    TPulseFinder P = RecordingFinder();
+    P.ECGSkipTime = Skip;
+    int Beats = 0;
+    float Last = -1;
+    for (int K = 0; K < 10 * 512; ++K) {
+      const double T = TimeOf(K);
+      const double Phase = std::fmod(T, 0.8) - 0.4; // an R peak every 0.8 s
+      if (!P.Put(float(600 * std::exp(-std::pow(Phase / 0.012, 2))), TimeOf(K)))
+        continue;
+      ++Beats;
+      EXPECT_GT(P.PulseValue, 0) << "sample " << K;
+      EXPECT_GT(P.PulseTime, Last) << "sample " << K;
+      Last = P.PulseTime;
+    }
+    EXPECT_GE(Beats, 11); // the peaks are found (with late echoes on their falling side)
+  }
+}
+
 TEST(PulseFinder, EqualMaximaTakeTheLowestSlot) {
   // With a fresh finder the first 40 samples go to slot 0, sample 40 to slot 40 and sample s
   // after that to slot (s - 41) mod 41. A plateau starting at sample 112 fills slots 30 ... 40

@@ -341,8 +341,7 @@ TEST_F(SignalFiles, ECGPointsAndRealDuration) {
 
 TEST_F(SignalFiles, BeatMarkersFromRR) {
   const fs::path RR = Dir.Path() / "RR.bfd";
-  WriteBytes(RR, EmptyNameHeader + Rec(-0.05f, 0.9f) + Rec(0.75f, 0.8f) + Rec(std::nanf(""), 0.8f) +
-                     Rec(1.5f, 0.75f));
+  WriteBytes(RR, EmptyNameHeader + Rec(-0.05f, 0.9f) + Rec(0.75f, 0.8f) + Rec(1.5f, 0.75f));
   TRRList List(5);
   List[0].IsBad = true;
   ASSERT_TRUE(LoadRRMarkers(RR, List));

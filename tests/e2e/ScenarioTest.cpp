@@ -147,10 +147,12 @@ void Choose(QComboBox* Box, int Index) {
 } // namespace
 
 TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImport) {
-  // 1. First start: nothing listed, nothing written.
+  // 1. First start: nothing listed, no record written (the database folder holds only the
+  // lock that makes this window its one writer).
   Start();
   EXPECT_EQ(W->PatientTV->RootNodeCount(), 0);
-  EXPECT_FALSE(fs::exists(Db));
+  EXPECT_FALSE(fs::exists(Db + "DATA"));
+  EXPECT_TRUE(fs::exists(Db + ".kesan-ritm.lock"));
 
   // 2. A participant, its card filled by typing; saved when the list is switched.
   W->ActPatientAdd->trigger();

@@ -1,4 +1,5 @@
 #include "recommend/WorkbookTables.h"
+#include "recommend/RecommendationTables.h"
 #include "recommend/Suppliers.h"
 #include "shell/SharedRoutines.h"
 
@@ -191,13 +192,29 @@ TEST(Suppliers, FileFormatAndFallback) {
   EXPECT_EQ(List[1].DataSheet, 13);
   EXPECT_EQ(List[1].MeridianSheet, 14);
 
-  for (const char* Bad : {"Первый\t7\n", "Первый\t0\t8\n", "Первый\tx\t8\n", "\t7\t8\n",
-                          "Первый\t7\t8\textra\n", "# only a comment\n", ""}) {
-    WriteBytes(Dir.Path() / "Suppliers.txt", Bad);
+  // Each refusal names the line and what is wrong with it.
+  const std::pair<const char*, const char*> Bad[] = {
+      {"Первый\t7\n", "строка 1: нужны название"},
+      {"# c\nПервый\t0\t8\n", "строка 2: «0» — не номер листа каталога"},
+      {"Первый\t7\tx\n", "строка 1: «x» — не номер листа меридианов"},
+      {"\t7\t8\n", "строка 1: нет названия"},
+      {"Первый\t7\t8\textra\n", "строка 1: нужны название"},
+      {"# only a comment\n", "нет ни одного поставщика"},
+      {"", "нет ни одного поставщика"}};
+  for (const auto& [Text, Reason] : Bad) {
+    WriteBytes(Dir.Path() / "Suppliers.txt", Text);
     List = LoadSupplierList(Error);
-    EXPECT_EQ(List.size(), 3u) << Bad;
-    EXPECT_EQ(List[0].Name, "Кедровый лог") << Bad;
-    EXPECT_FALSE(Error.empty()) << Bad;
+    EXPECT_EQ(List.size(), 3u) << Text;
+    EXPECT_EQ(List[0].Name, "Кедровый лог") << Text;
+    EXPECT_NE(Error.find(Reason), std::string::npos) << Error;
   }
+  // A sheet the workbook does not have: the built-in list, and the reason.
+  WriteBytes(Dir.Path() / "Suppliers.txt", "Первый\t7\t8\nДальний\t7\t400\n");
+  TRecommendationTables Tables;
+  EXPECT_FALSE(Tables.StartUp(Error));
+  EXPECT_EQ(Tables.Suppliers.size(), 3u);
+  EXPECT_NE(Tables.SupplierProblem.find("«Дальний»: листа 400 нет в книге рекомендаций"),
+            std::string::npos)
+      << Tables.SupplierProblem;
   SetAppPathForTesting(Saved);
 }

@@ -3,14 +3,19 @@
 #include "acquisition/SignalFiles.h"
 #include "results/MarkerEdits.h"
 #include "store/Data.h"
+#include "store/DatabaseLock.h"
 
+#include "FileFaults.h"
+#include "SignalFixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +57,16 @@ protected:
     for (int i = 0; i < 20; ++i)
       WriteSignalRecord(H, 0.8f * static_cast<float>(i), 0.8f);
     CloseSignalHandle(H);
+  }
+
+  // Every file and folder under Root, to show that a refused command changed nothing.
+  static std::vector<std::string> Tree(const fs::path& Root) {
+    std::vector<std::string> All;
+    for (auto& E : fs::recursive_directory_iterator(Root))
+      if (E.path().filename() != "out.txt" && E.path().filename() != "err.txt")
+        All.push_back(fs::relative(E.path(), Root).string());
+    std::sort(All.begin(), All.end());
+    return All;
   }
 
   TRun Run(const std::string& Args, const std::string& Env = {}) {
@@ -279,4 +294,260 @@ TEST_F(CliResults, RecordLeavesNoStubExamination) {
   ASSERT_TRUE(Check.Seance->Find(Participant + "Testblock02/"));
   EXPECT_EQ(Check.Seance->GetValue("Status"), "1");
   EXPECT_EQ(Check.Seance->GetValue("Aborted"), "1");
+}
+
+// Beat times that no heartbeat has: every command that reads the markers fails with the file
+// and its record on stderr and prints no results; batch reports that row and goes on.
+TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
+  struct TCase {
+    const char* Name;
+    std::vector<float> Seconds;
+    int Record; // 0: a sound file
+  };
+  const std::vector<TCase> Cases = {
+      {"sound", {0.2f, 1.0f, 1.8f, 2.6f, 3.4f}, 0},
+      {"NaN", {0.2f, 1.0f, NAN, 2.6f, 3.4f}, 3},
+      {"+inf", {0.2f, 1.0f, 1.8f, INFINITY}, 4},
+      {"reversed pair", {0.2f, 1.8f, 1.0f, 2.6f}, 3},
+      {"all equal", {1.0f, 1.0f, 1.0f, 1.0f}, 2},
+      {"equal neighbours", {0.2f, 1.0f, 1.0f, 1.8f}, 3},
+  };
+  const std::string RR = Exam + "RR.bfd";
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_TRUE(WriteRRMarkers(Exam, C.Seconds));
+    const TRun R = Run("analyze '" + Exam + "'");
+    if (C.Record == 0) {
+      EXPECT_EQ(R.Exit, 0) << R.Err;
+      EXPECT_NE(R.Out.find("N=4\n"), std::string::npos) << R.Out;
+      continue;
+    }
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_NE(R.Err.find(RR + " повреждён: время удара в записи " + std::to_string(C.Record) + " "),
+              std::string::npos)
+        << R.Err;
+    EXPECT_EQ(R.Err.find("Маленькая выборка"), std::string::npos);
+  }
+
+  // Every other reader of the markers, on the last damaged recording and on damaged
+  // corrections of a sound one (which --original leaves aside).
+  const std::string Readers[] = {
+      "profile '" + Exam + "'",
+      "recommend '" + Exam + "' --page aroma",
+      "markers '" + Exam + "'",
+      "export-rr '" + Exam + "' '" + Dir.Dir() + "rr.txt'",
+      "charts '" + Exam + "' --out '" + Dir.Dir() + "charts'",
+      "conclusion '" + Exam + "' --out '" + Dir.Dir() + "c.rtf'",
+  };
+  for (const std::string& Args : Readers) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1) << Args;
+    EXPECT_NE(R.Err.find(RR + " повреждён: время удара в записи 3 "), std::string::npos)
+        << Args << "\n"
+        << R.Err;
+  }
+  EXPECT_FALSE(fs::exists(Dir.Path() / "rr.txt"));
+  WriteBeats(RR);
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(RR, Source));
+  TRRList Reversed;
+  for (float Ms : {800.0f, 1600.0f, 2400.0f, 2000.0f, 3200.0f})
+    Reversed.push_back({Ms, false, 0});
+  WriteBytes(MarkerEditsPath(Exam), MarkerEditsText(Source, Reversed));
+  const std::string Edits = MarkerEditsPath(Exam).string();
+  for (const std::string& Args : {"analyze '" + Exam + "'", Readers[0], Readers[2], Readers[3]}) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1) << Args;
+    EXPECT_EQ(R.Out, "") << Args;
+    EXPECT_NE(R.Err.find(Edits + " повреждён: время удара в записи 4 не больше, чем в записи 3"),
+              std::string::npos)
+        << Args << "\n"
+        << R.Err;
+  }
+  const TRun Original = Run("analyze '" + Exam + "' --original");
+  EXPECT_EQ(Original.Exit, 0) << Original.Err;
+  EXPECT_NE(Original.Out.find("N=19\n"), std::string::npos);
+
+  // batch: three complete examinations, the middle one recorded backwards.
+  std::vector<std::string> Complete;
+  {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    ASSERT_TRUE(Db.Patient->Find(TDB::GetParentIDFromID(Exam)));
+    for (int i = 0; i < 3; ++i) {
+      TSeanceData S;
+      S.Date = "02-01-2020 10:0" + std::to_string(i);
+      S.Status = "1";
+      AddSeanceRecord(Db.Patient->ID(), S, *Db.Seance);
+      Complete.push_back(S.ID);
+    }
+  }
+  WriteBeats(Complete[0] + "RR.bfd");
+  std::vector<float> Backwards;
+  for (int i = 300; i > 0; --i)
+    Backwards.push_back(0.8f * float(i));
+  ASSERT_TRUE(WriteRRMarkers(Complete[1], Backwards));
+  WriteBeats(Complete[2] + "RR.bfd");
+  const fs::path Csv = Dir.Path() / "batch.csv";
+  const TRun Batch = Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "'");
+  EXPECT_EQ(Batch.Exit, 0) << Batch.Err;
+  const std::string Said = Complete[1] + "RR.bfd повреждён: время удара в записи 2 не больше, "
+                                         "чем в записи 1. Обследование не обработано.";
+  EXPECT_NE(Batch.Err.find(Said), std::string::npos) << Batch.Err;
+  EXPECT_NE(Batch.Err.find("3 examinations, 1 not analysed"), std::string::npos) << Batch.Err;
+  std::vector<std::string> Rows;
+  std::istringstream Lines(ReadAll(Csv));
+  for (std::string Line; std::getline(Lines, Line);)
+    Rows.push_back(Line);
+  ASSERT_EQ(Rows.size(), 4u);
+  for (int i : {0, 2}) {
+    EXPECT_EQ(Rows[std::size_t(i) + 1].find(Complete[std::size_t(i)] + ","), std::size_t(2))
+        << Rows[std::size_t(i) + 1]; // after the participant's "A,"
+    EXPECT_NE(Rows[std::size_t(i) + 1].find(",0,20,no,,19,"), std::string::npos)
+        << Rows[std::size_t(i) + 1];
+  }
+  EXPECT_NE(Rows[2].find(",,,,\"Файл " + Said + "\""), std::string::npos) << Rows[2];
+  EXPECT_EQ(Rows[2].find("Маленькая выборка"), std::string::npos);
+}
+
+// One writer per database: while another program holds the database (here this test, as the
+// window would), every command that writes refuses and creates nothing; the commands that
+// only read work on.
+TEST_F(CliResults, WritingCommandsRefuseADatabaseOpenElsewhere) {
+  TDatabaseLock Window;
+  ASSERT_EQ(Window.Acquire(Dir.Dir()), TDatabaseLock::TResult::Locked);
+  const std::vector<std::string> Before = Tree(Dir.Path());
+  const std::string Busy = "База данных уже открыта в другой программе: " + Dir.Path().string();
+  const std::string Writing[] = {"record --db '" + Dir.Dir() + "' --participant A --duration 00:05",
+                                 "record --db '" + Dir.Dir() +
+                                     "' --participant Новый --duration 00:05",
+                                 "demo-db '" + Dir.Dir() + "'",
+                                 "markers '" + Exam + "' --exclude 1", "redetect '" + Exam + "'"};
+  for (const std::string& Args : Writing) {
+    const TRun R = Run(Args, "HRVLINK_SPEED=0 ");
+    EXPECT_EQ(R.Exit, 1) << Args;
+    EXPECT_NE(R.Err.find(Busy), std::string::npos) << Args << "\n" << R.Err;
+    EXPECT_EQ(Tree(Dir.Path()), Before) << Args;
+  }
+  const std::string Reading[] = {"analyze '" + Exam + "'", "profile '" + Exam + "'",
+                                 "markers '" + Exam + "'", "list '" + Dir.Dir() + "'",
+                                 "batch '" + Dir.Dir() + "' --csv '" + Dir.Dir() + "../x.csv'"};
+  for (const std::string& Args : Reading) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 0) << Args << "\n" << R.Err;
+  }
+  fs::remove(Dir.Path().parent_path() / "x.csv");
+  // Once the database is free, the same command writes.
+  Window.Release();
+  EXPECT_EQ(Run("markers '" + Exam + "' --exclude 1").Exit, 0);
+}
+
+// A name that would not read back as given (a line break splits the record's line, a
+// character outside Windows-1251 becomes "?") would make a new participant on every run:
+// it is refused with the reason.
+TEST_F(CliResults, RecordRefusesNamesThatDoNotReadBack) {
+  const std::vector<std::string> Before = Tree(Dir.Path());
+  const std::pair<std::string, std::string> Names[] = {
+      {"Иванов\nСергей", "перевод строки"},
+      {"Иванов\rСергей", "перевод строки"},
+      {"Чжан 张伟", "张 伟"},
+      {"Smile 🙂", "🙂"},
+  };
+  for (const auto& [Name, Said] : Names) {
+    const TRun R =
+        Run("record --db '" + Dir.Dir() + "' --participant '" + Name + "' --duration 00:05");
+    EXPECT_EQ(R.Exit, 1) << Name;
+    EXPECT_NE(R.Err.find(Said), std::string::npos) << R.Err;
+    EXPECT_EQ(Tree(Dir.Path()), Before) << Name;
+  }
+}
+
+// A record that fails before it has recorded anything undoes what it made: no empty
+// examination, no participant folder without its Info.txt (a nameless row in the list), and
+// the reason in words.
+TEST_F(CliResults, FailedRecordLeavesNothingBehind) {
+  TDatabaseLock First; // the lock file, which the first writer leaves, is there already
+  First.Acquire(Dir.Dir());
+  First.Release();
+  const std::vector<std::string> Before = Tree(Dir.Path());
+  // A full disk: no file of the command may grow, stderr going through a pipe to be seen.
+  const fs::path Err = Dir.Path().parent_path() / (Dir.Path().filename().string() + ".err");
+  for (const char* Who : {"Новиков", "A"}) {
+    const std::string Command =
+        "( (trap '' XFSZ; ulimit -f 0; HRVLINK_SPEED=0 exec '" + std::string(KESAN_APP_DIR) +
+        "/kesan-ritm-cli' record --db '" + Dir.Dir() + "' --participant " + Who +
+        " --duration 00:05) 2>&1 >/dev/null; echo \"rc=$?\") | cat >'" + Err.string() + "'";
+    std::system(Command.c_str());
+    const std::string Said = ReadAll(Err);
+    fs::remove(Err);
+    EXPECT_NE(Said.find("rc=1"), std::string::npos) << Said;
+    EXPECT_NE(Said.find("файл слишком велик"), std::string::npos) << Said;
+    EXPECT_EQ(Tree(Dir.Path()), Before) << Who;
+  }
+  // No sensor: the examination and the participant made for it go again.
+  const fs::path NoDriver = Dir.Path().parent_path() / (Dir.Path().filename().string() + "-none");
+  fs::create_directories(NoDriver);
+  const TRun R = Run("record --db '" + Dir.Dir() + "' --participant Новиков --duration 00:05 " +
+                     "--driver '" + NoDriver.string() + "'");
+  fs::remove_all(NoDriver);
+  EXPECT_EQ(R.Exit, 1);
+  EXPECT_EQ(Tree(Dir.Path()), Before);
+
+  // A participant whose record cannot be read is named on stderr (it may be the one meant).
+  fs::create_directories(Dir.Path() / "DATA" / "Student0002_B");
+  fs::create_symlink(IOErrorFile, Dir.Path() / "DATA" / "Student0002_B" / "Info.txt");
+  const TRun Unreadable = Run("record --db '" + Dir.Dir() + "' --participant B --duration 00:05 " +
+                              "--driver '" + Dir.Dir() + "nowhere/libhrvlink.so'");
+  EXPECT_NE(Unreadable.Err.find("не удалось прочитать " + Dir.Dir() +
+                                "DATA/Student0002_B/"
+                                "Info.txt: ошибка ввода-вывода"),
+            std::string::npos)
+      << Unreadable.Err;
+}
+
+// A signal file the readers refuse is named with the reason, not a bare "cannot read".
+TEST_F(CliResults, UnusableRRFileIsNamedWithTheReason) {
+  const std::string File = Exam + "RR.bfd";
+  WriteBytes(File, "");
+  for (const char* Command : {"analyze", "profile"}) {
+    const TRun R = Run(std::string(Command) + " '" + Exam + "'");
+    EXPECT_EQ(R.Exit, 1) << Command;
+    EXPECT_NE(R.Err.find("файл " + File + " пуст (0 байт)"), std::string::npos) << R.Err;
+  }
+  fs::remove(File);
+  const TRun Missing = Run("analyze '" + Exam + "'");
+  EXPECT_NE(Missing.Err.find("нет файла " + File), std::string::npos) << Missing.Err;
+}
+
+// A database that cannot be written: the command says why before it records anything.
+TEST_F(CliResults, RecordOnADatabaseThatCannotBeWrittenSaysWhy) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not stop the superuser";
+  const fs::path Db = Dir.Path() / "readonly";
+  fs::create_directories(Db);
+  fs::permissions(Db, fs::perms::owner_read | fs::perms::owner_exec);
+  const TRun R = Run("record --db '" + Db.string() + "' --participant A --duration 00:05");
+  fs::permissions(Db, fs::perms::owner_all);
+  EXPECT_EQ(R.Exit, 1);
+  EXPECT_NE(R.Err.find("в базу данных нельзя записывать: " + Db.string() + ": нет доступа"),
+            std::string::npos)
+      << R.Err;
+  EXPECT_TRUE(fs::is_empty(Db));
+}
+
+// A participant record that cannot be read gives an empty card: the results are computed
+// without it, and stderr says so.
+TEST_F(CliResults, UnreadableParticipantRecordIsNamed) {
+  const std::string Info = TDB::GetParentIDFromID(Exam) + "Info.txt";
+  fs::remove(Info);
+  fs::create_symlink(IOErrorFile, Info);
+  const TRun R = Run("profile '" + Exam + "'");
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_NE(R.Err.find("warning: не удалось прочитать " + Info + ": ошибка ввода-вывода"),
+            std::string::npos)
+      << R.Err;
+  const TRun List = Run("list '" + Dir.Dir() + "'");
+  EXPECT_EQ(List.Exit, 1);
+  EXPECT_NE(List.Err.find("не удалось прочитать " + Info), std::string::npos) << List.Err;
 }

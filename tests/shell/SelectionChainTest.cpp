@@ -116,6 +116,20 @@ TEST_F(TChainFixture, LeavingIsSavedBeforeTheNewExaminationLoads) {
     EXPECT_EQ(L.find("load"), std::string::npos) << L;
 }
 
+TEST_F(TChainFixture, DamagedBeatTimesAreToldAndGiveNoResults) {
+  WriteSignalRecords(E2 + "RR.bfd", {{0.8f, 0.8f}, {NAN, 0.8f}, {2.4f, 0.8f}});
+  const TSeanceData B = Exam(E2);
+  Chain->FocusChanging(nullptr, &B);
+  EXPECT_EQ(Messages.Texts, std::vector<std::string>{"Файл " + E2 +
+                                                     "RR.bfd повреждён: время удара в записи 2 "
+                                                     "не является числом. Обследование не "
+                                                     "обработано."});
+  EXPECT_EQ(View->Result(), nullptr);
+  EXPECT_FALSE(View->Factors().has_value());
+  EXPECT_EQ(Page->Last.ExamID, E2); // the pages follow, with nothing of an analysis
+  EXPECT_EQ(Page->Last.MeridianText, "");
+}
+
 TEST_F(TChainFixture, SexChangeFollowsTheCardAndKeepsThePageWithoutAsking) {
   const TSeanceData A = Exam(E1);
   std::string Sex = "W";

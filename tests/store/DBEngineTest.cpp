@@ -1,8 +1,10 @@
 #include "store/DBEngine.h"
 
+#include "platform/SystemErrors.h"
 #include "store/AnsiText.h"
 #include "store/Data.h"
 
+#include "FileFaults.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -253,7 +255,7 @@ TEST_F(DBEngine, FailedSaveIsReportedOnceAndNeverBlocksTheCursor) {
   EXPECT_TRUE(P.Next()); // the move happens although the save failed
   EXPECT_EQ(P.ID(), Data() + "Student0002_B/");
   ASSERT_EQ(Reported.size(), 1u);
-  EXPECT_NE(Reported[0].find("\"Anna\""), std::string::npos) << Reported[0];
+  EXPECT_NE(Reported[0].find("«Anna»"), std::string::npos) << Reported[0];
   EXPECT_EQ(P.TakeSaveFailure(), Reported[0]);
   EXPECT_EQ(P.TakeSaveFailure(), "");
   EXPECT_TRUE(P.Prev());
@@ -267,7 +269,7 @@ TEST_F(DBEngine, FailedSaveIsReportedOnceAndNeverBlocksTheCursor) {
     P.Update();
     ADD_FAILURE() << "a failed save must be reported";
   } catch (const std::system_error& E) {
-    EXPECT_NE(std::string(E.what()).find("\"Student0001_A\""), std::string::npos) << E.what();
+    EXPECT_NE(std::string(E.what()).find("«Student0001_A»"), std::string::npos) << E.what();
   }
   EXPECT_FALSE(P.Update());
   EXPECT_TRUE(P.Last());
@@ -530,4 +532,151 @@ TEST(DBRoutines, SessionHasData) {
   EXPECT_FALSE(TDB::SessionHasData(Dir.Dir()));
   WriteBytes(Dir.Path() / "x.DAT", "");
   EXPECT_TRUE(TDB::SessionHasData(Dir.Dir()));
+}
+
+// A record whose Info.txt cannot be read shows empty; saving the few values typed since
+// would replace everything it holds, so the save is refused with the reason it was not read.
+TEST_F(DBEngine, UnreadableRecordIsNeverWrittenOver) {
+  struct TCase {
+    const char* What;
+    std::function<void(const std::string& Info)> Make;
+    int Errno;
+  };
+  TTempDir Elsewhere;
+  std::vector<TCase> Cases = {
+      {"I/O error", [](const std::string& Info) { fs::create_symlink(IOErrorFile, Info); }, EIO},
+      {"a folder",
+       [&](const std::string& Info) {
+         fs::create_directories(Elsewhere.Path() / "folder");
+         fs::create_directory_symlink(Elsewhere.Path() / "folder", Info);
+       },
+       EISDIR},
+  };
+  if (::geteuid() != 0) // the superuser reads whatever the permissions say
+    Cases.push_back({"no permission",
+                     [](const std::string& Info) {
+                       WriteBytes(Info, "Name=A\r\nAge=40\r\nPhone=1\r\n");
+                       ::chmod(Info.c_str(), 0);
+                     },
+                     EACCES});
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    fs::remove_all(Data());
+    MakeFolders(Data(), {"Student0001_A", "Student0002_B"});
+    const std::string Info = Data() + "Student0001_A/Info.txt";
+    C.Make(Info);
+    const auto Before = fs::symlink_status(Info).type();
+    TDB Db;
+    std::vector<std::string> Reported;
+    Db.OnSaveFailed = [&](const TDBObject&, const std::string& M) { Reported.push_back(M); };
+    Db.Open(Dir.Dir());
+    auto& P = *Db.Patient;
+    ASSERT_TRUE(P.LoadFailed());
+    EXPECT_EQ(P.LoadError(), C.Errno);
+    EXPECT_NE(P.LoadFailureText().find(Info), std::string::npos) << P.LoadFailureText();
+    EXPECT_NE(P.LoadFailureText().find(SystemErrorText(C.Errno)), std::string::npos);
+
+    P.SetValue("Phone", "555-1234");
+    try {
+      P.Update();
+      ADD_FAILURE() << "a record that was not read must not be written";
+    } catch (const std::system_error& E) {
+      EXPECT_EQ(E.code().value(), C.Errno);
+      EXPECT_NE(ExceptionText(E).find(SystemErrorText(C.Errno)), std::string::npos)
+          << ExceptionText(E);
+    }
+    P.SetValue("Phone", "555-1234");
+    EXPECT_TRUE(P.Next()); // a move saves first: refused and reported, the move goes on
+    EXPECT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(fs::symlink_status(Info).type(), Before);
+    if (Before == fs::file_type::regular) {
+      ::chmod(Info.c_str(), 0644);
+      EXPECT_EQ(ReadBytes(Info), "Name=A\r\nAge=40\r\nPhone=1\r\n");
+    }
+    for (const auto& E : fs::directory_iterator(Data() + "Student0001_A"))
+      EXPECT_EQ(E.path().filename(), "Info.txt"); // no temporary file either
+  }
+}
+
+// Another program wrote the record after this cursor read it: its values are not replaced
+// by this cursor's stale copy unless the handler (the user) says so.
+TEST_F(DBEngine, RecordChangedOnDiskIsNotWrittenOverUnasked) {
+  const std::string Info = Data() + "Student0001_A/Info.txt";
+  WriteBytes(Info, "Name=A\r\nAge=40\r\n");
+  TDB Db;
+  Db.Open(Dir.Dir());
+  auto& P = *Db.Patient;
+  ASSERT_FALSE(P.LoadFailed());
+  // Same size, one nanosecond later: only the stamp tells the versions apart.
+  auto Rewrite = [&](const std::string& Bytes) {
+    const TFileStamp Old = FileStampOf(Info);
+    WriteBytes(Info, Bytes);
+    const timespec Times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(Old.MTimeSec), Old.MTimeNsec + 1}};
+    ::utimensat(AT_FDCWD, Info.c_str(), Times, 0);
+  };
+  Rewrite("Name=A\r\nAge=41\r\n");
+
+  P.SetValue("Phone", "1");
+  EXPECT_THROW(P.Update(), std::runtime_error); // no one to ask: refused
+  EXPECT_EQ(ReadBytes(Info), "Name=A\r\nAge=41\r\n");
+
+  int Asked = 0;
+  bool Answer = false;
+  Db.OnRecordChanged = [&](const TDBObject& O) {
+    EXPECT_EQ(&O, &P);
+    ++Asked;
+    return Answer;
+  };
+  P.SetValue("Phone", "2");
+  EXPECT_FALSE(P.Update()); // the user keeps the other program's version
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(ReadBytes(Info), "Name=A\r\nAge=41\r\n");
+
+  Answer = true;
+  P.SetValue("Phone", "3");
+  EXPECT_TRUE(P.Update());
+  EXPECT_EQ(Asked, 2);
+  EXPECT_EQ(ReadBytes(Info), "Name=A\r\nAge=40\r\nPhone=3\r\n");
+  // Its own save is the version it knows: the next save asks nothing.
+  P.SetValue("Phone", "4");
+  EXPECT_TRUE(P.Update());
+  EXPECT_EQ(Asked, 2);
+  // A record read again is the version read.
+  Rewrite("Name=A\r\nAge=42\r\nPhone=4\r\n");
+  ASSERT_TRUE(P.First());
+  P.SetValue("Phone", "5");
+  EXPECT_TRUE(P.Update());
+  EXPECT_EQ(Asked, 2);
+  EXPECT_EQ(ReadBytes(Info), "Name=A\r\nAge=42\r\nPhone=5\r\n");
+}
+
+// A full disk between making a record's folder and writing its Info.txt: the folder goes
+// again instead of staying as a nameless participant or an empty examination.
+TEST_F(DBEngine, AddThatCannotWriteTheRecordLeavesNoFolder) {
+  TDB Db;
+  Db.Open(Dir.Dir());
+  {
+    TFileSizeLimit Full(0);
+    EXPECT_THROW(Db.Patient->Add("Иванов"), std::system_error);
+  }
+  EXPECT_TRUE(fs::is_empty(Data()));
+  EXPECT_EQ(Db.Patient->RecordCount(), 0);
+
+  ASSERT_TRUE(Db.Patient->Add("Иванов"));
+  const std::string PatientID = Db.Patient->ID();
+  TSeanceData S;
+  S.Date = "05-03-2010 14:07";
+  {
+    TFileSizeLimit Full(0);
+    EXPECT_THROW(AddSeanceRecord(PatientID, S, *Db.Seance), std::system_error);
+  }
+  EXPECT_EQ(S.ID, "");
+  EXPECT_EQ(Db.Seance->RecordCount(), 0);
+  std::vector<std::string> Left;
+  for (const auto& E : fs::directory_iterator(PatientID))
+    Left.push_back(E.path().filename().string());
+  EXPECT_EQ(Left, std::vector<std::string>{"Info.txt"});
+  ASSERT_TRUE(AddSeanceRecord(PatientID, S, *Db.Seance));
+  EXPECT_EQ(S.ID, PatientID + "Testblock01/");
 }

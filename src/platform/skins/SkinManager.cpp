@@ -1,10 +1,15 @@
 #include "platform/skins/SkinManager.h"
 
+#include "platform/FileUtils.h"
+#include "platform/QtText.h"
+#include "platform/SystemErrors.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+#include <cerrno>
 
 namespace {
 
@@ -99,7 +104,7 @@ QStringList TSkinManager::SkinNames() const {
 }
 
 bool TSkinManager::LooksLikeStyleSheet(const QByteArray& Bytes) {
-  if (Bytes.size() > 1024 * 1024 || Bytes.contains('\0'))
+  if (Bytes.size() > kMaxSkinBytes || Bytes.contains('\0'))
     return false;
   auto Decoder = QStringDecoder(QStringDecoder::Utf8);
   const QString Text = Decoder(Bytes);
@@ -134,19 +139,30 @@ QString TSkinManager::StyleSheet(const QString& Name, QString* Error) const {
     return QString::fromUtf8(kGlassSheet);
   if (Name == kGraphite)
     return QString::fromUtf8(kGraphiteSheet);
-  QFile F(QDir(FFolder).filePath(Name + QStringLiteral(".qss")));
-  const QFileInfo Info(F);
+  const QString Path = QDir(FFolder).filePath(Name + QStringLiteral(".qss"));
+  const QFileInfo Info(Path);
   if (FFolder.isEmpty() || !Info.isFile()) {
     if (Error)
       *Error = QStringLiteral("Оформление «%1» не найдено.").arg(Name);
     return {};
   }
-  if (!F.open(QIODevice::ReadOnly)) {
+  if (Info.size() > kMaxSkinBytes) {
     if (Error)
-      *Error = QStringLiteral("Не удалось прочитать оформление «%1».").arg(Name);
+      *Error = QStringLiteral("Файл оформления «%1» слишком велик: %2 КБ, а допускается не более "
+                              "%3 КБ.")
+                   .arg(Name)
+                   .arg((Info.size() + 1023) / 1024)
+                   .arg(kMaxSkinBytes / 1024);
     return {};
   }
-  const QByteArray Bytes = F.read(1024 * 1024 + 1);
+  std::string Read;
+  if (ReadWholeFile(QStringToPath(Path), Read) != TReadResult::Ok) {
+    if (Error)
+      *Error = QStringLiteral("Не удалось прочитать оформление «%1»: %2.")
+                   .arg(Name, ToQString(SystemErrorText(errno)));
+    return {};
+  }
+  const QByteArray Bytes = QByteArray::fromStdString(Read);
   if (!LooksLikeStyleSheet(Bytes)) {
     if (Error)
       *Error = QStringLiteral("Файл оформления «%1» не является таблицей стилей.").arg(Name);

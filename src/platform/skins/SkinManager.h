@@ -27,6 +27,8 @@ public:
   // A loose check that a file holds a style sheet: text without NULs, balanced braces, at
   // least one rule, and not larger than a style sheet can reasonably be.
   static bool LooksLikeStyleSheet(const QByteArray& Bytes);
+  // The largest skin file taken, bytes.
+  static constexpr qint64 kMaxSkinBytes = 1024 * 1024;
 
 signals:
   void BeforeChange();

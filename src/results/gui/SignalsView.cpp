@@ -3,11 +3,13 @@
 #include "acquisition/SignalFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/QtText.h"
+#include "platform/SystemErrors.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
+#include "results/SpectrumLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/MeridianDiagram.h"
@@ -40,6 +42,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextTable>
@@ -57,6 +60,7 @@ namespace {
 
 const QString kCopyHint = QStringLiteral("Скопировать график в буфер обмена");
 const QString kExportHint = QStringLiteral("Экспорт данных в текстовый формат");
+const QColor kNoteColor(128, 48, 0); // on the charts: what the values shown cannot say
 
 // "nn:ss.zzz" of a time in days.
 QString MinSecMs(double Days) {
@@ -95,8 +99,9 @@ struct TBusyCursor {
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
+// Note: a line under the table (what its values cannot say), or empty.
 void FillTableEditor(QTextEdit* Editor, const std::vector<TIndexTableRow>& Rows,
-                     const QString& Name) {
+                     const QString& Name, const QString& Note) {
   Editor->clear();
   QTextCursor C(Editor->document());
   QTextTableFormat F;
@@ -114,6 +119,13 @@ void FillTableEditor(QTextEdit* Editor, const std::vector<TIndexTableRow>& Rows,
       continue;
     T->cellAt(r, 0).firstCursorPosition().insertText(ToQString(Rows[std::size_t(r)].Caption));
     T->cellAt(r, 1).firstCursorPosition().insertText(ToQString(Rows[std::size_t(r)].Value));
+  }
+  if (!Note.isEmpty()) {
+    C.movePosition(QTextCursor::End);
+    // In the editor's own text colour, which every skin keeps readable.
+    QTextCharFormat F;
+    F.setFontItalic(true);
+    C.insertText(Note, F);
   }
 }
 
@@ -255,6 +267,10 @@ void TfmSignalsview::BuildECGPage() {
   lbSuspects = new QLabel(QString::fromStdString(SuspectCountText(0)));
   lbSuspects->setObjectName(QStringLiteral("lbSuspects"));
   ReviewL->addWidget(lbSuspects);
+  lbCurrentSuspect = new QLabel;
+  lbCurrentSuspect->setObjectName(QStringLiteral("lbCurrentSuspect"));
+  lbCurrentSuspect->setVisible(false);
+  ReviewL->addWidget(lbCurrentSuspect);
   auto ReviewButton = [&](const char* Name, const QString& Text, const QString& Hint) {
     auto* B = new QToolButton;
     B->setObjectName(QLatin1String(Name));
@@ -377,6 +393,9 @@ void TfmSignalsview::BuildECGPage() {
   Chart3->setObjectName(QStringLiteral("Chart3"));
   Chart3->setMouseTracking(true);
   SetupRRChartWidget(*Chart3);
+  Chart3->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) {
+    DrawCurrentSuspectRR(P, C);
+  };
   connect(Chart3, &TChartWidget::MouseDown, this, &TfmSignalsview::Chart3MouseDown);
   auto* Copy6 = ChartButton("sSpeedButton6", kCopyHint, QString());
   auto* Export12 = ChartButton("sSpeedButton12", kExportHint, QStringLiteral("txt"));
@@ -434,6 +453,7 @@ void TfmSignalsview::BuildSpectrumPage() {
   Chart4 = new TChartWidget;
   Chart4->setObjectName(QStringLiteral("Chart4"));
   SetupSpectrumChart(Chart4->Chart());
+  Chart4->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) { DrawVLFNote(P, C); };
   auto* Copy5 = ChartButton("sSpeedButton5", kCopyHint, QString());
   connect(Copy5, &QToolButton::clicked, this,
           [this] { CopyChartToClipboard(*FSpectrumDoc, kDocChartSize); });
@@ -600,6 +620,7 @@ void TfmSignalsview::Load(const std::string& ID) {
   FMovedRR = FMenuRR = FMenuRR1 = -1;
   FAcceptedSuspects.clear();
   FCurrentSuspect = -1;
+  FSuspectPosition.reset();
   Clear();
   FLastSampleTime = 0;
   FSampleCount = 0;
@@ -611,11 +632,23 @@ void TfmSignalsview::Load(const std::string& ID) {
     FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);
     LoadECG();
     TRRList Recorded;
-    FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded);
+    TBeatTimeFault Fault;
+    FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded, &Fault);
+    if (Fault)
+      FResult.BadBeatTimes = BeatTimeFaultText(FResult.ExamID + "RR.bfd", Fault);
     TRRList Edited;
     const TEditsStatus Status =
-        FResult.HasRR ? LoadMarkerEdits(FResult.ExamID, Edited) : TEditsStatus::None;
-    if (Status == TEditsStatus::Loaded) {
+        FResult.HasRR ? LoadMarkerEdits(FResult.ExamID, Edited, &Fault) : TEditsStatus::None;
+    if (Status == TEditsStatus::BadTimes) {
+      FResult.BadBeatTimes = MarkerEditsStatusText(Status, FResult.ExamID, Fault);
+      FResult.HasRR = false;
+    }
+    if (!FResult.BadBeatTimes.empty()) {
+      // Damaged beat times: the examination is shown without markers and without results,
+      // and told every time it is opened.
+      FEditor.Clear();
+      ShowText(ToQString(FResult.BadBeatTimes));
+    } else if (Status == TEditsStatus::Loaded) {
       FEditor.Load(std::move(Recorded), std::move(Edited));
     } else {
       FEditor.Load(std::move(Recorded));
@@ -729,11 +762,6 @@ TFrameParticipant TfmSignalsview::Participant() const {
 void TfmSignalsview::RunAnalysis() {
   const TBusyCursor Busy;
   const TRRList& M = FEditor.Markers();
-  FindSuspects();
-  std::vector<int> SuspectIntervals;
-  for (const TSuspectBeat& S : FSuspects)
-    SuspectIntervals.push_back(S.Marker - 1);
-  FillRRChart(Chart3->Chart(), *FRRDoc, M, SuspectIntervals);
   FillScatterChart(Chart5->Chart(), M);
   FResult.Markers = M;
   ReanalyseMarkers(FResult);
@@ -757,6 +785,7 @@ void TfmSignalsview::RunAnalysis() {
   FIsChanged = false;
   ++FAnalysisRuns;
   SetModified();
+  ShowSuspects();
   emit AnalysisDone();
 }
 
@@ -770,8 +799,32 @@ void TfmSignalsview::FillSpectrumGrid() {
 }
 
 void TfmSignalsview::FillIndexTables() {
-  FillTableEditor(rvSpectr, BandTableRows(FResult.Index), QStringLiteral("T1"));
-  FillTableEditor(rvStat2, IndexTableRows(FResult.Index), QStringLiteral("T2"));
+  // Both tables hold values built on VLF (its power and share; the centralisation index).
+  const QString Note =
+      VLFNotAssessed(FResult.HRV) ? ToQString(std::string(VLFNotAssessedText)) : QString();
+  FillTableEditor(rvSpectr, BandTableRows(FResult.Index), QStringLiteral("T1"), Note);
+  FillTableEditor(rvStat2, IndexTableRows(FResult.Index), QStringLiteral("T2"), Note);
+}
+
+// Over the VLF end of the spectrum, when the intervals analysed are too short for it.
+void TfmSignalsview::DrawVLFNote(QPainter& P, const TChart& C) const {
+  if (!VLFNotAssessed(FResult.HRV))
+    return;
+  const QRect Plot = C.PlotRect();
+  const int Left = std::max(Plot.left(), PixelOf(C.BottomAxis, 0.003)) + 6;
+  const QString Text = ToQString(std::string(VLFNotAssessedText));
+  P.save();
+  QFont Font = P.font();
+  Font.setPointSize(9);
+  P.setFont(Font);
+  QRect Box = P.fontMetrics().boundingRect(Text).adjusted(-4, -2, 4, 2);
+  Box.moveTopLeft(QPoint(Left, Plot.top() + 6));
+  P.setClipRect(Plot.adjusted(0, 0, 1, 1));
+  P.setPen(QPen(kNoteColor, 1));
+  P.setBrush(QColor(255, 255, 255, 220));
+  P.drawRect(Box);
+  P.drawText(Box, Qt::AlignCenter, Text);
+  P.restore();
 }
 
 void TfmSignalsview::EnsureConclusion() {
@@ -1016,8 +1069,9 @@ void TfmSignalsview::PopupMenu1Popup() {
   N4->setVisible(FMenuRR1 != -1);
 }
 
+// The ECG is repainted once the analysis has run (ShowSuspects), so that its marks show the
+// markers as they are now.
 void TfmSignalsview::AfterEdit() {
-  RepaintECG();
   FIsChanged = true;
   SetModified();
   RunAnalysis();
@@ -1064,6 +1118,18 @@ void TfmSignalsview::RevertMarkers() {
     AfterEdit();
 }
 
+// Run when an analysis has finished, so that the suspects, their marks on the RR and ECG
+// charts and the current one always show the markers just analysed.
+void TfmSignalsview::ShowSuspects() {
+  FindSuspects();
+  std::vector<int> SuspectIntervals;
+  for (const TSuspectBeat& S : FSuspects)
+    SuspectIntervals.push_back(S.Marker - 1);
+  FillRRChart(Chart3->Chart(), *FRRDoc, FEditor.Markers(), SuspectIntervals);
+  ShowCurrentSuspect();
+  RepaintECG();
+}
+
 void TfmSignalsview::FindSuspects() {
   const TRRList& M = FEditor.Markers();
   // The ECG's height at each marker, when the ECG is loaded.
@@ -1083,57 +1149,105 @@ void TfmSignalsview::FindSuspects() {
         FAcceptedSuspects.end())
       Accepted.push_back(int(I));
   FSuspects = FindSuspectBeats(M, Heights, Accepted);
-  if (FCurrentSuspect >= int(FSuspects.size()))
-    FCurrentSuspect = -1;
-  if (lbSuspects)
-    lbSuspects->setText(QString::fromStdString(SuspectCountText(int(FSuspects.size()))));
-  const bool Any = !FSuspects.empty();
-  for (QToolButton* B : {sbNextSuspect, sbSuspectDelete, sbSuspectExclude, sbSuspectAccept})
-    if (B)
-      B->setEnabled(Any);
+  // The current one is the beat F3 showed, wherever the edits moved it in the list; once it
+  // is repaired (no longer a suspect) there is none until the next F3.
+  FCurrentSuspect = -1;
+  if (FSuspectPosition)
+    for (int K = 0; K < int(FSuspects.size()); ++K)
+      if (double(M[std::size_t(FSuspects[std::size_t(K)].Marker)].Rtime) == *FSuspectPosition)
+        FCurrentSuspect = K;
 }
+
+void TfmSignalsview::ShowCurrentSuspect() {
+  const int Count = int(FSuspects.size());
+  lbSuspects->setText(QString::fromStdString(SuspectCountText(Count)));
+  lbCurrentSuspect->setVisible(FCurrentSuspect >= 0);
+  if (FCurrentSuspect >= 0)
+    lbCurrentSuspect->setText(QString::fromStdString(CurrentSuspectText(FCurrentSuspect, Count)));
+  sbNextSuspect->setEnabled(Count > 0);
+  // The repairs act on the beat F3 brought into view, never on one not shown yet.
+  for (QToolButton* B : {sbSuspectDelete, sbSuspectExclude, sbSuspectAccept})
+    B->setEnabled(FCurrentSuspect >= 0);
+  Chart3->update();
+}
+
+namespace {
+
+const QColor kCurrentSuspectColor(190, 70, 0);
+
+// The current suspect among the orange marks: a shaded band, a heavier darker line and a
+// pointer at the foot of the plot.
+void DrawCurrentSuspectMark(QPainter& P, const QRect& Plot, int X) {
+  P.save();
+  P.setClipRect(Plot.adjusted(0, 0, 1, 1));
+  QColor Band = kSuspectColor;
+  Band.setAlpha(70);
+  P.fillRect(QRect(X - 6, Plot.top(), 13, Plot.height()), Band);
+  P.setPen(QPen(kCurrentSuspectColor, 3));
+  P.drawLine(X, Plot.top(), X, Plot.bottom());
+  P.setPen(Qt::NoPen);
+  P.setBrush(kCurrentSuspectColor);
+  const int B = Plot.bottom();
+  P.drawPolygon(QPolygon({QPoint(X - 7, B), QPoint(X + 7, B), QPoint(X, B - 10)}));
+  P.restore();
+}
+
+} // namespace
 
 void TfmSignalsview::DrawSuspects(QPainter& P, const TChart& C) const {
   const TRRList& M = FEditor.Markers();
   const QRect Plot = C.PlotRect();
   P.save();
   P.setClipRect(Plot.adjusted(0, 0, 1, 1));
+  P.setPen(QPen(kSuspectColor, 2));
   for (std::size_t K = 0; K < FSuspects.size(); ++K) {
     const int Marker = FSuspects[K].Marker;
     if (Marker < 0 || Marker >= int(M.size()))
       continue;
     const int X = M[std::size_t(Marker)].XPos;
-    if (X < Plot.left() || X > Plot.right())
+    if (X < Plot.left() - 7 || X > Plot.right() + 7)
       continue;
-    P.setPen(QPen(kSuspectColor, int(K) == FCurrentSuspect ? 3 : 2));
-    P.drawLine(X, Plot.top(), X, Plot.bottom());
+    if (int(K) == FCurrentSuspect)
+      DrawCurrentSuspectMark(P, Plot, X);
+    else
+      P.drawLine(X, Plot.top(), X, Plot.bottom());
   }
   P.restore();
 }
 
+// On the RR chart an interval's point is its number, which is the index of its end marker.
+void TfmSignalsview::DrawCurrentSuspectRR(QPainter& P, const TChart& C) const {
+  if (FCurrentSuspect < 0 || FCurrentSuspect >= int(FSuspects.size()))
+    return;
+  DrawCurrentSuspectMark(P, C.PlotRect(),
+                         PixelOf(C.BottomAxis, FSuspects[std::size_t(FCurrentSuspect)].Marker));
+}
+
 int TfmSignalsview::NextSuspect() {
-  if (FSuspects.empty()) {
-    FCurrentSuspect = -1;
+  if (FSuspects.empty())
     return -1;
-  }
   const TRRList& M = FEditor.Markers();
-  // After the current one, or else after the window's first tenth.
-  const double From = FCurrentSuspect >= 0
-                          ? M[std::size_t(FSuspects[std::size_t(FCurrentSuspect)].Marker)].Rtime
-                          : (ECGWindowStart() + FTimeInterval / 10) * kDayMs;
+  auto TimeOf = [&](int K) {
+    return double(M[std::size_t(FSuspects[std::size_t(K)].Marker)].Rtime);
+  };
+  // On from the time of the one shown last: a repair or an edit shifts the list but not the
+  // beats' times. Before the first, from the window's first tenth.
+  const double From =
+      FSuspectPosition ? *FSuspectPosition : (ECGWindowStart() + FTimeInterval / 10) * kDayMs;
   int Next = 0;
   for (int K = 0; K < int(FSuspects.size()); ++K)
-    if (M[std::size_t(FSuspects[std::size_t(K)].Marker)].Rtime > From) {
+    if (TimeOf(K) > From) {
       Next = K;
       break;
     }
   FCurrentSuspect = Next;
+  FSuspectPosition = TimeOf(Next);
   // The suspect beat a fifth into the window, with its neighbours in view.
-  const double At = M[std::size_t(FSuspects[std::size_t(Next)].Marker)].Rtime / kDayMs;
-  const double Start = std::max(0.0, At - FTimeInterval / 5);
+  const double Start = std::max(0.0, TimeOf(Next) / kDayMs - FTimeInterval / 5);
   if (ScrollBar1->maximum() > 0 && FLastSampleTime > 0)
     ScrollBar1->setValue(int(Start * ScrollBar1->maximum() / FLastSampleTime));
   SetECGWindowStart(Start);
+  ShowCurrentSuspect();
   RepaintECG();
   return Next;
 }
@@ -1151,18 +1265,14 @@ bool TfmSignalsview::RepairSuspect(TSuspectAction Action) {
     Changed = FEditor.SetExcluded(S.Interval, true);
     break;
   case TSuspectAction::Accept:
+    // The markers are as they were: only the review changes.
     FAcceptedSuspects.push_back(FEditor.Markers()[std::size_t(S.Marker)].Rtime);
-    FindSuspects();
-    RunAnalysis();
-    RepaintECG();
+    ShowSuspects();
     return true;
   }
   if (!Changed)
     return false;
-  // The next one takes its place in the list.
   AfterEdit();
-  if (FCurrentSuspect >= int(FSuspects.size()))
-    FCurrentSuspect = FSuspects.empty() ? -1 : 0;
   return true;
 }
 
@@ -1178,6 +1288,7 @@ bool TfmSignalsview::RedetectBeats(const TDetectorSettings& Settings) {
   if (!FEditor.Replace(std::move(Markers)))
     return false;
   FCurrentSuspect = -1;
+  FSuspectPosition.reset();
   AfterEdit();
   SaveChanges(false);
   return true;
@@ -1286,7 +1397,7 @@ bool TfmSignalsview::ExportRRIntervals(const QString& FileName) {
     WriteFileAtomic(QStringToPath(FileName), RRIntervalsText(FEditor.Markers()));
   } catch (const std::system_error& E) {
     ShowText(QStringLiteral("Не удалось записать файл %1: %2")
-                 .arg(FileName, ToQString(E.code().message())));
+                 .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
     return false;
   }
   return true;
@@ -1299,7 +1410,7 @@ bool TfmSignalsview::ExportECGSamples(const QString& FileName) {
     return ExportECGSamplesText(FResult.ExamID + "ECG.bfd", QStringToPath(FileName));
   } catch (const std::system_error& E) {
     ShowText(QStringLiteral("Не удалось записать файл %1: %2")
-                 .arg(FileName, ToQString(E.code().message())));
+                 .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
     return false;
   }
 }

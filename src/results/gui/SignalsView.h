@@ -8,11 +8,11 @@
 // The window only collects input and shows results: the analysis, the charts' contents, the
 // conclusion and the edit model are window-free and shared with the command line.
 #include "acquisition/BeatDetector.h"
+#include "results/BeatReview.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "results/MeridianProfile.h"
 #include "results/ParticipantCard.h"
-#include "results/BeatReview.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -118,9 +119,12 @@ public:
   QString DefaultExportName(bool ECG) const;
   // Suspect beats of the markers shown, found again after every analysis run.
   const std::vector<TSuspectBeat>& Suspects() const { return FSuspects; }
-  // "Следующий подозрительный" (F3): the first suspect right of the window's start (or the
-  // first one again), brought into the ECG window; its index in Suspects(), -1 when none.
+  // "Следующий подозрительный" (F3): the first suspect later than the one shown last (by
+  // time, so an exclusion or a deletion skips none), or right of the window's start before
+  // the first, or the first one again after the last; brought into the ECG window and marked
+  // as the current one. Its index in Suspects(), -1 when none.
   int NextSuspect();
+  // The current suspect's index in Suspects(); -1 when none is shown or it was repaired.
   int CurrentSuspect() const { return FCurrentSuspect; }
   // The one-click repairs of the current suspect: false when there is none.
   bool RepairSuspect(TSuspectAction Action);
@@ -161,8 +165,12 @@ private:
   void FillSpectrumGrid();
   void SetModified();
   void AfterEdit();
+  void ShowSuspects();
   void FindSuspects();
+  void ShowCurrentSuspect();
   void DrawSuspects(QPainter& P, const TChart& C) const;
+  void DrawCurrentSuspectRR(QPainter& P, const TChart& C) const;
+  void DrawVLFNote(QPainter& P, const TChart& C) const;
   void RepaintECG();
   TFrameParticipant Participant() const;
   void TellOnce(TEditsStatus Status);
@@ -199,6 +207,7 @@ private:
   std::vector<TSuspectBeat> FSuspects;
   std::vector<float> FAcceptedSuspects; // Rtime of markers accepted as they are, ms
   int FCurrentSuspect = -1;
+  std::optional<double> FSuspectPosition;  // ms: Rtime of the suspect F3 showed last
   std::set<std::string> FToldEdits;        // files already reported as unusable
   std::string FFolderName, FFolderSurname; // the participant folder's card
 
@@ -228,6 +237,7 @@ private:
   QScrollBar* ScrollBar1 = nullptr;
   QLabel* pnTime = nullptr;
   QLabel* lbSuspects = nullptr;
+  QLabel* lbCurrentSuspect = nullptr;
   QToolButton *sbNextSuspect = nullptr, *sbSuspectDelete = nullptr, *sbSuspectExclude = nullptr,
               *sbSuspectAccept = nullptr, *sbRedetect = nullptr;
   QMenu* PopupMenu1 = nullptr;

@@ -5,6 +5,7 @@
 #include "analysis/DecimalSeparator.h"
 #include "platform/FileUtils.h"
 #include "platform/QtText.h"
+#include "platform/SystemErrors.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfReader.h"
 #include "recommend/gui/ConclusionPage.h"
@@ -37,6 +38,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -162,6 +165,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   DefDBPath = FOptions.Db.empty() ? DatabaseRoot() : AddTrailingBackslash(FOptions.Db);
   Database.OnIDChanged = [this](const TDBObject& O, const std::string& OldID,
                                 const std::string& NewID) { DatabaseIDChanged(O, OldID, NewID); };
+  Database.OnRecordChanged = [this](const TDBObject& O) {
+    return ConfirmOverwriteChanged(O.RecordTitle(), O.ID() + "Info.txt");
+  };
   Selection = std::make_unique<TExaminationSelection>(Database, *Messages);
   Selection->SetResultsView(FResultsView.get());
   // A marker edit re-runs the analysis: the profile and the pages follow.
@@ -636,6 +642,44 @@ void TfmMain::FormShow() {
   PPatientCaption->setText(QStringLiteral("  Участники"));
   fcTV->ShowForm(fmPatientTV, TFormTransition::ftAlpha, kTransitionMs);
   PatientTV->setFocus();
+  // One writer per database: a second window would save its stale copies of the records
+  // over the first one's.
+  const QString DbShown = ToQString(RemoveTrailingBackslash(DefDBPath));
+  int LockError = 0;
+  switch (DatabaseLock.Acquire(DefDBPath, &LockError)) {
+  case TDatabaseLock::TResult::Busy: {
+    const QString Text = ToQString(TDatabaseLock::BusyText(FromQString(DbShown)));
+    if (!FOptions.Screenshot.empty()) {
+      std::fprintf(stderr, "kesan-ritm: %s\n", qPrintable(Text));
+      QCoreApplication::exit(1);
+    } else {
+      Report(TMessageKind::Error, Text);
+    }
+    FClosing = true; // nothing was opened, so nothing is saved
+    QTimer::singleShot(0, this, &QWidget::close);
+    return;
+  }
+  case TDatabaseLock::TResult::Unavailable:
+    Report(TMessageKind::Warning,
+           QStringLiteral("Базу данных не удалось открыть для записи: %1 (%2). Изменения не "
+                          "будут сохранены.")
+               .arg(DbShown, ToQString(SystemErrorText(LockError))));
+    break;
+  case TDatabaseLock::TResult::Locked:
+    if (DatabaseLock.ReadOnly())
+      Report(TMessageKind::Warning,
+             QStringLiteral("База данных открыта только для чтения: %1 (%2). Изменения не "
+                            "будут сохранены.")
+                 .arg(DbShown, ToQString(SystemErrorText(DatabaseLock.ReadOnlyError()))));
+    break;
+  }
+  // A supplier list that is there but was refused (the built-in one shown instead).
+  std::error_code Ec;
+  if (!Tables.SupplierProblem.empty() && std::filesystem::exists(SupplierFilePath(), Ec))
+    Report(TMessageKind::Warning,
+           QStringLiteral("Список поставщиков не использован, предложены встроенные "
+                          "поставщики:\n%1")
+               .arg(ToQString(Tables.SupplierProblem)));
   Database.Open(DefDBPath);
   FillPatientTV();
   TB->update();
@@ -666,7 +710,7 @@ void TfmMain::closeEvent(QCloseEvent* E) {
       return;
     }
   } catch (const std::exception& Ex) {
-    ShowError(QString::fromUtf8(Ex.what()));
+    ShowError(ToQString(ExceptionText(Ex)));
   }
   FClosing = true;
   Database.OnIDChanged = nullptr;
@@ -687,12 +731,15 @@ void TfmMain::FillPatientTV() {
   TPatientDBObject& Patient = *Database.Patient;
   Patient.SetParentID("");
   PatientTV->BeginUpdate();
+  std::vector<std::string> Unreadable;
   for (Patient.First(); !Patient.IsEOF(); Patient.Next()) {
     TPatientData Work;
     ReadCurrentPatient(Work, Patient);
     PatientTV->AddPatient(Work);
+    NoteUnreadable(Patient, Unreadable);
   }
   PatientTV->EndUpdate();
+  TellUnreadable(Unreadable);
   if (PatientTV->RootNodeCount() > 0) {
     PatientTV->SortByName();
     PatientTV->SetFocusedNode(PatientTV->GetFirst());
@@ -707,12 +754,15 @@ void TfmMain::FillCourse() {
   TSeanceDBObject& Seance = *Database.Seance;
   Seance.SetParentID(CourseTV->PatientNode->Data->ID);
   CourseTV->BeginUpdate();
+  std::vector<std::string> Unreadable;
   for (Seance.First(); !Seance.IsEOF(); Seance.Next()) {
     TSeanceData Work;
     ReadSeanceRecord(Work, Seance);
     CourseTV->AddSeance(Work);
+    NoteUnreadable(Seance, Unreadable);
   }
   CourseTV->EndUpdate();
+  TellUnreadable(Unreadable);
 }
 
 bool TfmMain::PatientListShowing() const {
@@ -844,7 +894,13 @@ void TfmMain::FillPatientInfo(const std::string& ID) {
                                                       {EAntro3_M, PatientKey::Antro3_M},
                                                       {EAntro4, PatientKey::Antro4},
                                                       {EAntro5, PatientKey::Antro5}};
+  FCardID.clear();
   if (!ID.empty() && Patient.Find(ID)) {
+    FCardID = Patient.ID();
+    FCardStamp = Patient.LoadStamp();
+    std::vector<std::string> Unreadable;
+    NoteUnreadable(Patient, Unreadable);
+    TellUnreadable(Unreadable);
     for (const auto& [Edit, Key] : Edits)
       Edit->setText(ToQString(Patient.GetValue(Key)));
     const std::string Gender = Patient.GetValue(PatientKey::Gender);
@@ -956,6 +1012,30 @@ void TfmMain::ShowError(const QString& Text) {
   Report(TMessageKind::Error, Text);
 }
 
+void TfmMain::NoteUnreadable(const TDBObject& Cursor, std::vector<std::string>& Texts) {
+  if (Cursor.LoadFailed() && FToldUnreadable.insert(Cursor.ID()).second)
+    Texts.push_back(Cursor.LoadFailureText());
+}
+
+void TfmMain::TellUnreadable(const std::vector<std::string>& Texts) {
+  if (Texts.empty())
+    return;
+  QStringList Lines;
+  for (const std::string& T : Texts)
+    Lines << ToQString(T);
+  Report(TMessageKind::Warning,
+         QStringLiteral("Записи, которые не удалось прочитать, показаны пустыми; изменения в "
+                        "них не будут записаны поверх файлов, пока файлы не прочитаются:\n%1")
+             .arg(Lines.join(QLatin1Char('\n'))));
+}
+
+bool TfmMain::ConfirmOverwriteChanged(const std::string& Title, const std::string& Path) {
+  return Confirm(QStringLiteral("Запись «%1» изменена другой программой после того, как была "
+                                "прочитана:\n%2\n\nЗаписать изменения поверх неё? «Нет» "
+                                "оставит запись такой, какой её записала другая программа.")
+                     .arg(ToQString(Title), ToQString(Path)));
+}
+
 bool TfmMain::SavePatientChanges(TTVNode* Node) {
   if (!Node || !Node->Data->Modify)
     return true;
@@ -967,6 +1047,27 @@ bool TfmMain::SavePatientChanges(TTVNode* Node) {
       ShowError(
           QStringLiteral("Изменения участника «%1» не сохранены: его папка не найдена.").arg(Who));
       return false;
+    }
+    // Another program wrote the record after the card was filled from it.
+    if (Patient.ID() == FCardID && !Patient.LoadFailed() && Patient.LoadStamp() != FCardStamp &&
+        !ConfirmOverwriteChanged(Patient.RecordTitle(), Patient.ID() + "Info.txt")) {
+      Node->Data->Modify = false;
+      Node->Data->Caption = Patient.GetValue(PatientKey::Name);
+      PatientTV->RepaintNode(Node);
+      if (FocusedPatient() == Node)
+        FillPatientInfo(Node->Data->ID);
+      return true;
+    }
+    // A name that would not read back as typed is not stored; the rest of the card is.
+    if (const std::string Problem = ParticipantNameProblem(Node->Data->Caption); !Problem.empty()) {
+      ShowError(QStringLiteral("%1\nИмя «%2» не сохранено.").arg(ToQString(Problem), Who));
+      Node->Data->Caption = Patient.GetValue(PatientKey::Name);
+      PatientTV->RepaintNode(Node);
+      if (FocusedPatient() == Node) {
+        SetPatientInfo = true;
+        ENickName->setText(ToQString(Node->Data->Caption));
+        SetPatientInfo = false;
+      }
     }
     // The card holds this participant's values while the focus leaves it.
     const std::pair<const char*, QString> Values[] = {
@@ -992,11 +1093,13 @@ bool TfmMain::SavePatientChanges(TTVNode* Node) {
     if (!Patient.Update()) {
       // Nothing was pending: the values equal what is stored.
     }
+    FCardID = Patient.ID(); // the version this window wrote
+    FCardStamp = Patient.LoadStamp();
     Node->Data->Modify = false;
     return true;
   } catch (const std::exception& Ex) {
     ShowError(QStringLiteral("Изменения участника «%1» не сохранены:\n%2")
-                  .arg(Who, QString::fromUtf8(Ex.what())));
+                  .arg(Who, ToQString(ExceptionText(Ex))));
     return false;
   }
 }
@@ -1060,13 +1163,14 @@ void TfmMain::ActPatientAddExecute() {
     Added = Patient.Add("");
   } catch (const std::exception& Ex) {
     ShowError(
-        QStringLiteral("Не удалось добавить участника:\n%1").arg(QString::fromUtf8(Ex.what())));
+        QStringLiteral("Не удалось добавить участника:\n%1").arg(ToQString(ExceptionText(Ex))));
     return;
   }
   if (!Added) {
+    const int Why = errno; // of the folder that could not be made
     ShowError(QStringLiteral("Не удалось добавить участника: папка базы данных недоступна для "
-                             "записи.\n%1")
-                  .arg(ToQString(Database.DataPath)));
+                             "записи (%1).\n%2")
+                  .arg(ToQString(SystemErrorText(Why)), ToQString(Database.DataPath)));
     return;
   }
   TPatientData Work;
@@ -1166,7 +1270,7 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
                    ? QStringLiteral("Не удалось сохранить состояние обследования:\n%1")
                    : QStringLiteral("Запись сохранена, но обследование не отмечено "
                                     "завершённым:\n%1"))
-                  .arg(QString::fromUtf8(Ex.what())));
+                  .arg(ToQString(ExceptionText(Ex))));
   }
   if (FClosing)
     return Written > 0; // the main window closed during the recording: nothing to show
@@ -1244,7 +1348,7 @@ bool TfmMain::ImportRemoteText(const QString& Text) {
   try {
     SaveRemoteText(TargetID, Remote);
   } catch (const std::exception& Ex) {
-    ShowError(QStringLiteral("Данные не сохранены:\n%1").arg(QString::fromUtf8(Ex.what())));
+    ShowError(QStringLiteral("Данные не сохранены:\n%1").arg(ToQString(ExceptionText(Ex))));
     FillCourse();
     return false;
   }

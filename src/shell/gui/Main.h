@@ -11,6 +11,7 @@
 #include "shell/gui/PatientTVForm.h"
 #include "shell/gui/RVFEditor.h"
 #include "store/DBEngine.h"
+#include "store/DatabaseLock.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <set>
 
 class TChartWidget;
 class TConclusionPage;
@@ -63,6 +65,9 @@ public:
   TCourseTV* CourseTV = nullptr;
   bool IsSexChanged = false;
 
+  // Held from start to exit: this window is the database's only writer. Declared before the
+  // database, so that it is let go only after the cursors' last saves.
+  TDatabaseLock DatabaseLock;
   TDB Database;
   TRecommendationTables Tables;
   std::unique_ptr<TWindowMessageSink> Messages;
@@ -199,7 +204,18 @@ private:
   void ExaminationSelected(const TSelectedExamination& Exam, bool SexChange) override;
   void SelectionCleared() override;
 
+  // Tells the user once per record and run which records could not be read (their cards show
+  // empty and are not saved over them).
+  void NoteUnreadable(const TDBObject& Cursor, std::vector<std::string>& Texts);
+  void TellUnreadable(const std::vector<std::string>& Texts);
+  // Whether to write over the record at Path that another program changed since it was read.
+  bool ConfirmOverwriteChanged(const std::string& Title, const std::string& Path);
+
   TProgramOptions FOptions;
+  std::set<std::string> FToldUnreadable;
+  // The card's record as it was when the card was filled: a save over a newer version asks.
+  std::string FCardID;
+  TFileStamp FCardStamp;
   std::unique_ptr<TFrameResultsView> FResultsView;
   bool FShown = false;
   bool FClosing = false;

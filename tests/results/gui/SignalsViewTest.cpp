@@ -6,6 +6,7 @@
 #include "../../SignalFixtures.h"
 #include "../../TempDir.h"
 #include "acquisition/SignalFiles.h"
+#include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "results/gui/AtlasPage.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -84,11 +87,23 @@ protected:
     ASSERT_TRUE(Chart1 && Menu);
     Paint();
   }
+  // The recording's markers replaced by Markers (s), as if the detector had found them.
+  void UseMarkers(const std::vector<float>& Markers) {
+    const int R = CreateSignalFileAt(Dir.Path() / "P" / "E" / "RR.bfd", "Test");
+    ASSERT_NE(R, -1);
+    for (float B : Markers)
+      ASSERT_TRUE(WriteSignalRecord(R, B, 0.8f));
+    CloseSignalHandle(R);
+    Frame.SetSessionID("");
+    Frame.SetSessionID(Exam);
+    Paint();
+  }
   void Paint() {
     Chart1->repaint();
     QApplication::processEvents();
   }
   const TRRList& M() { return Frame.Editor().Markers(); }
+  TChartWidget* RRChart() { return Frame.findChild<TChartWidget*>("Chart3"); }
   int Y() const { return Chart1->Chart().PlotRect().center().y(); }
   QPoint At(int X) const { return QPoint(X, Y()); }
   QAction* Item(const char* Name) { return Frame.findChild<QAction*>(Name); }
@@ -434,6 +449,25 @@ TEST_F(SignalsView, UnusableOrUnwritableEditsFileIsReported) {
   Frame.SetSessionID("");
   Frame.SetSessionID(Exam);
   EXPECT_EQ(Told.size(), 1);
+
+  // Whole corrections of this recording with two markers swapped: told each time, and the
+  // examination shows no markers and no results.
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(Exam + "RR.bfd", Source));
+  TRRList Swapped = Frame.Editor().Recorded();
+  std::swap(Swapped[3].Rtime, Swapped[4].Rtime);
+  WriteBytes(MarkerEditsPath(Exam), MarkerEditsText(Source, Swapped));
+  for (int Time = 1; Time <= 2; ++Time) {
+    Frame.SetSessionID("");
+    Frame.SetSessionID(Exam);
+    ASSERT_EQ(Told.size(), 1 + Time);
+    EXPECT_EQ(Told.back().toStdString(),
+              "Файл " + MarkerEditsPath(Exam).string() +
+                  " повреждён: время удара в записи 5 не больше, чем в записи 4. Обследование "
+                  "не обработано.");
+    EXPECT_TRUE(M().empty());
+    EXPECT_FALSE(Frame.HasResults());
+  }
 }
 
 TEST_F(SignalsView, ExportsWriteWhatTheButtonsWrite) {
@@ -528,7 +562,8 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
 }
 
 // Damaged, foreign or odd signal files: the frame shows what there is and keeps working
-// (painting, the menu, an edit).
+// (painting, the menu, an edit). Beat times that are not numbers or not in order are told,
+// with the file and the record, and give no markers and no results.
 TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
   Frame.Tell = [this](const QString& Text) { Told << Text; };
   Frame.resize(900, 600);
@@ -549,6 +584,7 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
     const char* Name;
     std::string ECG, RR; // file contents; "-" for no file
     std::size_t Markers;
+    int BadRecord = 0; // the record the message names; 0: no message
   };
   const std::string Ecg4s = [&] {
     std::string B = Header;
@@ -562,10 +598,11 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
       {"foreign bytes", "PK\x03\x04 not a signal file", "<html></html>", 0},
       {"truncated record", Ecg4s, Header + Records({{1, 1}, {2, 1}}) + "abc", 2},
       {"one marker", Ecg4s, Header + Records({{1.5f, 1}}), 1},
-      {"out of order", Ecg4s, Header + Records({{2, 1}, {1, 1}, {3, 1}}), 3},
-      {"equal times", Ecg4s, Header + Records({{1, 1}, {1, 0}, {2, 1}}), 3},
+      {"out of order", Ecg4s, Header + Records({{2, 1}, {1, 1}, {3, 1}}), 0, 2},
+      {"equal times", Ecg4s, Header + Records({{1, 1}, {1, 0}, {2, 1}}), 0, 2},
       {"beyond the ECG", Ecg4s, Header + Records({{1, 1}, {3.5f, 1}, {6, 1}}), 3},
-      {"not a number", Ecg4s, Header + Records({{1, 1}, {NAN, 1}, {2, 1}}), 2},
+      {"not a number", Ecg4s, Header + Records({{1, 1}, {NAN, 1}, {2, 1}}), 0, 2},
+      {"infinite", Ecg4s, Header + Records({{1, 1}, {2, 1}, {INFINITY, 1}}), 0, 3},
   };
   int n = 0;
   for (const TCase& C : Cases) {
@@ -576,10 +613,22 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
       WriteBytes(Folder / "ECG.bfd", C.ECG);
     if (C.RR != "-")
       WriteBytes(Folder / "RR.bfd", C.RR);
+    Told.clear();
     Frame.SetSessionID(Folder.string() + "/");
     Paint();
     EXPECT_EQ(M().size(), C.Markers);
-    EXPECT_EQ(Frame.HasResults(), C.RR != "-" && !C.RR.empty()); // RR.bfd could be read
+    // RR.bfd could be read and used
+    EXPECT_EQ(Frame.HasResults(), C.RR != "-" && !C.RR.empty() && C.BadRecord == 0);
+    if (C.BadRecord != 0) {
+      ASSERT_EQ(Told.size(), 1);
+      EXPECT_TRUE(Told[0].startsWith(ToQString("Файл " + Folder.string() +
+                                               "/RR.bfd повреждён: время удара в записи " +
+                                               std::to_string(C.BadRecord) + " ")))
+          << Told[0].toStdString();
+      EXPECT_FALSE(Frame.Result().Index.Has("N"));
+    } else {
+      EXPECT_TRUE(Told.isEmpty());
+    }
     // The menu opens anywhere and an inserted marker is analysed.
     const int X = Chart1->Chart().PlotRect().center().x();
     OpenMenu(X);
@@ -589,7 +638,6 @@ TEST_F(SignalsView, OddSignalFilesLeaveAWorkingFrame) {
     EXPECT_EQ(M().size(), C.Markers);
     Frame.DiscardChanges();
   }
-  EXPECT_TRUE(Told.isEmpty());
 }
 
 // The command line edits the same stored corrections the frame shows and saves.
@@ -698,15 +746,7 @@ TEST_F(SignalsView, SuspectBeatsAreReviewedAndRepaired) {
   Markers.erase(Markers.begin() + 30);                    // missed
   Markers.insert(Markers.begin() + 11, Beats[10] + 0.3f); // a T wave taken for a beat
   Open(40, Beats);
-  {
-    const int R = CreateSignalFileAt(Dir.Path() / "P" / "E" / "RR.bfd", "Test");
-    ASSERT_NE(R, -1);
-    for (float B : Markers)
-      ASSERT_TRUE(WriteSignalRecord(R, B, 0.8f));
-    CloseSignalHandle(R);
-  }
-  Frame.SetSessionID(""); // the markers of the RR.bfd written above
-  Frame.SetSessionID(Exam);
+  UseMarkers(Markers);
   auto* Count = Frame.findChild<QLabel*>("lbSuspects");
   ASSERT_TRUE(Count);
   EXPECT_EQ(Count->text(), "Подозрительных: 2");
@@ -743,4 +783,176 @@ TEST_F(SignalsView, SuspectBeatsAreReviewedAndRepaired) {
   EXPECT_FALSE(Frame.IsModified());
   Frame.RevertMarkers();
   EXPECT_EQ(Frame.Editor().Count(), int(Markers.size()));
+}
+
+namespace {
+
+// What the window last painted of W (the screen's copy, not a fresh rendering).
+QImage OnScreen(QWidget* W) {
+  QWidget* Top = W->window();
+  const QPoint At = W->mapTo(Top, QPoint(0, 0));
+  return W->screen()->grabWindow(Top->winId(), At.x(), At.y(), W->width(), W->height()).toImage();
+}
+
+// The suspect orange and the darker colour of the current suspect.
+bool IsSuspectOrange(QRgb C) {
+  return qRed(C) > 230 && qGreen(C) > 110 && qGreen(C) < 170 && qBlue(C) < 60;
+}
+bool IsCurrentMark(QRgb C) {
+  return qRed(C) > 160 && qRed(C) < 215 && qGreen(C) > 45 && qGreen(C) < 95 && qBlue(C) < 40;
+}
+
+// Rows of the plot's middle (clear of the interval labels) where a pixel within 2 columns
+// of X is Colour, as a share of those rows.
+double ColumnShare(const QImage& Image, const QRect& Plot, int X, bool (*Colour)(QRgb)) {
+  int Rows = 0, Hits = 0;
+  for (int Y = Plot.top() + 30; Y < Plot.bottom() - 15; ++Y, ++Rows)
+    for (int Dx = -2; Dx <= 2; ++Dx)
+      if (X + Dx >= 0 && X + Dx < Image.width() && Colour(Image.pixel(X + Dx, Y))) {
+        ++Hits;
+        break;
+      }
+  return Rows > 0 ? double(Hits) / Rows : 0;
+}
+
+} // namespace
+
+// Every edit shows its suspects at once: the orange marks on the ECG sit on the suspect
+// markers of the edited list, also where a deletion shifted the markers or an exclusion
+// resolved the suspect, without any further repaint.
+TEST_F(SignalsView, SuspectMarksFollowEachEditAtOnce) {
+  const std::vector<float> Beats = EveryBeat(0.5f, 0.8f, 40);
+  std::vector<float> Markers = Beats;
+  Markers.erase(Markers.begin() + 9); // a missed beat
+  Open(40, Beats);
+  UseMarkers(Markers);
+  const QRect Plot = Chart1->Chart().PlotRect();
+  auto Check = [&](const char* Step, int Suspect) {
+    SCOPED_TRACE(Step);
+    const QImage Shown = OnScreen(Chart1); // as the edit left it: no event is processed
+    for (int K = 0; K < int(M().size()); ++K) {
+      const int X = M()[std::size_t(K)].XPos;
+      if (X < Plot.left() + 3 || X > Plot.right() - 3)
+        continue;
+      if (K == Suspect)
+        EXPECT_GT(ColumnShare(Shown, Plot, X, IsSuspectOrange), 0.9) << "marker " << K;
+      else
+        EXPECT_LT(ColumnShare(Shown, Plot, X, IsSuspectOrange), 0.1) << "marker " << K;
+    }
+    ASSERT_EQ(Frame.Suspects().size(), Suspect >= 0 ? 1u : 0u);
+    // The RR chart colours the interval that ends at the suspect.
+    const TChartSeries& RR = RRChart()->Chart().Series(0);
+    for (int I = 0; I < RR.Count(); ++I)
+      EXPECT_EQ(RR.ColorAt(I) == kSuspectColor, I == Suspect - 1) << "interval " << I;
+  };
+  Check("loaded", 9);
+  // Each edit through the menu, with no repaint but the frame's own.
+  auto Edit = [&](int X, const char* Name) {
+    OpenMenu(X);
+    Item(Name)->trigger();
+    Menu->hide();
+  };
+  Edit(M()[0].XPos, "N4"); // a deletion before the suspect: every later index shifts
+  Check("first marker deleted", 8);
+  Edit((M()[7].XPos + M()[8].XPos) / 2, "N1"); // the suspect's interval excluded
+  Check("its interval excluded", -1);
+  QTest::keyClick(&Frame, Qt::Key_Z, Qt::ControlModifier);
+  Check("undone", 8);
+}
+
+// F3 goes through every suspect in time order, whichever of them the practitioner repairs
+// on the way (a repair shortens the list), and the current one stands out on both charts
+// and in the count.
+TEST_F(SignalsView, NextSuspectVisitsEverySuspectInTimeOrder) {
+  const std::vector<float> Beats = EveryBeat(0.5f, 0.8f, 60);
+  std::vector<float> Markers = Beats;
+  for (int Missed : {60, 45, 30, 15})
+    Markers.erase(Markers.begin() + Missed);
+  Open(60, Beats);
+  UseMarkers(Markers);
+  ASSERT_EQ(Frame.Suspects().size(), 4u);
+  std::vector<float> Expected; // the beat ending each long interval
+  for (const TSuspectBeat& S : Frame.Suspects())
+    Expected.push_back(M()[std::size_t(S.Marker)].Rtime);
+  auto* Current = Frame.findChild<QLabel*>("lbCurrentSuspect");
+  auto* Delete = Frame.findChild<QToolButton*>("sbSuspectDelete");
+  ASSERT_TRUE(Current && Delete);
+  EXPECT_FALSE(Current->isVisible());
+  EXPECT_FALSE(Delete->isEnabled()); // nothing in view to repair yet
+
+  std::vector<float> Visited;
+  // F3, then check that the current suspect is the one marked, and only it.
+  auto Next = [&](int Remaining) {
+    QTest::keyClick(&Frame, Qt::Key_F3);
+    QApplication::processEvents();
+    const int K = Frame.CurrentSuspect();
+    ASSERT_GE(K, 0);
+    const int Marker = Frame.Suspects()[std::size_t(K)].Marker;
+    Visited.push_back(M()[std::size_t(Marker)].Rtime);
+    EXPECT_TRUE(Current->isVisible());
+    EXPECT_EQ(Current->text(), QStringLiteral("Текущий: %1 из %2").arg(K + 1).arg(Remaining));
+    EXPECT_TRUE(Delete->isEnabled());
+    const QImage ECG = OnScreen(Chart1);
+    EXPECT_GT(
+        ColumnShare(ECG, Chart1->Chart().PlotRect(), M()[std::size_t(Marker)].XPos, IsCurrentMark),
+        0.9);
+    const TChart& RR = RRChart()->Chart();
+    const QImage RRShown = OnScreen(RRChart());
+    for (int J = 0; J < int(Frame.Suspects().size()); ++J) {
+      const int X = int(RR.BottomAxis.CalcPosValue(Frame.Suspects()[std::size_t(J)].Marker));
+      const double Share = ColumnShare(RRShown, RR.PlotRect(), X, IsCurrentMark);
+      if (J == K)
+        EXPECT_GT(Share, 0.9) << "RR chart, suspect " << J;
+      else
+        EXPECT_LT(Share, 0.1) << "RR chart, suspect " << J;
+    }
+  };
+  Next(4);
+  Frame.findChild<QToolButton*>("sbSuspectExclude")->click(); // one click: no longer a suspect
+  EXPECT_EQ(Frame.CurrentSuspect(), -1);
+  EXPECT_FALSE(Current->isVisible());
+  EXPECT_FALSE(Delete->isEnabled());
+  Next(3);
+  // Excluded through the menu instead: the list shrinks the same way.
+  const int Marker = Frame.Suspects()[std::size_t(Frame.CurrentSuspect())].Marker;
+  OpenMenu((M()[std::size_t(Marker) - 1].XPos + M()[std::size_t(Marker)].XPos) / 2);
+  Choose("N1");
+  EXPECT_EQ(Frame.CurrentSuspect(), -1);
+  Next(2);
+  Frame.findChild<QToolButton*>("sbSuspectAccept")->click();
+  Next(1);
+  EXPECT_EQ(Visited, Expected);
+  // After the last one, the first again (the only one left).
+  QTest::keyClick(&Frame, Qt::Key_F3);
+  EXPECT_EQ(Frame.CurrentSuspect(), 0);
+}
+
+// Under five minutes of analysed intervals the VLF values are no estimate, and the spectrum
+// page and both index tables say so; from five minutes on they do not.
+TEST_F(SignalsView, ShortRecordingSaysVLFIsNotAssessed) {
+  const QString Note = QStringLiteral("VLF не оценивается: запись короче 5 минут");
+  Open(180, EveryBeat(0.5f, 0.8f, 180));
+  auto* T1 = Frame.findChild<QTextEdit*>("rvSpectr");
+  auto* T2 = Frame.findChild<QTextEdit*>("rvStat2");
+  auto* Chart4 = Frame.findChild<TChartWidget*>("Chart4");
+  ASSERT_TRUE(T1 && T2 && Chart4);
+  auto Shown = [&] {
+    // The chart's note: a framed text in the note colour over the plot.
+    const QImage Chart = ChartToImage(Chart4->Chart(), QSize(800, 500));
+    int NoteColoured = 0;
+    for (int Y = 0; Y < Chart.height(); ++Y)
+      for (int X = 0; X < Chart.width(); ++X) {
+        const QRgb C = Chart.pixel(X, Y);
+        NoteColoured +=
+            qRed(C) > 100 && qRed(C) < 160 && qGreen(C) > 30 && qGreen(C) < 70 && qBlue(C) < 30;
+      }
+    return std::array<bool, 3>{T1->toPlainText().contains(Note), T2->toPlainText().contains(Note),
+                               NoteColoured > 100};
+  };
+  EXPECT_EQ(Shown(), (std::array<bool, 3>{true, true, true}));
+  EXPECT_TRUE(T1->toPlainText().contains("VLF, мс^2")); // the values stay, with the note
+
+  WriteExam(Dir.Path() / "P" / "E6", 360, EveryBeat(0.5f, 0.8f, 360));
+  Frame.SetSessionID(Dir.Dir() + "P/E6/");
+  EXPECT_EQ(Shown(), (std::array<bool, 3>{false, false, false}));
 }

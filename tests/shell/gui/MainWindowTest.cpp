@@ -1,10 +1,13 @@
 // The main window driven through its real widgets (offscreen).
 #include "shell/gui/Main.h"
 
+#include "../../FileFaults.h"
 #include "../../MainWindowDriver.h"
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
+#include "results/gui/SignalsView.h"
+#include "store/DatabaseLock.h"
 #include "store/RecordText.h"
 
 #include <QApplication>
@@ -13,6 +16,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -168,6 +174,34 @@ TEST_F(TMainWindow, ExaminationListShowsCaptionsIconsAndResults) {
   EXPECT_TRUE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
   EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
+}
+
+// An examination whose beats were stored out of order is not analysed: selecting it tells the
+// practitioner which file and record are damaged, and its pages show no results.
+TEST_F(TMainWindow, DamagedBeatTimesAreToldAndGiveNoResults) {
+  IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {Complete, Complete}, {}}});
+  const std::string Damaged = IDs[0] + "Testblock02/";
+  WriteSignalRecords(Damaged + "RR.bfd", {{0.8f, 0.8f}, {2.4f, 0.8f}, {1.6f, 0.8f}, {3.2f, 0.8f}});
+  Open({}, false);
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
+  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(Reported.empty());
+
+  ClickNode(W->CourseTV, W->CourseTV->RootNode(1));
+  EXPECT_EQ(W->Selection->Current().ExamID, Damaged);
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_EQ(Reported[0].toStdString(), "Файл " + Damaged +
+                                           "RR.bfd повреждён: время удара в записи 3 не больше, "
+                                           "чем в записи 2. Обследование не обработано.");
+  EXPECT_FALSE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(W->fmSignalsView->Editor().Markers().empty());
+  EXPECT_FALSE(W->fmSignalsView->Result().Index.Has("N"));
+
+  // The sound examination is analysed again, and nothing more is told.
+  ClickNode(W->CourseTV, W->CourseTV->RootNode(0));
+  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_EQ(Reported.size(), 1u);
 }
 
 TEST_F(TMainWindow, TypedNameResortsAtOnceAndRenamesTheFolderOnLeaving) {
@@ -365,4 +399,130 @@ TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
     W->fmRVFEditor->sSpeedButton1->click();
   });
   QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+}
+
+// One writer per database: a second window on it (or a window while a command writes) says
+// so and opens nothing; the first window's lock lasts until it goes. Taking the lock removes
+// what interrupted saves left behind.
+TEST_F(TMainWindow, SecondWindowOnTheSameDatabaseOpensNothing) {
+  IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {Complete}, {}}});
+  const fs::path Leftover = fs::path(IDs[0]) / ".Info.txt.Qw3rT9";
+  WriteBytes(Leftover, "half a save");
+  Open({}, false);
+  EXPECT_FALSE(fs::exists(Leftover));
+  ASSERT_EQ(W->PatientTV->RootNodeCount(), 1);
+
+  const QString Busy =
+      QStringLiteral("База данных уже открыта в другой программе: ") + ToQString(T.Path().string());
+  auto Second = [&] {
+    TProgramOptions O;
+    O.Db = T.Dir();
+    auto W2 = std::make_unique<TfmMain>(O);
+    std::vector<QString> Told;
+    W2->Report = [&](TMessageKind, const QString& Text) { Told.push_back(Text); };
+    W2->show();
+    W2->FormShow();
+    SettleMainWindow(*W2);
+    const bool Refused = Told == std::vector<QString>{Busy} &&
+                         W2->PatientTV->RootNodeCount() == 0 && !W2->isVisible();
+    return Refused;
+  };
+  WriteBytes(Leftover, "the first window's save in progress");
+  EXPECT_TRUE(Second());
+  EXPECT_TRUE(fs::exists(Leftover)); // never removed under a running writer
+  W.reset();
+  {
+    TDatabaseLock Command; // a writing command of the command line
+    ASSERT_EQ(Command.Acquire(T.Dir()), TDatabaseLock::TResult::Locked);
+    EXPECT_TRUE(Second());
+  }
+  EXPECT_FALSE(Second()); // free again: it opens
+}
+
+// A record that cannot be read is named once, shows empty, and what is typed into its card
+// is never written over it.
+TEST_F(TMainWindow, UnreadableRecordIsToldAndNeverWrittenOver) {
+  IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
+  const fs::path Info = fs::path(IDs[0]) / "Info.txt";
+  fs::remove(Info);
+  fs::create_symlink(IOErrorFile, Info); // every read an I/O error
+  Open({}, false);
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_NE(Reported[0].indexOf(
+                ToQString("не удалось прочитать " + Info.string() + ": ошибка ввода-вывода")),
+            -1)
+      << Reported[0].toStdString();
+  TTVNode* Unreadable = W->PatientTV->FindByID(IDs[0]);
+  ASSERT_NE(Unreadable, nullptr);
+  ClickNode(W->PatientTV, Unreadable);
+  EXPECT_EQ(W->EPhone->text(), QString());
+  Type(W->EPhone, QStringLiteral("555-1234"));
+  ClickNode(W->PatientTV, Patient("Борис"));
+  ASSERT_EQ(Reported.size(), 2u); // told once; the save refused with the reason
+  EXPECT_NE(Reported[1].indexOf(QStringLiteral("не сохранен")), -1) << Reported[1].toStdString();
+  EXPECT_NE(Reported[1].indexOf(QStringLiteral("ошибка ввода-вывода")), -1);
+  EXPECT_TRUE(fs::is_symlink(Info));
+  W->FillPatientTV();
+  EXPECT_EQ(Reported.size(), 2u);
+}
+
+// The card was filled from one version of the record and another program wrote a newer one:
+// the window asks before its card goes over it.
+TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
+  Open({{"Анна", "W", {}, {{"Age", "30"}}}, {"Борис", "M", {}, {}}});
+  const fs::path Info = fs::path(IDs[0]) / "Info.txt";
+  auto ChangeElsewhere = [&](const std::string& Age) {
+    TRecordText R;
+    R.LoadFromFile(Info);
+    R.Write("Age", Age);
+    const TFileStamp Old = FileStampOf(Info);
+    R.SaveToFile(Info);
+    if (FileStampOf(Info) == Old) { // a coarse clock: make the versions differ
+      const timespec Times[2] = {{0, UTIME_OMIT},
+                                 {static_cast<time_t>(Old.MTimeSec), Old.MTimeNsec + 1}};
+      ::utimensat(AT_FDCWD, Info.c_str(), Times, 0);
+    }
+  };
+  ClickNode(W->PatientTV, Patient("Анна"));
+  Type(W->EPhone, QStringLiteral("1"));
+  ChangeElsewhere("31");
+  Answer = false;
+  ClickNode(W->PatientTV, Patient("Борис"));
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_NE(Asked[0].indexOf(ToQString(Info.string())), -1) << Asked[0].toStdString();
+  EXPECT_EQ(InfoValue(IDs[0], "Age"), "31");
+  EXPECT_EQ(InfoValue(IDs[0], "Phone"), "");
+
+  ClickNode(W->PatientTV, Patient("Анна"));
+  EXPECT_EQ(W->EAge->text(), QStringLiteral("31")); // the other program's version
+  Type(W->EPhone, QStringLiteral("2"));
+  ChangeElsewhere("32");
+  Answer = true;
+  ClickNode(W->PatientTV, Patient("Борис"));
+  EXPECT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(InfoValue(IDs[0], "Phone"), "2");
+  EXPECT_EQ(InfoValue(IDs[0], "Age"), "31"); // the card's value, as the user chose
+  // The window's own save asks nothing the next time.
+  ClickNode(W->PatientTV, Patient("Анна"));
+  Type(W->EPhone, QStringLiteral("3"));
+  ClickNode(W->PatientTV, Patient("Борис"));
+  EXPECT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(InfoValue(IDs[0], "Phone"), "23");
+}
+
+// A name with a character that Windows-1251 lacks would read back as "?": it is refused with
+// the reason, and the rest of the card is saved.
+TEST_F(TMainWindow, NameThatWouldNotReadBackIsRefused) {
+  Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"));
+  W->ENickName->setText(QStringLiteral("Анна 张"));
+  Type(W->EPhone, QStringLiteral("7"));
+  ClickNode(W->PatientTV, Patient("Борис"));
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_NE(Reported[0].indexOf(QStringLiteral("Windows-1251")), -1) << Reported[0].toStdString();
+  EXPECT_NE(Reported[0].indexOf(QStringLiteral("张")), -1);
+  EXPECT_TRUE(fs::is_directory(IDs[0]));
+  EXPECT_EQ(InfoValue(IDs[0], "Name"), "Анна");
+  EXPECT_EQ(InfoValue(IDs[0], "Phone"), "7");
+  EXPECT_NE(Patient("Анна"), nullptr);
 }

@@ -105,16 +105,24 @@ TEST(SkinTest, CancelRestoresAndBadFilesAreRefused) {
   WriteBytes(T.Path() / "Sea.qss", "QWidget { background: #003355; }");
   WriteBytes(T.Path() / "Broken.qss", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
   WriteBytes(T.Path() / "Open.qss", "QWidget { color: red; ");
+  // A real style sheet, only too long: the message says so, not that it is no style sheet.
+  std::string Huge = "QWidget { color: red; }\n";
+  while (Huge.size() <= 1024 * 1024)
+    Huge += "/* padding padding padding padding padding padding padding */\n";
+  WriteBytes(T.Path() / "Huge.qss", Huge);
   TSkinManager Skins;
   Skins.SetSkinDirectory(PathToQString(T.Path()));
   ASSERT_TRUE(Skins.SetActiveSkin(TSkinManager::kDefaultSkin));
   const QString Glass = qApp->styleSheet();
-  EXPECT_EQ(Skins.SkinNames(),
-            (QStringList{QStringLiteral("Стекло"), QStringLiteral("Графит"),
-                         QStringLiteral("Broken"), QStringLiteral("Open"), QStringLiteral("Sea")}));
+  EXPECT_EQ(Skins.SkinNames(), (QStringList{QStringLiteral("Стекло"), QStringLiteral("Графит"),
+                                            QStringLiteral("Broken"), QStringLiteral("Huge"),
+                                            QStringLiteral("Open"), QStringLiteral("Sea")}));
   QString Error;
   EXPECT_FALSE(Skins.SetActiveSkin(QStringLiteral("Broken"), &Error));
   EXPECT_FALSE(Error.isEmpty());
+  EXPECT_FALSE(Skins.SetActiveSkin(QStringLiteral("Huge"), &Error));
+  EXPECT_NE(Error.indexOf(QStringLiteral("слишком велик")), -1) << Error.toStdString();
+  EXPECT_NE(Error.indexOf(QStringLiteral("1024 КБ")), -1) << Error.toStdString();
   EXPECT_FALSE(Skins.SetActiveSkin(QStringLiteral("Open")));
   EXPECT_EQ(Skins.ActiveSkin(), QStringLiteral("Стекло"));
   EXPECT_EQ(qApp->styleSheet(), Glass);
