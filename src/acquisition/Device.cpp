@@ -99,10 +99,8 @@ bool TDevice::DeviceRead(float& Value, std::uint32_t& Counter) {
 
 bool TDevice::DeviceRead(float& Value, float& Time) {
   std::uint32_t Counter = 0;
-  float V = 0;
-  if (!DeviceRead(V, Counter))
+  if (!DeviceRead(Value, Counter)) // Value is untouched then
     return false;
-  Value = V;
   // counter / 512 rounded once to single precision (the factor is a power of two)
   Time = static_cast<float>(Counter) * 0.001953125f; // s
   return true;

@@ -133,6 +133,7 @@ bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
   if (FStartSample == -1) {
     P = T;
     if (FIsRecorded) { // the first sample after the start button
+      P = 0;
       DH_ECG = CreateSignalFile(FPatient, SID, "ECG");
       if (DH_ECG == -1) {
         WriteFailed("ECG.bfd", errno);
@@ -147,7 +148,6 @@ bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
       StartTime = static_cast<double>(T);
       FView.ClearSeries();
       SetTimeAxis(0, Sinterval);
-      P = 0;
     }
     return true;
   }

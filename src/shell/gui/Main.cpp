@@ -540,12 +540,7 @@ void TfmMain::CreateRightPanel() {
       new QPushButton(ActionImage(2), QStringLiteral("Начать обследование      "), TabSheet2);
   sBitBtn5->setObjectName(QStringLiteral("sBitBtn5"));
   sBitBtn5->setIconSize(QSize(30, 30));
-  connect(sBitBtn5, &QPushButton::clicked, this, [this] {
-    if (const TSeanceData* S = FocusedSeance()) {
-      const TSeanceData Copy = *S; // the list is refilled during the recording step
-      StartExamination(&Copy);
-    }
-  });
+  connect(sBitBtn5, &QPushButton::clicked, this, &TfmMain::RecordFocusedExamination);
   L2->addStretch(1);
   L2->addWidget(Text);
   L2->addSpacing(16);
@@ -573,12 +568,7 @@ void TfmMain::CreateRightPanel() {
   AbortedText->setFont(AF);
   sbRecordAgain = new QPushButton(ActionImage(2), QStringLiteral("Начать обследование"), pAborted);
   sbRecordAgain->setObjectName(QStringLiteral("sbRecordAgain"));
-  connect(sbRecordAgain, &QPushButton::clicked, this, [this] {
-    if (const TSeanceData* S = FocusedSeance()) {
-      const TSeanceData Copy = *S; // the list is refilled during the recording step
-      StartExamination(&Copy);
-    }
-  });
+  connect(sbRecordAgain, &QPushButton::clicked, this, &TfmMain::RecordFocusedExamination);
   LA->addWidget(AbortedText, 1);
   LA->addWidget(sbRecordAgain);
   pAborted->hide();
@@ -1225,6 +1215,13 @@ void TfmMain::ActSeanceAddExecute() {
   }
   SetPatientObservationView(false, false);
   StartExamination(nullptr);
+}
+
+void TfmMain::RecordFocusedExamination() {
+  if (const TSeanceData* S = FocusedSeance()) {
+    const TSeanceData Copy = *S; // the list is refilled during the recording step
+    StartExamination(&Copy);
+  }
 }
 
 bool TfmMain::StartExamination(const TSeanceData* Existing) {

@@ -157,6 +157,8 @@ public:
   // The examination-start step: asks the duration, creates the examination (or records
   // into Existing), records it and shows it. False when nothing was recorded.
   bool StartExamination(const TSeanceData* Existing);
+  // "Начать обследование": the focused examination is recorded again.
+  void RecordFocusedExamination();
   void tbPatientAddFromTextClick();
   // The import itself, after the text window: Text becomes the examination record of the
   // participant "REMOTE". False (after telling the user) when the text was refused.
