@@ -6,6 +6,7 @@
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
 #include "platform/SystemErrors.h"
+#include "shell/NewExamination.h"
 #include "shell/SharedRoutines.h"
 #include "store/AnsiText.h"
 #include "store/Data.h"
@@ -156,15 +157,20 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
     return CliError(Cmd, "no samples were recorded into " + ExamID);
   // What was recorded stays, whatever happens to the record's status.
   Undo.Armed = false;
-  Db.Seance->SetParentID(Db.Patient->ID());
-  if (!Db.Seance->Find(ExamID))
+  switch (FinishExamination(*Db.Seance, ExamID, Loop.Result())) {
+  case TExaminationMark::Unchanged:
     return CliError(Cmd, "the examination vanished: " + ExamID);
-  Db.Seance->SetValue(SeanceKey::Status, "1");
-  Db.Seance->Update();
-  std::string Error;
-  if (!StoreAutomaticCorrections(ExamID, Error))
-    Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                         "the automatic exclusions were not stored: " + Error);
+  case TExaminationMark::Incomplete:
+    return CliError(Cmd, "the recording was stopped by a failed write; the examination stays "
+                         "incomplete, to be recorded again: " +
+                             ExamID);
+  case TExaminationMark::Aborted:
+    return CliError(Cmd, "the recording ended before its duration or holds fewer than " +
+                             std::to_string(kMinimumRecordedIntervals) +
+                             " intervals; the examination is marked aborted: " + ExamID);
+  case TExaminationMark::Complete:
+    break;
+  }
   return 0;
 }
 
@@ -208,10 +214,9 @@ int CmdRecord(const TArgs& Args) {
   std::error_code Ec;
   if (fs::exists(R.DBDir, Ec) && !fs::is_directory(R.DBDir, Ec))
     return CliError(Cmd, "not a folder: " + R.DBDir);
-  if (R.Duration.size() != 5 || R.Duration[2] != ':' || TimeTextToSeconds(R.Duration) == 0) {
-    if (R.Duration != "00:00")
-      return CliError(Cmd, "the duration must be MM:SS, at most 59:59: " + R.Duration);
-  }
+  // 00:00 would record a single sample.
+  if (R.Duration.size() != 5 || R.Duration[2] != ':' || TimeTextToSeconds(R.Duration) == 0)
+    return CliError(Cmd, "the duration must be MM:SS, from 00:01 to 59:59: " + R.Duration);
   if (const auto Lib = O.Value("driver")) {
     std::string Error;
     R.DriverFolder = DriverFolderOf(*Lib, Error);

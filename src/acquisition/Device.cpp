@@ -86,15 +86,21 @@ bool TDevice::DeviceClose() {
   return true;
 }
 
-bool TDevice::DeviceRead(float& Value, float& Time) {
+bool TDevice::DeviceRead(float& Value, std::uint32_t& Counter) {
   if (FHandle == -1)
     return false;
   const auto* Sample = static_cast<const std::uint8_t*>(FRead(FHandle));
   if (!Sample)
     return false;
-  std::uint32_t Counter = 0;
   std::memcpy(&Value, Sample + offsetof(TDeviceSample, SampleValue), sizeof Value);
   std::memcpy(&Counter, Sample + offsetof(TDeviceSample, SampleCounter), sizeof Counter);
+  return true;
+}
+
+bool TDevice::DeviceRead(float& Value, float& Time) {
+  std::uint32_t Counter = 0;
+  if (!DeviceRead(Value, Counter)) // Value is untouched then
+    return false;
   // counter / 512 rounded once to single precision (the factor is a power of two)
   Time = static_cast<float>(Counter) * 0.001953125f; // s
   return true;

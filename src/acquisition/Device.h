@@ -57,6 +57,10 @@ public:
   // if the sensor sends them), Time = sample counter / 512 in s. False, with both outputs
   // untouched, when no device is open or no new sample is waiting.
   bool DeviceRead(float& Value, float& Time);
+  // The same sample with its raw running counter (wraps at 2^32). A recording measures its
+  // time from counter differences: counter / 512 as a 32-bit float loses whole samples once
+  // the counter is large, and jumps back when it wraps.
+  bool DeviceRead(float& Value, std::uint32_t& Counter);
 
   bool DriverLoaded() const { return FLibrary != nullptr; }
   std::int32_t DeviceHandle() const { return FHandle; }

@@ -1,12 +1,14 @@
 #include "acquisition/RecordingLoop.h"
 
 #include "acquisition/SignalFiles.h"
+#include "platform/SystemErrors.h"
 #include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
 #include "store/Data.h"
 #include "store/NumberFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -84,8 +86,15 @@ void TRecordingLoop::SetTimeAxis(double Min, double Max) {
 bool TRecordingLoop::Execute(const std::string& SessionID, const std::string& TimeLimit) {
   FIsRecorded = false;
   StartTime = -1;
+  FStartSample = -1;
+  FHaveCounter = false;
+  FSample = 0;
   SID = SessionID;
   FECGRecords = FRRRecords = 0;
+  FLastECGTime = 0;
+  FDurationReached = false;
+  FWriteError = 0;
+  FFailedFile.clear();
 
   FDuration = TimeTextToSeconds(PadTimeText(TimeLimit));
   FProgress = 0;
@@ -126,21 +135,42 @@ void TRecordingLoop::StartPressed() {
   }
 }
 
-bool TRecordingLoop::BeginSample(float T, float& P) {
-  if (StartTime == -1) {
+bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
+  // Unsigned subtraction steps over the wrap of the counter.
+  if (FHaveCounter)
+    FSample += static_cast<std::uint32_t>(Counter - FLastCounter);
+  FHaveCounter = true;
+  FLastCounter = Counter;
+  T = static_cast<float>(static_cast<double>(FSample) / RecordingSampleRate);
+  if (FStartSample == -1) {
     P = T;
     if (FIsRecorded) { // the first sample after the start button
+      P = 0;
       DH_ECG = CreateSignalFile(FPatient, SID, "ECG");
+      if (DH_ECG == -1) {
+        WriteFailed("ECG.bfd", errno);
+        return false;
+      }
       DH_RR = CreateSignalFile(FPatient, SID, "RR");
-      StartTime = T;
+      if (DH_RR == -1) {
+        WriteFailed("RR.bfd", errno);
+        return false;
+      }
+      FStartSample = FSample;
+      StartTime = static_cast<double>(T);
       FView.ClearSeries();
       SetTimeAxis(0, Sinterval);
-      P = 0;
     }
     return true;
   }
-  P = T - StartTime;
-  return !(P > FDuration);
+  const std::int64_t Elapsed = FSample - FStartSample; // samples
+  if (Elapsed >
+      static_cast<std::int64_t>(FDuration) * static_cast<std::int64_t>(RecordingSampleRate)) {
+    FDurationReached = true;
+    return false;
+  }
+  P = static_cast<float>(static_cast<double>(Elapsed) / RecordingSampleRate);
+  return true;
 }
 
 float TRecordingLoop::ConditionSample(float V) {
@@ -158,8 +188,8 @@ float TRecordingLoop::ConditionSample(float V) {
   return V;
 }
 
-void TRecordingLoop::TakeBeats(bool Show) {
-  const bool Recording = StartTime != -1;
+bool TRecordingLoop::TakeBeats(bool Show, int* PastECG) {
+  const bool Recording = FStartSample != -1;
   for (TDetectedBeat B; FDetector.NextBeat(B);) {
     if (!B.Reported)
       continue;
@@ -167,26 +197,55 @@ void TRecordingLoop::TakeBeats(bool Show) {
     // first recorded sample is not in ECG.bfd, so it stays out of RR.bfd too.
     if (Recording && !FDetector.IsThreshold() && B.Time < StartTime)
       continue;
-    if (Recording && WriteSignalRecord(DH_RR, B.Time - StartTime, B.Interval))
+    const double BeatTime = Recording ? B.Time - StartTime : B.Time; // s
+    if (Recording) {
+      if (!WriteSignalRecord(DH_RR, static_cast<float>(BeatTime), B.Interval)) {
+        WriteFailed("RR.bfd", errno);
+        return false;
+      }
       ++FRRRecords;
+      if (PastECG && (FECGRecords == 0 || BeatTime > FLastECGTime))
+        ++*PastECG;
+    }
     if (!Show)
       continue;
-    const double X = Recording ? (B.Time - StartTime) / kSecondsPerDay : B.Time / kSecondsPerDay;
-    FView.AddBeatPoint(X, B.Value);
+    FView.AddBeatPoint(BeatTime / kSecondsPerDay, B.Value);
     FView.SetBeatText(BeatText(B.Interval));
   }
+  return true;
 }
 
 void TRecordingLoop::RecordSample(float V, float T, float P) {
-  const bool Recording = StartTime != -1;
+  const bool Recording = FStartSample != -1;
   FDetector.Put(V, T);
-  TakeBeats(true);
-  if (Recording && WriteSignalRecord(DH_ECG, P, V))
+  int PastECG = 0;
+  // A failed beat write stops the recording at this sample: ECG.bfd ends with the one before.
+  if (!TakeBeats(true, &PastECG))
+    return;
+  if (Recording) {
+    if (!WriteSignalRecord(DH_ECG, P, V)) {
+      const int Error = errno;
+      // A beat at this very sample would lie past the end of ECG.bfd.
+      for (; PastECG > 0 && DropLastSignalRecord(DH_RR); --PastECG)
+        --FRRRecords;
+      WriteFailed("ECG.bfd", Error);
+      return;
+    }
     ++FECGRecords;
+    FLastECGTime = P;
+  }
   FView.AddSignalPoint(P / kSecondsPerDay, V);
 
   MinV = std::min(MinV, V);
   MaxV = std::max(MaxV, V);
+}
+
+void TRecordingLoop::WriteFailed(const char* FileName, int Error) {
+  FTimerEnabled = false;
+  if (FWriteError != 0)
+    return;
+  FWriteError = Error != 0 ? Error : EIO;
+  FFailedFile = FileName;
 }
 
 void TRecordingLoop::SweepEnd(float P) {
@@ -215,13 +274,16 @@ void TRecordingLoop::Tick() {
   float P = -1; // time of the latest sample on the chart, s
   bool ReadAny = false;
   float V = 0, T = 0;
-  while (FTimerEnabled && FDevice.DeviceRead(V, T)) {
+  std::uint32_t Counter = 0;
+  while (FTimerEnabled && FDevice.DeviceRead(V, Counter)) {
     ReadAny = true;
-    if (!BeginSample(T, P)) {
+    if (!BeginSample(Counter, T, P)) {
       FTimerEnabled = false;
       break;
     }
     RecordSample(ConditionSample(V), T, P);
+    if (!FTimerEnabled) // a file could not be written
+      break;
     SweepEnd(P);
   }
   if (FIsRecorded && ReadAny) {
@@ -234,9 +296,16 @@ void TRecordingLoop::Tick() {
   }
   ShowValuesInUse();
   FView.EndSeriesUpdate();
-  if (!FTimerEnabled && FOpen) { // the duration is reached
+  if (!FTimerEnabled && FOpen) { // the duration is reached, or a file failed
     FView.CloseWindow();
     Close();
+    if (FWriteError != 0)
+      FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok,
+                            "Запись остановлена: не удалось записать файл " + FFailedFile + " (" +
+                                SystemErrorText(FWriteError) + ").\nЗаписано " +
+                                MinutesSecondsText(FLastECGTime) + " из " +
+                                MinutesSecondsText(static_cast<float>(FDuration)) +
+                                "; обследование не завершено, его можно записать заново.");
   }
 }
 
@@ -258,9 +327,12 @@ void TRecordingLoop::Close() {
   FTimerEnabled = false;
   FDevice.DeviceClose();
   if (FIsRecorded) {
-    // The beats of the last fraction of a second, which the QRS detector still holds.
-    FDetector.Flush();
-    TakeBeats(false); // the window may be closing: files only
+    // The beats of the last fraction of a second, which the QRS detector still holds; after a
+    // failed write the files end where it stopped them.
+    if (FWriteError == 0) {
+      FDetector.Flush();
+      TakeBeats(false); // the window may be closing: files only
+    }
     CloseSignalHandle(DH_ECG);
     CloseSignalHandle(DH_RR);
     DH_ECG = -1;
@@ -297,7 +369,19 @@ void TRecordingLoop::AlgorithmChanged() {
   TryStrToFloatDot(ThresholdText, S.Threshold);
   S.SkipTime = FDetector.PF.ECGSkipTime * 1000;
   TryStrToFloatDot(SkipTimeText, S.SkipTime);
+  bool Raised = false;
+  auto AtLeast = [&Raised](float& Value, std::string& Text, float Minimum) {
+    if (Value >= Minimum)
+      return;
+    Value = Minimum; // also for a text that reads as NaN
+    Text = FloatToStrDot(Minimum);
+    Raised = true;
+  };
+  AtLeast(S.Threshold, ThresholdText, kMinimumThresholdUv);
+  AtLeast(S.SkipTime, SkipTimeText, kMinimumSkipTimeMs);
   FDetector.SetSettings(S);
+  if (Raised)
+    FView.SetAlgorithmTexts(ThresholdText, SkipTimeText);
 }
 
 void TRecordingLoop::LoadSettings() {

@@ -7,6 +7,7 @@
 #include "acquisition/Device.h"
 #include "acquisition/RecordingFilters.h"
 
+#include <cstdint>
 #include <string>
 
 class TDBObject;
@@ -18,6 +19,11 @@ class TMessageSink;
 inline constexpr float kRescaleBelowShare = 0.3f; // of the scale maximum
 inline constexpr float kRescaleAboveShare = 0.7f;
 inline constexpr float kSweepPeakFloorUv = 50; // µV
+
+// The detector never works below these, whatever is typed or stored: a lower threshold
+// takes noise for beats, a shorter refractory time the T wave.
+inline constexpr float kMinimumThresholdUv = 10; // µV
+inline constexpr float kMinimumSkipTimeMs = 200; // ms
 
 // The recording settings stored per participant.
 struct TRecordingSettings {
@@ -74,8 +80,16 @@ public:
   virtual void SetStartButton(bool /*Recording*/) {}
   // Lets the user interface handle pending events (at each sweep end).
   virtual void ProcessMessages() {}
-  // The duration is reached: close the window.
+  // The duration is reached, or a file could not be written: close the window.
   virtual void CloseWindow() {}
+};
+
+// How a recording ended, as the examination's record needs it.
+struct TRecordingResult {
+  int ECGRecords = 0;           // samples written to ECG.bfd
+  int RRRecords = 0;            // beats written to RR.bfd, each ending an interval
+  bool DurationReached = false; // it ran to its duration (otherwise it was interrupted)
+  int WriteError = 0;           // errno of the failed create or write that stopped it; 0: none
 };
 
 class TRecordingLoop {
@@ -107,7 +121,8 @@ public:
   // "Детектор": the threshold edits and "Авто" apply to the threshold detector only.
   TDetectorKind DetectorKind = TDetectorKind::Qrs;
   void ScaleChanged();
-  // The detector choice, its edits or the "Авто" box changed: applies them to the detector.
+  // The detector choice, its edits or the "Авто" box changed: applies them to the detector. A
+  // value below its minimum is raised to it, and the edits show what is used.
   void AlgorithmChanged();
   // Loads the participant's settings into the edits and applies them.
   void LoadSettings();
@@ -120,6 +135,9 @@ public:
   int DurationSeconds() const { return FDuration; }
   int ECGRecordsWritten() const { return FECGRecords; }
   int RRRecordsWritten() const { return FRRRecords; }
+  TRecordingResult Result() const {
+    return {FECGRecords, FRRRecords, FDurationReached, FWriteError};
+  }
   // The bottom axis (days).
   double TimeAxisMin() const { return FAxisMin; }
   double TimeAxisMax() const { return FAxisMax; }
@@ -132,21 +150,27 @@ public:
 
 private:
   // The steps of one sample within a tick.
-  // Sets P (chart time, s) for the sample taken at T; opens the files at the first recorded
+  // Counts the sample with device counter Counter on the loop's time base and sets T (its
+  // time on that base, s) and P (chart time, s); opens the files at the first recorded
   // sample. False when the duration is exceeded: the sample is not used.
-  bool BeginSample(float T, float& P);
+  bool BeginSample(std::uint32_t Counter, float& T, float& P);
   // Device units to the filtered µV that are shown, detected and written.
   float ConditionSample(float V);
   // Detection, the files and the chart.
   void RecordSample(float V, float T, float P);
   // The beats the detector has ready: while recording into RR.bfd, and when Show on the chart.
-  void TakeBeats(bool Show);
+  // False when RR.bfd could not be written (the recording is then stopped). PastECG, when
+  // given, counts the beats written that lie past the last sample of ECG.bfd.
+  bool TakeBeats(bool Show, int* PastECG = nullptr);
   // Rescales and moves the chart when the sweep is complete.
   void SweepEnd(float P);
   // While "Авто" is on, the detector edits show the values in use (whole µV and ms), so
   // unticking it keeps what was found.
   void ShowValuesInUse();
   void SetTimeAxis(double Min, double Max);
+  // A signal file could not be created or written (Error: errno): the recording stops,
+  // ending both files at the same time, and says why once the files are closed.
+  void WriteFailed(const char* FileName, int Error);
 
   TDevice& FDevice;
   TDBObject& FPatient;
@@ -156,7 +180,14 @@ private:
   std::string SID;
   TBeatDetector FDetector; // PF and the automatic threshold
   TRecordingFilters FFilters = MakeRecordingFilters();
-  float StartTime = -1;           // device time of the first recorded sample, s
+  // The time base: samples since the first one after Execute, counted from the differences
+  // of the device counter in 64 bits, so that neither a large counter nor its wrap at 2^32
+  // costs precision. Times handed to the detector and the files are taken from it.
+  bool FHaveCounter = false;
+  std::uint32_t FLastCounter = 0;
+  std::int64_t FSample = 0;       // number of the current sample on that base
+  std::int64_t FStartSample = -1; // number of the first recorded sample; -1 while not recording
+  double StartTime = -1;          // time of the first recorded sample on that base, s
   float Sinterval = 5.0f / 86400; // sweep length, days
   bool FIsRecorded = false;
   bool IsScaleSetup = false;
@@ -170,5 +201,9 @@ private:
   double FAxisMin = 0, FAxisMax = 5.0 / 86400; // days
   double FAmplitudeMin = -800, FAmplitudeMax = 800;
   int FECGRecords = 0, FRRRecords = 0;
+  float FLastECGTime = 0; // s, time of the last sample written
+  bool FDurationReached = false;
+  int FWriteError = 0;       // errno of the failed file operation; 0: none
+  std::string FFailedFile;   // "ECG.bfd" or "RR.bfd"
   float FLastGoodSample = 0; // device units, the latest finite sample
 };

@@ -5,6 +5,7 @@
 #include "store/DBEngine.h"
 #include "store/RecordText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Bytes of records that may still be written before the test's disk is full; -1: no limit.
+long long GDiskSpaceForTesting = -1;
 
 // Records are little-endian on disk whatever the machine.
 void PutFloatLE(std::uint8_t* Out, float Value) {
@@ -104,14 +108,24 @@ int CreateSignalFileAt(const std::filesystem::path& FileName, std::string_view P
 }
 
 bool WriteSignalRecord(int Handle, float First, float Second) {
-  if (Handle < 0)
+  if (Handle < 0) {
+    errno = EBADF;
     return false;
+  }
   std::uint8_t Record[SignalRecordSize];
   PutFloatLE(Record, First);
   PutFloatLE(Record + 4, Second);
-  const std::size_t Done = WriteAll(Handle, Record, sizeof Record);
+  std::size_t Size = sizeof Record;
+  if (GDiskSpaceForTesting >= 0) {
+    Size = std::min<std::size_t>(Size, static_cast<std::size_t>(GDiskSpaceForTesting));
+    GDiskSpaceForTesting -= static_cast<long long>(Size);
+  }
+  const std::size_t Done = WriteAll(Handle, Record, Size);
   if (Done == sizeof Record)
     return true;
+  if (Done == Size)
+    errno = ENOSPC; // the test's disk is full
+  const int Error = errno;
   if (Done > 0) {
     // Cut the partial record off again: later records must stay on 8-byte boundaries.
     const off_t End = ::lseek(Handle, 0, SEEK_END);
@@ -120,7 +134,26 @@ bool WriteSignalRecord(int Handle, float First, float Second) {
       }
     }
   }
+  errno = Error;
   return false;
+}
+
+bool DropLastSignalRecord(int Handle) {
+  struct stat St {};
+  if (Handle < 0 || ::fstat(Handle, &St) != 0)
+    return false;
+  if (St.st_size < static_cast<off_t>(SignalRecordSize))
+    return true;
+  for (;;) {
+    if (::ftruncate(Handle, St.st_size - static_cast<off_t>(SignalRecordSize)) == 0)
+      return true;
+    if (errno != EINTR)
+      return false;
+  }
+}
+
+void SetSignalDiskSpaceForTesting(long long Bytes) {
+  GDiskSpaceForTesting = Bytes;
 }
 
 void CloseSignalHandle(int Handle) {

@@ -67,8 +67,16 @@ int CreateSignalFileAt(const std::filesystem::path& FileName, std::string_view P
 
 // Appends one record at the end of the file; true when all 8 bytes were written. A partly
 // written record is cut off again, so the records already in the file stay aligned. -1 as
-// Handle simply fails.
+// Handle simply fails. On failure errno says why.
 bool WriteSignalRecord(int Handle, float First, float Second);
+
+// Removes the last record of a file open for writing; false (errno set) when it cannot.
+bool DropLastSignalRecord(int Handle);
+
+// A full disk for tests: once Bytes more bytes of records have been written (over all
+// files), record writes stop there and fail with ENOSPC, as on a file system that has run
+// out of space. A negative value ends it.
+void SetSignalDiskSpaceForTesting(long long Bytes);
 
 // Closes the descriptor (and with it the lock) unless it is -1.
 void CloseSignalHandle(int Handle);

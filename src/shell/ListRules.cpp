@@ -1,5 +1,7 @@
 #include "shell/ListRules.h"
 
+#include "store/Data.h"
+
 #include <algorithm>
 
 std::string UpperLatin(std::string_view Text) {
@@ -24,4 +26,13 @@ bool CaptionStartsTyped(std::string_view Caption, std::string_view Typed) {
     return false;
   const std::string FC = UpperLatin(Caption), FT = UpperLatin(Typed);
   return FT.size() >= FC.size() && FT.compare(0, FC.size(), FC) == 0;
+}
+
+std::string SeanceCaption(const TSeanceData& Seance) {
+  std::string S = "Обследование от " + Seance.Date;
+  if (!IsSeanceComplete(Seance))
+    S += " [не завершено]";
+  else if (IsSeanceAborted(Seance))
+    S += " [прервано]";
+  return S;
 }

@@ -118,6 +118,7 @@ bool ReadSeanceRecord(TSeanceData& SeanceData, const TDBObject& Cursor) {
   SeanceData.ID = Cursor.ID();
   SeanceData.Date = Cursor.GetValue(SeanceKey::Date);
   SeanceData.Status = Cursor.GetValue(SeanceKey::Status);
+  SeanceData.Aborted = Cursor.GetValue(SeanceKey::Aborted) == "1";
   SeanceData.Caption = Cursor.GetValue(SeanceKey::Name);
   SeanceData.DataType = StrToIntDef(Cursor.GetValue(SeanceKey::DataType), 0);
   return true;

@@ -65,6 +65,9 @@ inline const char* const Options = "Options";
 namespace SeanceKey {
 inline const char* const Date = "Date";     // "dd-mm-yyyy hh:nn"
 inline const char* const Status = "Status"; // "1" when complete
+// "1": the recording stopped before its duration or holds fewer than 3 intervals; with
+// Status "1" it shows its results, flagged, and can be recorded again.
+inline const char* const Aborted = "Aborted";
 inline const char* const Name = "Name";
 inline const char* const DataType = "DataType";
 inline const char* const Description = "Description";
@@ -91,6 +94,7 @@ class TSeanceData : public TDataObject {
 public:
   std::string Date;
   std::string Status;
+  bool Aborted = false; // "Aborted" is "1"
   int DataType = 0;
   TDataKind Kind() const override { return TDataKind::dkSeance; }
 };
@@ -110,4 +114,8 @@ std::string ParticipantNameProblem(const std::string& Name);
 // An examination is complete when its "Status" is "1".
 inline bool IsSeanceComplete(const TSeanceData& S) {
   return S.Status == "1";
+}
+// A complete examination whose recording was cut short.
+inline bool IsSeanceAborted(const TSeanceData& S) {
+  return IsSeanceComplete(S) && S.Aborted;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,19 @@ TEST_F(Recording, SettingsComeFromTheParticipantWithDefaults) {
   Loop.AlgorithmChanged();
   EXPECT_FLOAT_EQ(Loop.Detector().ECGSkipTime, 0.4f);
   EXPECT_FLOAT_EQ(Loop.Detector().ECGThreshold, 70);
+  // Never below the minimums (10 µV, 200 ms), and the texts say what is used.
+  for (const char* Low : {"1", "-5", "0", "9.99"}) {
+    Loop.ThresholdText = Low;
+    Loop.SkipTimeText = Low;
+    Loop.AlgorithmChanged();
+    EXPECT_FLOAT_EQ(Loop.Detector().ECGThreshold, 10) << Low;
+    EXPECT_FLOAT_EQ(Loop.Detector().ECGSkipTime, 0.2f) << Low;
+    EXPECT_EQ(Loop.ThresholdText, "10") << Low;
+    EXPECT_EQ(Loop.SkipTimeText, "200") << Low;
+  }
+  Loop.ThresholdText = "70";
+  Loop.SkipTimeText = "400";
+  Loop.AlgorithmChanged();
   Loop.ScaleMaxText = "-300"; // the axis spans from the smaller to the larger
   Loop.ScaleMinText = "300";
   Loop.ScaleChanged();
@@ -619,5 +633,127 @@ TEST_F(Recording, DetectorChoiceIsStoredAndReadBack) {
     TRecordingLoop Reloaded(Device, *Again.Patient, View, Messages);
     Reloaded.LoadSettings();
     EXPECT_EQ(Reloaded.DetectorKind, Kind);
+  }
+}
+
+// The recording's times are measured from the sensor's counter differences: a counter far
+// from 0, or one that wraps at 2^32 during the recording, gives the same files as one that
+// starts at 0 — every sample one sample period after the one before, the beats at their true
+// times, and the recording ends at its duration.
+TEST_F(SimulatedRecording, TimesFollowTheCounterWhereverItStartsAndAcrossItsWrap) {
+  // 12 s of a beat every 0.83 s, played once (the sensor then falls silent): without an end
+  // of its own the recording would stop there with its files short.
+  const fs::path Signal = Dir.Path() / "signal.txt";
+  {
+    std::ofstream Out(Signal);
+    Out << std::fixed << std::setprecision(3);
+    for (int K = 0; K < 12 * 512; ++K) {
+      const double T = K / 512.0, Phase = std::fmod(T, 0.83);
+      Out << 1000 * std::exp(-std::pow((Phase - 0.3) / 0.012, 2)) +
+                 250 * std::exp(-std::pow((Phase - 0.55) / 0.05, 2))
+          << '\n';
+    }
+  }
+  ::setenv("HRVLINK_REPLAY", Signal.c_str(), 1);
+  ::setenv("HRVLINK_REPLAY_LOOP", "0", 1);
+  std::vector<TSignalRecord> ECG0, RR0;
+  for (const char* Counter : {"0", "100000000", "4294964736"}) { // 2^32 - 2560: wraps at 5 s
+    SCOPED_TRACE(Counter);
+    ::setenv("HRVLINK_COUNTER", Counter, 1);
+    TDevice Device(Messages, Folder);
+    TRecordedView V;
+    TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
+    ASSERT_TRUE(Loop.Execute(Exam, "00:10"));
+    Loop.StartPressed();
+    RunToEnd(Loop);
+    EXPECT_FALSE(Loop.IsOpen()); // ended by its duration
+    EXPECT_EQ(V.Closed, 1);
+    EXPECT_EQ(V.Elapsed, "0:10");
+    const auto ECG = Records("ECG"), RR = Records("RR");
+    ASSERT_EQ(ECG.size(), 10u * 512 + 1);
+    for (std::size_t K = 0; K < ECG.size(); ++K)
+      ASSERT_EQ(ECG[K].First, static_cast<float>(K / 512.0)) << K;
+    ASSERT_GE(RR.size(), 8u);
+    if (ECG0.empty()) {
+      ECG0 = ECG;
+      RR0 = RR;
+      continue;
+    }
+    for (std::size_t K = 0; K < ECG.size(); ++K)
+      ASSERT_EQ(ECG[K].Second, ECG0[K].Second) << K;
+    ASSERT_EQ(RR.size(), RR0.size());
+    for (std::size_t K = 0; K < RR.size(); ++K) {
+      EXPECT_EQ(RR[K].First, RR0[K].First) << K;
+      EXPECT_EQ(RR[K].Second, RR0[K].Second) << K;
+    }
+  }
+  ::unsetenv("HRVLINK_COUNTER");
+  ::unsetenv("HRVLINK_REPLAY");
+  ::unsetenv("HRVLINK_REPLAY_LOOP");
+}
+
+// A full disk stops the recording at the first record that cannot be written: both files
+// keep whole records and end at the same time, the user is told why, and the result says
+// the recording did not run to its end.
+TEST_F(SimulatedRecording, AFullDiskStopsTheRecordingWithBothFilesEndingTogether) {
+  // The order of the record writes: a view that logs beats ('R') and samples ('E') sees them
+  // exactly as they are written.
+  struct TWriteOrder : TRecordedView {
+    std::string Writes;
+    void AddBeatPoint(double, float) override { Writes += 'R'; }
+    void AddSignalPoint(double, float) override { Writes += 'E'; }
+  };
+  TWriteOrder Order;
+  {
+    TDevice Device(Messages, Folder);
+    TRecordingLoop Loop(Device, *Db.Patient, Order, Messages);
+    ASSERT_TRUE(Loop.Execute(Exam, "00:20"));
+    Loop.StartPressed(); // no watching: every call from the first is a write
+    RunToEnd(Loop);
+  }
+  // The disk fills up at a beat, and at a sample.
+  const std::size_t AtBeat = Order.Writes.find('R', 10 * 512);
+  const std::size_t AtSample = Order.Writes.find('E', AtBeat + 100);
+  ASSERT_NE(AtBeat, std::string::npos);
+  for (const auto& [At, File] : {std::pair{AtBeat, "RR.bfd"}, std::pair{AtSample, "ECG.bfd"}}) {
+    SCOPED_TRACE(File);
+    Messages.Shown.clear();
+    struct TFullDisk {
+      explicit TFullDisk(long long Bytes) { SetSignalDiskSpaceForTesting(Bytes); }
+      ~TFullDisk() { SetSignalDiskSpaceForTesting(-1); }
+    } Disk(static_cast<long long>(8 * At + 3)); // the last record fits in part
+    TDevice Device(Messages, Folder);
+    TRecordedView V;
+    TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
+    ASSERT_TRUE(Loop.Execute(Exam, "00:20"));
+    Loop.StartPressed();
+    RunToEnd(Loop);
+    EXPECT_FALSE(Loop.IsOpen());
+    EXPECT_EQ(V.Closed, 1);
+    const TRecordingResult R = Loop.Result();
+    EXPECT_FALSE(R.DurationReached);
+    EXPECT_EQ(R.WriteError, ENOSPC);
+    EXPECT_EQ(R.ECGRecords + R.RRRecords, static_cast<int>(At));
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Kind, TMessageKind::Error);
+    EXPECT_NE(Messages.Shown[0].Text.find(std::string("не удалось записать файл ") + File),
+              std::string::npos)
+        << Messages.Shown[0].Text;
+    EXPECT_NE(Messages.Shown[0].Text.find("нет места на диске"), std::string::npos);
+    EXPECT_NE(Messages.Shown[0].Text.find("обследование не завершено"), std::string::npos);
+    // Whole records only, as many as were counted.
+    for (const char* Base : {"ECG", "RR"}) {
+      const auto Size = fs::file_size(Exam + Base + ".bfd");
+      EXPECT_EQ((Size - SignalFileHeader("Тестов").size()) % 8, 0u) << Base;
+    }
+    const auto ECG = Records("ECG"), RR = Records("RR");
+    EXPECT_EQ(static_cast<int>(ECG.size()), R.ECGRecords);
+    EXPECT_EQ(static_cast<int>(RR.size()), R.RRRecords);
+    ASSERT_GT(ECG.size(), 10u * 512);
+    ASSERT_FALSE(RR.empty());
+    // Both end together: the last beat lies within the signal, less than a beat before its end.
+    EXPECT_LE(RR.back().First, ECG.back().First);
+    EXPECT_LT(ECG.back().First - RR.back().First, 1.5f);
+    EXPECT_EQ(ECG.back().First, static_cast<float>((ECG.size() - 1) / 512.0));
   }
 }

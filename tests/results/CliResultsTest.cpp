@@ -284,6 +284,46 @@ TEST_F(CliResults, RedetectionRepairsAnExaminationRecordedWithABadThreshold) {
   }
 }
 
+// A record that cannot begin leaves no examination behind, and one that ends too short is
+// marked so: nothing looks like a result that is none.
+TEST_F(CliResults, RecordLeavesNoStubExamination) {
+  const std::string Db = Dir.Dir() + "db";
+  const std::string Participant = Db + "/DATA/Student0001_B/";
+  const TRun Ok = Run("record --db '" + Db + "' --participant B --duration 00:10",
+                      "HRVLINK_SPEED=0 HRVLINK_SEED=3 ");
+  ASSERT_EQ(Ok.Exit, 0) << Ok.Err;
+  EXPECT_EQ(Ok.Out, Participant + "Testblock01/\n");
+  const struct {
+    const char* Env;
+    const char* Duration;
+    const char* Says;
+  } Fails[] = {
+      {"HRVLINK_FAULT=open ", "00:05", "sensor could not be opened"},
+      {"", "00:00", "from 00:01 to 59:59"},
+      {"", "  :  ", "from 00:01 to 59:59"},
+  };
+  for (const auto& F : Fails) {
+    SCOPED_TRACE(F.Duration);
+    const TRun R = Run("record --db '" + Db + "' --participant B --duration '" + F.Duration + "'",
+                       std::string("HRVLINK_SPEED=0 ") + F.Env);
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_NE(R.Err.find(F.Says), std::string::npos) << R.Err;
+    EXPECT_FALSE(fs::exists(Participant + "Testblock02")) << R.Err;
+  }
+  // 1 s holds fewer than 3 intervals: kept, but flagged as no full result.
+  const TRun Short = Run("record --db '" + Db + "' --participant B --duration 00:01",
+                         "HRVLINK_SPEED=0 HRVLINK_SEED=3 ");
+  EXPECT_EQ(Short.Exit, 1);
+  EXPECT_NE(Short.Err.find("marked aborted"), std::string::npos) << Short.Err;
+  TDB Check;
+  Check.Open(Db + "/");
+  ASSERT_TRUE(Check.Patient->First());
+  Check.Seance->SetParentID(Check.Patient->ID());
+  ASSERT_TRUE(Check.Seance->Find(Participant + "Testblock02/"));
+  EXPECT_EQ(Check.Seance->GetValue("Status"), "1");
+  EXPECT_EQ(Check.Seance->GetValue("Aborted"), "1");
+}
+
 // Beat times that no heartbeat has: every command that reads the markers fails with the file
 // and its record on stderr and prints no results; batch reports that row and goes on.
 TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {

@@ -1,11 +1,13 @@
 #include "shell/RemoteImport.h"
 
 #include "ShellFixtures.h"
+#include "shell/ListRules.h"
 #include "shell/NewExamination.h"
 #include "store/RecordText.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -106,7 +108,7 @@ TEST(RemoteImportTest, FirstExaminationReceivesTheTextAndOneIsCreatedWhenThereIs
   EXPECT_EQ(Back.Read("Note"), "a\r\nb"); // stored without escaping, so ^n reads as a break
 }
 
-TEST(NewExaminationTest, CreatedIncompleteAndCompleteOnlyWithSamples) {
+TEST(NewExaminationTest, CreatedIncompleteAndMarkedByHowTheRecordingEnded) {
   TTempDir T;
   const auto IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {}, {}}});
   TDB Db;
@@ -118,11 +120,49 @@ TEST(NewExaminationTest, CreatedIncompleteAndCompleteOnlyWithSamples) {
   EXPECT_EQ(InfoBytes(First), "Date=05-03-2010 14:07\r\n");
   EXPECT_EQ(CreateExamination(*Db.Seance, "", "05-03-2010 14:07"), "");
 
-  // An interruption before the first sample leaves it incomplete, to be resumed.
-  EXPECT_FALSE(FinishExamination(*Db.Seance, First, 0));
-  EXPECT_EQ(InfoBytes(First), "Date=05-03-2010 14:07\r\n");
-  EXPECT_TRUE(FinishExamination(*Db.Seance, First, 1));
-  EXPECT_EQ(InfoBytes(First), "Date=05-03-2010 14:07\r\nStatus=1\r\n");
+  // How each ending marks the record, one after another on the same examination (as when
+  // it is recorded again): samples, intervals, duration reached, write error.
+  const struct {
+    TRecordingResult Result;
+    TExaminationMark Mark;
+    const char* After; // the record's lines after the date
+  } Cases[] = {
+      // An interruption before the first sample leaves it as it was, to be resumed.
+      {{0, 0, false, 0}, TExaminationMark::Unchanged, ""},
+      {{153601, 350, true, 0}, TExaminationMark::Complete, "Status=1\r\n"},
+      // Cut short, or whole but with too few intervals: a stub, flagged.
+      {{1300, 1, false, 0}, TExaminationMark::Aborted, "Status=1\r\nAborted=1\r\n"},
+      {{153601, 350, true, 0}, TExaminationMark::Complete, "Status=1\r\n"},
+      {{1025, 2, true, 0}, TExaminationMark::Aborted, "Status=1\r\nAborted=1\r\n"},
+      {{153601, 3, true, 0}, TExaminationMark::Complete, "Status=1\r\n"},
+      // A file that failed: not complete, so that it is recorded again.
+      {{11776, 27, false, ENOSPC}, TExaminationMark::Incomplete, ""},
+      {{0, 0, false, ENOSPC}, TExaminationMark::Unchanged, ""},
+  };
+  for (const auto& C : Cases) {
+    const TRecordingResult& R = C.Result;
+    SCOPED_TRACE(std::to_string(R.ECGRecords) + " " + std::to_string(R.RRRecords));
+    EXPECT_EQ(FinishExamination(*Db.Seance, First, R), C.Mark);
+    EXPECT_EQ(InfoBytes(First), std::string("Date=05-03-2010 14:07\r\n") + C.After);
+  }
   EXPECT_EQ(InfoBytes(Second), "Date=05-03-2010 14:09\r\n"); // the other one is untouched
-  EXPECT_FALSE(FinishExamination(*Db.Seance, IDs[0] + "Testblock09/", 100));
+  EXPECT_EQ(FinishExamination(*Db.Seance, IDs[0] + "Testblock09/", {100, 5, true, 0}),
+            TExaminationMark::Unchanged);
+
+  // The list's captions.
+  TSeanceData S;
+  S.Date = "05-03-2010 14:07";
+  EXPECT_EQ(SeanceCaption(S), "Обследование от 05-03-2010 14:07 [не завершено]");
+  S.Status = "1";
+  EXPECT_EQ(SeanceCaption(S), "Обследование от 05-03-2010 14:07");
+  S.Aborted = true;
+  EXPECT_EQ(SeanceCaption(S), "Обследование от 05-03-2010 14:07 [прервано]");
+  S.Status.clear(); // a flag left from an earlier recording does not hide "not complete"
+  EXPECT_EQ(SeanceCaption(S), "Обследование от 05-03-2010 14:07 [не завершено]");
+
+  // An examination made for a recording that never began goes again, folder and all.
+  EXPECT_TRUE(DiscardExamination(*Db.Seance, Second));
+  EXPECT_FALSE(fs::exists(Second));
+  EXPECT_TRUE(fs::exists(First));
+  EXPECT_FALSE(DiscardExamination(*Db.Seance, Second));
 }

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 TfmSesDuration::TfmSesDuration(QWidget* Parent) : QDialog(Parent) {
@@ -30,7 +31,8 @@ TfmSesDuration::TfmSesDuration(QWidget* Parent) : QDialog(Parent) {
   B->addWidget(btnOk);
   B->addWidget(btnCancel);
   L->addLayout(B);
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnOk, &QPushButton::clicked, this, &TfmSesDuration::Continue);
+  Warn = [this](const QString& Text) { QMessageBox::warning(this, windowTitle(), Text); };
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(SESessionDuration, &QLineEdit::textEdited, this, &TfmSesDuration::DurationChanged);
 }
@@ -47,6 +49,16 @@ void TfmSesDuration::DurationChanged() {
   SESessionDuration->setText(ToQString(CapTimeText(FromQString(SESessionDuration->displayText()))));
   SESessionDuration->setCursorPosition(Cursor);
   FChanging = false;
+}
+
+void TfmSesDuration::Continue() {
+  if (TimeTextToSeconds(FieldText()) > 0) {
+    accept();
+    return;
+  }
+  Warn(QStringLiteral("Укажите длительность записи"));
+  SESessionDuration->setFocus();
+  SESessionDuration->setCursorPosition(0);
 }
 
 bool TfmSesDuration::Execute(std::string& Time) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 
 class TfmSesDuration : public QDialog {
@@ -11,8 +12,12 @@ class TfmSesDuration : public QDialog {
 public:
   explicit TfmSesDuration(QWidget* Parent = nullptr);
   // Shows the dialog (the field empty); on "Продолжить" Time := the field with blanks as
-  // "0" and the result is true; on "Отменить" false and Time is untouched.
+  // "0" and the result is true; on "Отменить" false and Time is untouched. An empty field
+  // or 00:00 is refused with "Укажите длительность записи" and the dialog stays open: it
+  // would record a single sample.
   bool Execute(std::string& Time);
+  // Tells the user why "Продолжить" was refused; tests replace it.
+  std::function<void(const QString& Text)> Warn;
   // The field's text as the rules leave it (blanks as "0", never more than 59:59).
   std::string FieldText() const;
 
@@ -21,5 +26,6 @@ public:
 
 private:
   void DurationChanged();
+  void Continue();
   bool FChanging = false;
 };

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -141,10 +142,20 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   L->addLayout(Bottom);
   SetStartButton(false);
   EnableThresholdEdits();
+  // No button of this window is pressed by Enter: in a settings field it would save the
+  // participant's settings, or start or stop the recording, without a word.
+  for (QPushButton* B : {sbStart, bSetup, sSpeedButton1})
+    B->setAutoDefault(false);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTickMs);
   connect(Timer1, &QTimer::timeout, this, &TfmTraining::Tick);
+  AskInterrupt = [this] {
+    QMessageBox Box(QMessageBox::Question, windowTitle(), QStringLiteral("Прервать запись?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    Box.setDefaultButton(QMessageBox::No);
+    return Box.exec() == QMessageBox::Yes;
+  };
   connect(sbStart, &QPushButton::clicked, this, [this] {
     if (!FLoop)
       return;
@@ -172,18 +183,10 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
       EditsToLoop();
       FLoop->ScaleChanged();
     });
+  // A detector value takes effect when its editing is finished: applied keystroke by
+  // keystroke, typing "120" would detect at 1 and 12 µV on the way, into the recording.
   for (QLineEdit* E : {edtAlgorithmThreshold, edtAlgorithmSkipTime})
-    connect(E, &QLineEdit::textChanged, this, [this] {
-      if (FUpdating || !FLoop)
-        return;
-      // A value typed by hand is a fixed one.
-      FUpdating = true;
-      cbAuto->setChecked(false);
-      FUpdating = false;
-      FLoop->AutoThreshold = false;
-      EditsToLoop();
-      FLoop->AlgorithmChanged();
-    });
+    connect(E, &QLineEdit::editingFinished, this, [this, E] { AlgorithmEdited(E); });
   connect(cbAuto, &QCheckBox::toggled, this, [this](bool On) {
     if (FUpdating || !FLoop)
       return;
@@ -258,7 +261,8 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
   lSignal->hide();
   FLoop->FilterSignal = true;
   FLoop->InvertSignal = false;
-  if (!FLoop->Execute(ID, TimeLimit))
+  FSensorFailed = !FLoop->Execute(ID, TimeLimit);
+  if (FSensorFailed)
     return false;
   LoopToEdits();
   Timer1->start();
@@ -304,7 +308,32 @@ void TfmTraining::Finish() {
     done(QDialog::Accepted);
 }
 
+bool TfmTraining::MayInterrupt() {
+  if (!FLoop || !FLoop->IsOpen() || !FLoop->IsRecorded())
+    return true;
+  // The recording goes on while the question is shown; it may reach its end meanwhile.
+  const bool Interrupt = AskInterrupt();
+  return Interrupt || !FLoop->IsOpen();
+}
+
+void TfmTraining::AlgorithmEdited(QLineEdit* Edit) {
+  if (FUpdating || !FLoop || !Edit->isModified())
+    return;
+  Edit->setModified(false);
+  // A value typed by hand is a fixed one.
+  FUpdating = true;
+  cbAuto->setChecked(false);
+  FUpdating = false;
+  FLoop->AutoThreshold = false;
+  EditsToLoop();
+  FLoop->AlgorithmChanged();
+}
+
 void TfmTraining::closeEvent(QCloseEvent* E) {
+  if (!MayInterrupt()) {
+    E->ignore();
+    return;
+  }
   Timer1->stop();
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
@@ -312,6 +341,8 @@ void TfmTraining::closeEvent(QCloseEvent* E) {
 }
 
 void TfmTraining::reject() {
+  if (!MayInterrupt())
+    return;
   Finish();
   QDialog::reject();
 }
@@ -357,8 +388,11 @@ void TfmTraining::SetTimeAxis(double Min, double Max) {
 
 void TfmTraining::SetAlgorithmTexts(const std::string& Threshold, const std::string& SkipTime) {
   FUpdating = true;
-  edtAlgorithmThreshold->setText(ToQString(Threshold));
-  edtAlgorithmSkipTime->setText(ToQString(SkipTime));
+  // A value being typed is left alone until its editing is finished.
+  if (!edtAlgorithmThreshold->isModified())
+    edtAlgorithmThreshold->setText(ToQString(Threshold));
+  if (!edtAlgorithmSkipTime->isModified())
+    edtAlgorithmSkipTime->setText(ToQString(SkipTime));
   FUpdating = false;
 }
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 class TDBObject;
@@ -46,6 +47,11 @@ public:
   void EndRecording() { Finish(); }
   // Samples stopped arriving while the window shows (device time stands still).
   bool SignalLost() const { return FSignalLost; }
+  // The latest Execute or Open found no sensor: nothing was shown or recorded.
+  bool SensorFailed() const { return FSensorFailed; }
+  // Asked before Esc or the close box interrupt a recording ("Прервать запись?"); true
+  // interrupts. Tests replace it.
+  std::function<bool()> AskInterrupt;
 
   QPushButton *sbStart = nullptr, *bSetup = nullptr, *sSpeedButton1 = nullptr;
   QProgressBar* gTime = nullptr;
@@ -87,6 +93,10 @@ protected:
 private:
   void Tick();
   void Finish();
+  // True when the window may close now: not recording, or the user agreed to interrupt.
+  bool MayInterrupt();
+  // A detector edit's value was typed and its editing finished (Enter or focus out).
+  void AlgorithmEdited(QLineEdit* Edit);
   void EditsToLoop();
   void LoopToEdits();
   // The threshold edits are enabled for the threshold detector only.
@@ -99,6 +109,7 @@ private:
   bool FUpdating = false;
   bool FInTick = false;
   bool FSignalLost = false;
+  bool FSensorFailed = false;
   QElapsedTimer FSinceSample; // real time since a sample last arrived
   int FLastWritten = -1;      // set when a tick put a sample on the chart
 };

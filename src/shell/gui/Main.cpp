@@ -540,12 +540,7 @@ void TfmMain::CreateRightPanel() {
       new QPushButton(ActionImage(2), QStringLiteral("Начать обследование      "), TabSheet2);
   sBitBtn5->setObjectName(QStringLiteral("sBitBtn5"));
   sBitBtn5->setIconSize(QSize(30, 30));
-  connect(sBitBtn5, &QPushButton::clicked, this, [this] {
-    if (const TSeanceData* S = FocusedSeance()) {
-      const TSeanceData Copy = *S; // the list is refilled during the recording step
-      StartExamination(&Copy);
-    }
-  });
+  connect(sBitBtn5, &QPushButton::clicked, this, &TfmMain::RecordFocusedExamination);
   L2->addStretch(1);
   L2->addWidget(Text);
   L2->addSpacing(16);
@@ -557,6 +552,27 @@ void TfmMain::CreateRightPanel() {
   TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
   auto* L3 = new QVBoxLayout(TabSheet3);
   L3->setContentsMargins(2, 2, 2, 2);
+  // Above the results of an examination whose recording was cut short: they come from a
+  // stub, and the recording can be made again.
+  pAborted = new QFrame(TabSheet3);
+  pAborted->setObjectName(QStringLiteral("pAborted"));
+  pAborted->setFrameShape(QFrame::StyledPanel);
+  auto* LA = new QHBoxLayout(pAborted);
+  auto* AbortedText = new QLabel(
+      QStringLiteral(
+          "Запись этого обследования прервана или слишком коротка: результаты неполные."),
+      pAborted);
+  AbortedText->setObjectName(QStringLiteral("lAborted"));
+  QFont AF = AbortedText->font();
+  AF.setBold(true);
+  AbortedText->setFont(AF);
+  sbRecordAgain = new QPushButton(ActionImage(2), QStringLiteral("Начать обследование"), pAborted);
+  sbRecordAgain->setObjectName(QStringLiteral("sbRecordAgain"));
+  connect(sbRecordAgain, &QPushButton::clicked, this, &TfmMain::RecordFocusedExamination);
+  LA->addWidget(AbortedText, 1);
+  LA->addWidget(sbRecordAgain);
+  pAborted->hide();
+  L3->addWidget(pAborted);
   pcResults = new QTabWidget(TabSheet3);
   pcResults->setObjectName(QStringLiteral("pcResults"));
   L3->addWidget(pcResults);
@@ -811,6 +827,9 @@ void TfmMain::ActionList1Update() {
     PageControl1->setTabVisible(I2, Incomplete);
   if (PageControl1->isTabVisible(I3) != Complete)
     PageControl1->setTabVisible(I3, Complete);
+  const bool Aborted = Seance && IsSeanceAborted(*Seance);
+  if (pAborted->isVisibleTo(TabSheet3) != Aborted)
+    pAborted->setVisible(Aborted);
   ActPatientDel->setEnabled(HasPatient);
   ActSeanceDel->setEnabled(Seance != nullptr);
 }
@@ -1198,6 +1217,13 @@ void TfmMain::ActSeanceAddExecute() {
   StartExamination(nullptr);
 }
 
+void TfmMain::RecordFocusedExamination() {
+  if (const TSeanceData* S = FocusedSeance()) {
+    const TSeanceData Copy = *S; // the list is refilled during the recording step
+    StartExamination(&Copy);
+  }
+}
+
 bool TfmMain::StartExamination(const TSeanceData* Existing) {
   TTVNode* P = FocusedPatient();
   if (!P)
@@ -1224,11 +1250,23 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
   Database.Patient->SetParentID("");
   Database.Patient->Find(PatientID);
   Record(ID, Time);
-  const int Written = fmTraining->Loop() ? fmTraining->Loop()->ECGRecordsWritten() : 0;
+  if (!Existing && fmTraining->SensorFailed()) {
+    // Nothing began: the examination made for it goes again (the warning was shown).
+    DiscardExamination(*Database.Seance, ID);
+    return false;
+  }
+  const TRecordingResult Result =
+      fmTraining->Loop() ? fmTraining->Loop()->Result() : TRecordingResult{};
+  const int Written = Result.ECGRecords;
   try {
-    FinishExamination(*Database.Seance, ID, Written);
+    FinishExamination(*Database.Seance, ID, Result);
   } catch (const std::exception& Ex) {
-    ShowError(QStringLiteral("Запись сохранена, но обследование не отмечено завершённым:\n%1")
+    // After a failed write the recording has said what happened; the record may still
+    // say what it said before.
+    ShowError((ExaminationMarkOf(Result) == TExaminationMark::Incomplete
+                   ? QStringLiteral("Не удалось сохранить состояние обследования:\n%1")
+                   : QStringLiteral("Запись сохранена, но обследование не отмечено "
+                                    "завершённым:\n%1"))
                   .arg(ToQString(ExceptionText(Ex))));
   }
   if (FClosing)

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -97,6 +98,9 @@ public:
   QTabWidget* PageControl1 = nullptr;
   QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
   QPushButton* sBitBtn5 = nullptr;
+  // Over the results of an aborted examination: the note and "Начать обследование".
+  QFrame* pAborted = nullptr;
+  QPushButton* sbRecordAgain = nullptr;
   QTabWidget* pcResults = nullptr;
   QWidget *tsECG = nullptr, *sTabSheet5 = nullptr, *sTabSheet2 = nullptr, *sTabSheet3 = nullptr,
           *tsAurKesan = nullptr, *tsDiet = nullptr, *tsConclusion = nullptr,
@@ -153,6 +157,8 @@ public:
   // The examination-start step: asks the duration, creates the examination (or records
   // into Existing), records it and shows it. False when nothing was recorded.
   bool StartExamination(const TSeanceData* Existing);
+  // "Начать обследование": the focused examination is recorded again.
+  void RecordFocusedExamination();
   void tbPatientAddFromTextClick();
   // The import itself, after the text window: Text becomes the examination record of the
   // participant "REMOTE". False (after telling the user) when the text was refused.

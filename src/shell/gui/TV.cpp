@@ -319,6 +319,7 @@ TTVNode* TCourseTV::AddSeance(const TSeanceData& SeanceData) {
   D->ID = SeanceData.ID;
   D->Date = SeanceData.Date;
   D->Status = SeanceData.Status;
+  D->Aborted = SeanceData.Aborted;
   D->DataType = SeanceData.DataType;
   return N;
 }
@@ -335,10 +336,7 @@ TTVNode* TCourseTV::FindByID(const std::string& ID) const {
 }
 
 QString TCourseTV::GetCaption(const TSeanceData& Data) {
-  QString S = QStringLiteral("Обследование от ") + ToQString(Data.Date);
-  if (!IsSeanceComplete(Data))
-    S += QStringLiteral(" [не завершено]");
-  return S;
+  return ToQString(SeanceCaption(Data));
 }
 
 int TCourseTV::ImageIndex(const TSeanceData& Data) {

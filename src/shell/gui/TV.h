@@ -129,7 +129,8 @@ public:
   TSeanceData* GetSeanceData(const TTVNode* Node) const;
   TTVNode* GetSeanceNode(TTVNode* Node) const { return Node; }
   TTVNode* FindByID(const std::string& ID) const;
-  // "Обследование от " + Date, and " [не завершено]" when not complete.
+  // "Обследование от " + Date, and " [не завершено]" when not complete, " [прервано]" when
+  // its recording was cut short.
   static QString GetCaption(const TSeanceData& Data);
   // 7 when not complete; DataType + 8 when complete.
   static int ImageIndex(const TSeanceData& Data);

@@ -60,6 +60,8 @@ struct TRecordingFlow : ::testing::Test {
       Time = Duration;
       return true;
     };
+    // Closing the recording window while it records asks first; here the answer is yes.
+    W->fmTraining->AskInterrupt = [] { return true; };
     W->resize(1200, 800);
     W->show();
     W->FormShow();
@@ -171,14 +173,19 @@ TEST_F(TRecordingFlow, SensorThatCannotOpenOrStartIsReportedAndTheWindowStaysClo
     W->show();
     W->FormShow();
     W->fcTV->FinishTransition();
-    W->ActSeanceAdd->trigger();
-    EXPECT_FALSE(W->fmTraining->isVisible());
-    ASSERT_FALSE(Reported.empty());
-    EXPECT_NE(Reported.back().indexOf(QStringLiteral("Не удалось проинициализировать устройство")),
-              -1);
-    ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
-    EXPECT_EQ(Info(IDs[0] + "Testblock01/", "Status"), "");
-    EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01/ECG.bfd"));
+    // Every attempt is told, and none leaves an examination behind.
+    for (int Attempt = 0; Attempt < 3; ++Attempt) {
+      W->ActSeanceAdd->trigger();
+      EXPECT_FALSE(W->fmTraining->isVisible());
+      ASSERT_FALSE(Reported.empty());
+      EXPECT_NE(
+          Reported.back().indexOf(QStringLiteral("Не удалось проинициализировать устройство")), -1);
+    }
+    EXPECT_EQ(Reported.size(), 3u);
+    EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
+    EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01"));
+    W->FillCourse();
+    EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
     W.reset();
   }
 }
@@ -507,4 +514,203 @@ TEST_F(TRecordingWindow, DetectorChoiceEnablesTheThresholdEditsAndIsSaved) {
   TRecordText Patient;
   Patient.LoadFromFile(fs::path(IDs[0]) / "Info.txt");
   EXPECT_EQ(Patient.Read("Training.Algorithm.Detector"), "threshold");
+}
+
+TEST(SesDurationTest, AnEmptyOrZeroDurationIsRefused) {
+  TfmSesDuration D;
+  std::vector<QString> Warned;
+  D.Warn = [&](const QString& Text) { Warned.push_back(Text); };
+  std::vector<bool> ShownAfterOk;
+  QTimer::singleShot(0, [&] {
+    D.btnOk->click(); // nothing typed
+    ShownAfterOk.push_back(D.isVisible());
+    QTest::keyClicks(D.SESessionDuration, "0000");
+    QTest::keyClick(D.SESessionDuration, Qt::Key_Return); // Enter presses "Продолжить"
+    ShownAfterOk.push_back(D.isVisible());
+    D.SESessionDuration->setCursorPosition(0);
+    QTest::keyClicks(D.SESessionDuration, "0005");
+    D.btnOk->click();
+  });
+  std::string Time = "unchanged";
+  ASSERT_TRUE(D.Execute(Time));
+  EXPECT_EQ(Time, "00:05");
+  EXPECT_EQ(Warned, (std::vector<QString>(2, QStringLiteral("Укажите длительность записи"))));
+  EXPECT_EQ(ShownAfterOk, (std::vector<bool>{true, true}));
+}
+
+// Esc and the close box ask before they interrupt a recording; an interrupted recording is
+// flagged in its record and in the list, and "Начать обследование" over its results records
+// it again.
+TEST_F(TRecordingFlow, InterruptingAsksFirstAndTheStubIsFlaggedAndRecordedAgain) {
+  Open({{"Анна", "W", {}, {}}});
+  Duration = "05:00";
+  TfmTraining& R = *W->fmTraining;
+  std::vector<bool> Answers = {false, false, true}; // Esc: no; close box: no, then yes
+  int Asked = 0;
+  R.AskInterrupt = [&] { return Answers.at(Asked++); };
+  // While it only watches, Esc closes without a question.
+  W->Database.Patient->Find(IDs[0]);
+  ASSERT_TRUE(R.Open(IDs[0] + "Watch/", "00:10"));
+  R.show();
+  QTest::keyClick(&R, Qt::Key_Escape);
+  EXPECT_FALSE(R.Loop()->IsOpen());
+  EXPECT_EQ(Asked, 0);
+
+  PressStart();
+  QTimer Poll;
+  int Step = 0;
+  std::vector<bool> OpenAfter;
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    if (!R.Loop() || R.Loop()->ECGRecordsWritten() < 512 * (Step + 1))
+      return;
+    ++Step;
+    if (Step == 1)
+      QTest::keyClick(&R, Qt::Key_Escape);
+    else
+      R.close();
+    OpenAfter.push_back(R.Loop()->IsOpen());
+    if (Step == 3)
+      Poll.stop();
+  });
+  Poll.start(20);
+  W->ActSeanceAdd->trigger();
+  EXPECT_EQ(Asked, 3);
+  EXPECT_EQ(OpenAfter, (std::vector<bool>{true, true, false}));
+  const std::string Exam = IDs[0] + "Testblock01/";
+  const int Written = R.Loop()->ECGRecordsWritten();
+  EXPECT_GE(Written, 512 * 3);
+  EXPECT_LT(Written, 512 * 300);
+  EXPECT_EQ(Info(Exam, "Status"), "1");
+  EXPECT_EQ(Info(Exam, "Aborted"), "1");
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+  EXPECT_EQ(W->CourseTV->NodeText(W->CourseTV->GetFirst()),
+            QStringLiteral("Обследование от %1 [прервано]")
+                .arg(QString::fromStdString(Info(Exam, "Date"))));
+  W->ActionList1Update();
+  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3); // its results are shown...
+  EXPECT_TRUE(W->pAborted->isVisibleTo(W->TabSheet3));       // ...under the note
+
+  // Recorded again, to its end (long enough to hold 3 intervals).
+  Duration = "00:05";
+  PressStart();
+  W->sbRecordAgain->click();
+  EXPECT_EQ(Asked, 3);
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+  EXPECT_EQ(R.Loop()->ECGRecordsWritten(), 5 * 512 + 1);
+  EXPECT_EQ(Info(Exam, "Status"), "1");
+  EXPECT_EQ(Info(Exam, "Aborted"), "");
+  EXPECT_FALSE(W->CourseTV->NodeText(W->CourseTV->GetFirst()).endsWith(QLatin1String("]")));
+  W->ActionList1Update();
+  EXPECT_FALSE(W->pAborted->isVisibleTo(W->TabSheet3));
+}
+
+// A full disk during a recording stops it and says why; the examination stays incomplete,
+// with both files ending together, and is recorded again once there is room.
+TEST_F(TRecordingFlow, AFullDiskStopsTheRecordingAndLeavesItToRecordAgain) {
+  Open({{"Анна", "W", {}, {}}});
+  Duration = "01:00";
+  struct TFullDisk {
+    explicit TFullDisk(long long Bytes) { SetSignalDiskSpaceForTesting(Bytes); }
+    ~TFullDisk() { SetSignalDiskSpaceForTesting(-1); }
+  };
+  {
+    TFullDisk Disk(8 * 512 * 10); // about 10 s of samples and beats
+    PressStart();
+    W->ActSeanceAdd->trigger();
+  }
+  const std::string Exam = IDs[0] + "Testblock01/";
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_NE(Reported[0].indexOf(QStringLiteral("нет места на диске")), -1)
+      << FromQString(Reported[0]);
+  EXPECT_NE(Reported[0].indexOf(QStringLiteral("Запись остановлена")), -1);
+  EXPECT_FALSE(W->fmTraining->isVisible());
+  EXPECT_EQ(Info(Exam, "Status"), "");
+  const TWrittenECG E = ReadWrittenECG(Exam);
+  ASSERT_TRUE(E.Readable);
+  EXPECT_GT(E.Times.size(), 512u * 9);
+  EXPECT_LT(E.Times.size(), 512u * 10);
+  float LastBeat = 0;
+  {
+    TSignalFileHolder RR(OpenSignalFile(Exam + "RR.bfd")); // let go before it is recorded again
+    ASSERT_TRUE(RR);
+    ASSERT_GT(RR->Count, 5);
+    LastBeat = SignalRecordAt(*RR, RR->Count - 1).First;
+  }
+  EXPECT_LE(LastBeat, E.Times.back());
+  EXPECT_LT(E.Times.back() - LastBeat, 1.5f);
+  EXPECT_TRUE(
+      W->CourseTV->NodeText(W->CourseTV->GetFirst()).endsWith(QStringLiteral(" [не завершено]")));
+  W->ActionList1Update();
+  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet2);
+
+  Duration = "00:05";
+  PressStart();
+  W->sBitBtn5->click();
+  EXPECT_EQ(Reported.size(), 1u) << FromQString(Reported.back());
+  EXPECT_EQ(Info(Exam, "Status"), "1");
+  EXPECT_EQ(Info(Exam, "Aborted"), "");
+  EXPECT_EQ(ReadWrittenECG(Exam).Times.size(), 5u * 512 + 1);
+}
+
+// Enter in a settings field presses no button, and a detector value takes effect when its
+// editing is finished, never below its minimum.
+TEST_F(TRecordingWindow, SettingsFieldsApplyWhenFinishedAndEnterPressesNoButton) {
+  Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+  const std::string PatientInfo = ReadBytes(fs::path(IDs[0]) / "Info.txt");
+  W->Database.Patient->Find(IDs[0]);
+  TfmTraining& R = *W->fmTraining;
+  ASSERT_TRUE(R.Open(IDs[0] + "Testblock01/", "01:00"));
+  R.show();
+  R.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&R));
+  int Saved = 0;
+  QObject::connect(R.sSpeedButton1, &QPushButton::clicked, [&] { ++Saved; });
+  // The edits belong to the threshold detector.
+  R.cbDetector->setCurrentIndex(R.cbDetector->findText(QStringLiteral("Порог")));
+  R.cbAuto->setChecked(false); // the values shown become the fixed ones
+
+  struct TTyping {
+    QLineEdit* Edit;
+    const char* Text;
+    bool ByEnter; // else by moving the focus on
+    float Used;   // µV or ms, once finished
+    QString Shown;
+  };
+  const TTyping Cases[] = {
+      {R.edtAlgorithmThreshold, "120", true, 120, QStringLiteral("120")},
+      {R.edtAlgorithmThreshold, "1", true, 10, QStringLiteral("10")},
+      {R.edtAlgorithmSkipTime, "50", false, 200, QStringLiteral("200")},
+      {R.edtAlgorithmSkipTime, "350", true, 350, QStringLiteral("350")},
+  };
+  auto InUse = [&](QLineEdit* E) {
+    return E == R.edtAlgorithmThreshold ? R.Loop()->ThresholdInUse() : R.Loop()->SkipTimeInUse();
+  };
+  for (const TTyping& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    C.Edit->setFocus();
+    C.Edit->selectAll();
+    const float Before = InUse(C.Edit);
+    for (const char* K = C.Text; *K; ++K) {
+      QTest::keyClicks(C.Edit, QString(QLatin1Char(*K)));
+      QTest::qWait(150); // ticks run while typing
+      EXPECT_FLOAT_EQ(InUse(C.Edit), Before);
+    }
+    if (C.ByEnter)
+      QTest::keyClick(C.Edit, Qt::Key_Return);
+    else
+      R.edtScaleInterval->setFocus();
+    EXPECT_FLOAT_EQ(InUse(C.Edit), C.Used);
+    EXPECT_EQ(C.Edit->text(), C.Shown);
+  }
+  EXPECT_EQ(Saved, 0);
+  EXPECT_EQ(ReadBytes(fs::path(IDs[0]) / "Info.txt"), PatientInfo);
+  EXPECT_TRUE(R.Loop()->IsOpen());      // Enter neither closed the window...
+  EXPECT_FALSE(R.Loop()->IsRecorded()); // ...nor started the recording
+  EXPECT_FALSE(R.sbStart->isDefault());
+  R.sSpeedButton1->click();
+  TRecordText Patient;
+  Patient.LoadFromFile(fs::path(IDs[0]) / "Info.txt");
+  EXPECT_EQ(Patient.Read("Training.Algorithm.Threshold"), "10");
+  EXPECT_EQ(Patient.Read("Training.Algorithm.SkipTime"), "350");
+  R.close();
 }
