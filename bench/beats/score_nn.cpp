@@ -226,10 +226,16 @@ int main(int Argc, char** Argv) {
                   "", Conf.NNExcluded, Conf.NN, Conf.OtherKept, Conf.Other);
       continue;
     }
+    // The whole record and no more: a replay that ends before the duration is an interrupted
+    // recording, which the program flags as aborted.
+    const auto Seconds = fs::file_size(F) / 4 / 512;
+    char Duration[16];
+    std::snprintf(Duration, sizeof Duration, "%02u:%02u", unsigned(Seconds / 60),
+                  unsigned(Seconds % 60));
     const std::string Record = "HRVLINK_REPLAY=" + Quote(F.string()) +
                                " HRVLINK_REPLAY_LOOP=0 HRVLINK_SPEED=0 " + Quote(Cli) +
                                " record --db " + Quote((Work / "DB").string()) + " --participant " +
-                               Quote(Name) + " --duration 40:00 2>/dev/null";
+                               Quote(Name) + " --duration " + Duration + " 2>/dev/null";
     std::string Exam = RunOut(Record);
     while (!Exam.empty() && (Exam.back() == '\n' || Exam.back() == '\r'))
       Exam.pop_back();
