@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -156,10 +157,11 @@ BENCHMARK(BM_FloorRead10000InfoFiles)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_SwitchParticipant(benchmark::State& State) {
   auto W = StartMain(LargeDb());
+  const auto* Name = W->findChild<QLineEdit*>(QStringLiteral("ENickName"));
   int i = 0;
   for (auto _ : State) {
     W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(++i % 2));
-    benchmark::DoNotOptimize(W->ENickName->text());
+    benchmark::DoNotOptimize(Name->text());
   }
 }
 BENCHMARK(BM_SwitchParticipant)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -158,13 +158,13 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   W->ActPatientAdd->trigger();
   Settle();
   ASSERT_EQ(W->PatientTV->RootNodeCount(), 1);
-  Retype(W->ENickName, QStringLiteral("Смирнова Ольга"));
-  Retype(W->ESurname, QStringLiteral("Смирнова"));
-  Retype(W->EAge, QStringLiteral("47"));
-  Retype(W->EOccupation, QStringLiteral("бухгалтер"));
-  QTest::mouseClick(W->sRadioButton2, Qt::LeftButton);
-  Retype(W->EAntro1, QStringLiteral("164"));
-  Retype(W->EAntro5, QStringLiteral("62"));
+  Retype(CardEdit(*W, "ENickName"), QStringLiteral("Смирнова Ольга"));
+  Retype(CardEdit(*W, "ESurname"), QStringLiteral("Смирнова"));
+  Retype(CardEdit(*W, "EAge"), QStringLiteral("47"));
+  Retype(CardEdit(*W, "EOccupation"), QStringLiteral("бухгалтер"));
+  QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
+  Retype(CardEdit(*W, "EAntro1"), QStringLiteral("164"));
+  Retype(CardEdit(*W, "EAntro5"), QStringLiteral("62"));
   ASSERT_TRUE(W->SaveChanges());
   const std::string Person = Db + "DATA/Student0001_Смирнова Ольга/";
   ASSERT_TRUE(fs::is_directory(Person)) << "the folder follows the identifier";
@@ -335,10 +335,10 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   TTVNode* Node = W->PatientTV->FindByCaption("Смирнова Ольга");
   ASSERT_NE(Node, nullptr);
   ClickNode(W->PatientTV, Node);
-  EXPECT_EQ(W->ESurname->text(), QStringLiteral("Смирнова"));
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("47"));
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
-  EXPECT_EQ(W->EAntro1->text(), QStringLiteral("164"));
+  EXPECT_EQ(CardEdit(*W, "ESurname")->text(), QStringLiteral("Смирнова"));
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("47"));
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
+  EXPECT_EQ(CardEdit(*W, "EAntro1")->text(), QStringLiteral("164"));
   ClickNode(W->PatientTV, Node, true);
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   ClickNode(W->CourseTV, W->CourseTV->GetFirst());
@@ -363,8 +363,8 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   EXPECT_EQ(ReadBytes(Remote + "Info.txt"),
             "SEX=M\r\nAge=52\r\nDate=02-03-2026 11:15\r\nStatus=1\r\n");
   EXPECT_EQ(W->Selection->Current().ExamID, Remote);
-  EXPECT_TRUE(W->sRadioButton1->isChecked());
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("52"));
+  EXPECT_TRUE(CardSex(*W, true)->isChecked());
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("52"));
   W->close();
   W.reset();
   // The first participant's files are untouched by the import and the second close.

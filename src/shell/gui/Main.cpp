@@ -19,6 +19,7 @@
 #include "shell/gui/AboutForm.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Icons.h"
+#include "shell/gui/PatientCard.h"
 #include "shell/gui/SetupSkin.h"
 #include "shell/gui/TextInput.h"
 
@@ -46,7 +47,6 @@ namespace {
 const QString kShowSeancesHint =
     QStringLiteral("Показать список обследований\r\nдля указанного участника");
 const QString kShowPatientsHint = QStringLiteral("Показать список участников");
-constexpr int kMaxCardText = 128;
 constexpr int kTransitionMs = 500;
 } // namespace
 
@@ -145,9 +145,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   tsECG->layout()->addWidget(fmSignalsView);
   fmSignalsView->ParticipantProvider = [this] {
     TFrameParticipant P;
-    const TCardValues C = CardValues();
-    P.Name = FromQString(ENickName->text());
-    P.Surname = FromQString(ESurname->text());
+    const TCardValues C = Card->Values();
+    P.Name = FromQString(Card->Name());
+    P.Surname = FromQString(Card->Surname());
     P.Sex = C.Sex;
     P.Age = C.Age;
     P.Body = C.Body;
@@ -176,7 +176,7 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
         FResultsView->SessionID() == Selection->Current().ExamID)
       Selection->ResultsChanged();
   });
-  Selection->CardValues = [this] { return CardValues(); };
+  Selection->CardValues = [this] { return Card->Values(); };
   Selection->AddObserver(this);
 
   // The recommendation workbook; a workbook that cannot be read leaves the pages empty.
@@ -195,16 +195,12 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   // The conclusion document follows the selection after the pages it takes pieces from.
   Conclusion = new TConclusionPage(Tables, Pages, reObrazJizni, tsConclusion);
   tsConclusion->layout()->addWidget(Conclusion);
-  Conclusion->Participant = [this] { return TParticipantText{ESurname->text(), EAge->text()}; };
+  Conclusion->Participant = [this] { return TParticipantText{Card->Surname(), Card->Age()}; };
   Conclusion->ResultsAvailable = [this] {
     return Selection->ResultsView() && Selection->ResultsView()->Factors().has_value();
   };
   Conclusion->Report = [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); };
   Selection->AddObserver(Conclusion);
-
-  for (const char* Size : {"44", "46", "48", "50", "52", "54"})
-    EAntro3_W->addItem(QLatin1String(Size));
-  EAntro3_W->setCurrentIndex(-1);
 
   PageControl1->setCurrentIndex(0);
   pcResults->setCurrentIndex(0);
@@ -373,156 +369,13 @@ void TfmMain::CreateLeftPanel() {
   connect(sbPatientView, &QToolButton::clicked, this, &TfmMain::sbPatientViewClick);
 }
 
-static QLineEdit* CardEdit(QWidget* Parent, const char* Name) {
-  auto* E = new QLineEdit(Parent);
-  E->setObjectName(QLatin1String(Name));
-  E->setMaxLength(kMaxCardText);
-  return E;
-}
-
-QWidget* TfmMain::CreateCard() {
-  auto* Page = new QWidget;
-  auto* L = new QVBoxLayout(Page);
-  L->setContentsMargins(0, 0, 0, 0);
-  L->setSpacing(0);
-
-  Panel8 = new QWidget(Page);
-  Panel8->setObjectName(QStringLiteral("Panel8"));
-  Panel8->setAttribute(Qt::WA_StyledBackground);
-  auto* Top = new QHBoxLayout(Panel8);
-  Top->setContentsMargins(4, 8, 12, 8);
-  auto* NickLabel = new QLabel(QStringLiteral("  Идентификатор"), Panel8);
-  NickLabel->setObjectName(QStringLiteral("LNickName"));
-  NickLabel->setMinimumWidth(150);
-  ENickName = CardEdit(Panel8, "ENickName");
-  QFont Big = ENickName->font();
-  Big.setPointSizeF(Big.pointSizeF() * 1.25);
-  Big.setBold(true);
-  ENickName->setFont(Big);
-  Top->addWidget(NickLabel);
-  Top->addWidget(ENickName, 1);
-  L->addWidget(Panel8);
-
-  PPatientgeneralInfo = new QWidget(Page);
-  PPatientgeneralInfo->setObjectName(QStringLiteral("PPatientgeneralInfo"));
-  auto* G = new QGridLayout(PPatientgeneralInfo);
-  G->setContentsMargins(4, 10, 12, 10);
-  G->setHorizontalSpacing(8);
-  G->setVerticalSpacing(6);
-  int Row = 0;
-  QLabel* SurnameLabel = nullptr;
-  auto AddRow = [&](const QString& Caption, QWidget* W, QLabel** LabelOut = nullptr) {
-    auto* Lb = new QLabel(Caption, PPatientgeneralInfo);
-    Lb->setMinimumWidth(150);
-    G->addWidget(Lb, Row, 0);
-    G->addWidget(W, Row, 1, 1, 3);
-    ++Row;
-    if (LabelOut)
-      *LabelOut = Lb;
-    return Lb;
-  };
-  ESurname = CardEdit(PPatientgeneralInfo, "ESurname");
-  AddRow(QStringLiteral("  Фамилия"), ESurname, &SurnameLabel);
-  EAge = CardEdit(PPatientgeneralInfo, "EAge");
-  EAge->setMaximumWidth(120);
-  AddRow(QStringLiteral("  Возраст"), EAge);
-  EAddress = CardEdit(PPatientgeneralInfo, "EAddress");
-  AddRow(QStringLiteral("  Адрес"), EAddress);
-  EPhone = CardEdit(PPatientgeneralInfo, "EPhone");
-  AddRow(QStringLiteral("  Телефон"), EPhone);
-  EEducation = CardEdit(PPatientgeneralInfo, "EEducation");
-  AddRow(QStringLiteral("  Образование"), EEducation);
-  EOccupation = CardEdit(PPatientgeneralInfo, "EOccupation");
-  AddRow(QStringLiteral("  Профессия"), EOccupation);
-  EJob = CardEdit(PPatientgeneralInfo, "EJob");
-  AddRow(QStringLiteral("  Место работы"), EJob);
-
-  auto* SexBox = new QWidget(PPatientgeneralInfo);
-  auto* SexL = new QHBoxLayout(SexBox);
-  SexL->setContentsMargins(0, 0, 0, 0);
-  sRadioButton1 = new QRadioButton(QStringLiteral("мужской"), SexBox);
-  sRadioButton1->setObjectName(QStringLiteral("sRadioButton1"));
-  sRadioButton2 = new QRadioButton(QStringLiteral("женский"), SexBox);
-  sRadioButton2->setObjectName(QStringLiteral("sRadioButton2"));
-  // Both may be unchecked (sex not known); the handler keeps them exclusive.
-  sRadioButton1->setAutoExclusive(false);
-  sRadioButton2->setAutoExclusive(false);
-  SexL->addWidget(sRadioButton1);
-  SexL->addWidget(sRadioButton2);
-  SexL->addStretch(1);
-  AddRow(QStringLiteral("  Пол"), SexBox);
-
-  bAnamnez = new QPushButton(QStringLiteral("Анамнестическая карточка"), PPatientgeneralInfo);
-  bAnamnez->setObjectName(QStringLiteral("bAnamnez"));
-  G->addWidget(bAnamnez, Row++, 1, Qt::AlignLeft);
-
-  auto* Antro = new QLabel(QStringLiteral("<b>Антропометрические данные</b>"), PPatientgeneralInfo);
-  G->addWidget(Antro, Row++, 0, 1, 4);
-  auto* Number = new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^\\d{0,3}([.,]\\d{0,2})?$")), this);
-  auto Spin = [&](const char* Name) {
-    QLineEdit* E = CardEdit(PPatientgeneralInfo, Name);
-    E->setValidator(Number);
-    E->setMaximumWidth(120);
-    return E;
-  };
-  EAntro1 = Spin("EAntro1");
-  AddRow(QStringLiteral("Рост, см"), EAntro1);
-  EAntro5 = Spin("EAntro5");
-  AddRow(QStringLiteral("Вес, кг"), EAntro5);
-  // Measurements the card keeps but does not show.
-  EAntro2 = Spin("EAntro2");
-  AddRow(QStringLiteral("Размах рук, см"), EAntro2)->hide();
-  EAntro2->hide();
-  EAntro4 = Spin("EAntro4");
-  AddRow(QStringLiteral("Расстояние между зрачками, мм"), EAntro4)->hide();
-  EAntro4->hide();
-  EAntro3_M = Spin("EAntro3_M");
-  AddRow(QStringLiteral("Размах плеч, см"), EAntro3_M)->hide();
-  EAntro3_M->hide();
-  EAntro3_W = new QComboBox(PPatientgeneralInfo);
-  EAntro3_W->setObjectName(QStringLiteral("EAntro3_W"));
-  EAntro3_W->setEditable(true); // keeps whatever size the record holds
-  AddRow(QStringLiteral("Размер одежды"), EAntro3_W)->hide();
-  EAntro3_W->hide();
-  G->setColumnStretch(1, 1);
-  G->setColumnStretch(3, 2);
-  G->setRowStretch(Row, 1);
-  L->addWidget(PPatientgeneralInfo, 1);
-
-  // Every card control marks the participant modified; the weight too (otherwise a weight
-  // typed alone would never be saved).
-  for (QLineEdit* E : {ENickName, ESurname, EAge, EAddress, EPhone, EEducation, EOccupation, EJob,
-                       EAntro1, EAntro2, EAntro3_M, EAntro4, EAntro5})
-    connect(E, &QLineEdit::textChanged, this, [this, E] { PatientInfoChange(E); });
-  connect(EAntro3_W, &QComboBox::currentTextChanged, this,
-          [this] { PatientInfoChange(EAntro3_W); });
-  for (QRadioButton* R : {sRadioButton1, sRadioButton2})
-    connect(R, &QRadioButton::clicked, this, [this, R] {
-      QRadioButton* Other = R == sRadioButton1 ? sRadioButton2 : sRadioButton1;
-      R->setChecked(true);
-      Other->setChecked(false);
-      PatientInfoChange(R);
-    });
-  connect(bAnamnez, &QPushButton::clicked, this, &TfmMain::bAnamnezClick);
-  for (QWidget* W : {static_cast<QWidget*>(ENickName), static_cast<QWidget*>(ESurname),
-                     static_cast<QWidget*>(EAge), static_cast<QWidget*>(EAddress),
-                     static_cast<QWidget*>(EPhone), static_cast<QWidget*>(EEducation),
-                     static_cast<QWidget*>(EOccupation), static_cast<QWidget*>(EJob)})
-    W->installEventFilter(this);
-  // The two first labels put the focus into their edits when clicked.
-  NickLabel->setBuddy(ENickName);
-  SurnameLabel->setBuddy(ESurname);
-  NickLabel->installEventFilter(this);
-  SurnameLabel->installEventFilter(this);
-  return Page;
-}
-
 void TfmMain::CreateRightPanel() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  TabSheet1 = CreateCard();
-  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  Card = new TPatientCard;
+  connect(Card, &TPatientCard::Edited, this, &TfmMain::CardEdited);
+  connect(Card, &TPatientCard::AnamnesisRequested, this, &TfmMain::bAnamnezClick);
+  TabSheet1 = Card;
   PageControl1->addTab(TabSheet1, QStringLiteral("Информация"));
 
   TabSheet2 = new QWidget;
@@ -627,7 +480,7 @@ void TfmMain::FormShow() {
   if (FShown)
     return;
   FShown = true;
-  SetVisiblePatientInfo(true);
+  Card->SetGeneralInfoVisible(true);
   sbPatientView->setToolTip(kShowSeancesHint);
   PPatientCaption->setText(QStringLiteral("  Участники"));
   fcTV->ShowForm(fmPatientTV, TFormTransition::ftAlpha, kTransitionMs);
@@ -771,7 +624,7 @@ void TfmMain::SetPatientObservationView(bool Patient, bool IsRefresh) {
     PatientTV->setFocus();
   } else {
     FillCourse();
-    fmCourseTV->lblPatientName->setText(ENickName->text());
+    fmCourseTV->lblPatientName->setText(Card->Name());
     fcTV->ShowForm(fmCourseTV, TFormTransition::ftMoveLeft, kTransitionMs);
     sbPatientView->setIcon(ViewSwitchImage(1));
     sbPatientView->setToolTip(kShowPatientsHint);
@@ -858,32 +711,10 @@ void TfmMain::SelectionCleared() {
 
 // ------------------------------------------------------------------------ participant card
 
-void TfmMain::SetVisiblePatientInfo(bool V) {
-  PPatientgeneralInfo->setVisible(V);
-}
-
 void TfmMain::FillPatientInfo(const std::string& ID) {
   if (IsSexChanged)
     return;
-  SetPatientInfo = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } Reset{SetPatientInfo};
   TPatientDBObject& Patient = *Database.Patient;
-  const std::pair<QLineEdit*, const char*> Edits[] = {{ENickName, PatientKey::Name},
-                                                      {ESurname, PatientKey::Surname},
-                                                      {EAge, PatientKey::Age},
-                                                      {EAddress, PatientKey::Address},
-                                                      {EPhone, PatientKey::Phone},
-                                                      {EEducation, PatientKey::Education},
-                                                      {EOccupation, PatientKey::Occupation},
-                                                      {EJob, PatientKey::Job},
-                                                      {EAntro1, PatientKey::Antro1},
-                                                      {EAntro2, PatientKey::Antro2},
-                                                      {EAntro3_M, PatientKey::Antro3_M},
-                                                      {EAntro4, PatientKey::Antro4},
-                                                      {EAntro5, PatientKey::Antro5}};
   FCardID.clear();
   if (!ID.empty() && Patient.Find(ID)) {
     FCardID = Patient.ID();
@@ -891,52 +722,25 @@ void TfmMain::FillPatientInfo(const std::string& ID) {
     std::vector<std::string> Unreadable;
     NoteUnreadable(Patient, Unreadable);
     TellUnreadable(Unreadable);
-    for (const auto& [Edit, Key] : Edits)
-      Edit->setText(ToQString(Patient.GetValue(Key)));
-    const std::string Gender = Patient.GetValue(PatientKey::Gender);
-    sRadioButton1->setChecked(Gender == "M");
-    sRadioButton2->setChecked(Gender == "W");
-    EAntro3_W->setCurrentText(ToQString(Patient.GetValue(PatientKey::Antro3_W)));
+    Card->Fill(Patient);
   } else {
-    for (const auto& [Edit, Key] : Edits)
-      Edit->clear();
-    EAntro3_W->setCurrentIndex(-1);
-    EAntro3_W->setEditText(QString());
+    Card->Clear();
   }
 }
 
-std::string TfmMain::GetCurrentPatientSex() const {
-  if (sRadioButton1->isChecked())
-    return "M";
-  if (sRadioButton2->isChecked())
-    return "W";
-  return {};
-}
-
-TCardValues TfmMain::CardValues() const {
-  TCardValues C;
-  C.Sex = GetCurrentPatientSex();
-  C.Age = FromQString(EAge->text());
-  C.Body.Height = FromQString(EAntro1->text());
-  C.Body.ArmSpan = FromQString(EAntro2->text());
-  C.Body.ShoulderWidth = FromQString(EAntro3_M->text());
-  C.Body.ClothingSize = FromQString(EAntro3_W->currentText());
-  C.Body.PupilDistance = FromQString(EAntro4->text());
-  C.Body.Weight = FromQString(EAntro5->text());
-  return C;
-}
-
-void TfmMain::PatientInfoChange(QObject* Sender) {
+void TfmMain::CardEdited(TPatientCard::TField Field) {
   TTVNode* P = FocusedPatient();
-  if (SetPatientInfo || !P)
+  if (!P)
     return;
   P->Data->Modify = true;
-  if (Sender == ENickName) {
-    P->Data->Caption = FromQString(ENickName->text());
-    fmCourseTV->lblPatientName->setText(ENickName->text());
+  switch (Field) {
+  case TPatientCard::TField::Name:
+    P->Data->Caption = FromQString(Card->Name());
+    fmCourseTV->lblPatientName->setText(Card->Name());
     PatientTV->RepaintNode(P);
     PatientTV->SortByName();
-  } else if (Sender == sRadioButton1 || Sender == sRadioButton2) {
+    break;
+  case TPatientCard::TField::Sex:
     IsSexChanged = true;
     try {
       // The examination shown is selected again: its profile and recommendations follow
@@ -944,58 +748,20 @@ void TfmMain::PatientInfoChange(QObject* Sender) {
       if (TSeanceData* Exam = FocusedSeance())
         Selection->Reselect(*Exam);
       if (pcResults->isVisible() && Selection->ResultsView())
-        Selection->ResultsView()->AtlasSetParams(GetCurrentPatientSex(), FromQString(EAge->text()));
+        Selection->ResultsView()->AtlasSetParams(Card->Sex(), FromQString(Card->Age()));
     } catch (...) {
       IsSexChanged = false;
       throw;
     }
     IsSexChanged = false;
-  } else if (Sender == EAge) {
+    break;
+  case TPatientCard::TField::Age:
     if (pcResults->isVisible() && Selection->ResultsView())
-      Selection->ResultsView()->AtlasSetParams(GetCurrentPatientSex(), FromQString(EAge->text()));
+      Selection->ResultsView()->AtlasSetParams(Card->Sex(), FromQString(Card->Age()));
+    break;
+  case TPatientCard::TField::Other:
+    break;
   }
-}
-
-void TfmMain::PatientKeyDown(QWidget* Edit, int Key) {
-  if (Key != Qt::Key_Up && Key != Qt::Key_Down)
-    return;
-  const bool Up = Key == Qt::Key_Up;
-  if (Edit == ENickName) {
-    if (PPatientgeneralInfo->isVisible())
-      (Up ? EJob : ESurname)->setFocus(Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    return;
-  }
-  if (Up && Edit == ESurname)
-    ENickName->setFocus(Qt::BacktabFocusReason);
-  else if (!Up && Edit == EJob)
-    ENickName->setFocus(Qt::TabFocusReason);
-  else {
-    QWidget* const Chain[] = {ENickName, ESurname,   EAge,        EAddress,
-                              EPhone,    EEducation, EOccupation, EJob};
-    for (size_t i = 0; i < std::size(Chain); ++i)
-      if (Chain[i] == Edit) {
-        const size_t Next =
-            Up ? (i + std::size(Chain) - 1) % std::size(Chain) : (i + 1) % std::size(Chain);
-        Chain[Next]->setFocus(Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-        break;
-      }
-  }
-}
-
-bool TfmMain::eventFilter(QObject* Watched, QEvent* E) {
-  if (E->type() == QEvent::KeyPress) {
-    const int Key = static_cast<QKeyEvent*>(E)->key();
-    if ((Key == Qt::Key_Up || Key == Qt::Key_Down) && qobject_cast<QLineEdit*>(Watched)) {
-      PatientKeyDown(static_cast<QWidget*>(Watched), Key);
-      return true;
-    }
-  } else if (E->type() == QEvent::MouseButtonPress) {
-    if (auto* Label = qobject_cast<QLabel*>(Watched); Label && Label->buddy()) {
-      Label->buddy()->setFocus(Qt::MouseFocusReason);
-      return true;
-    }
-  }
-  return QMainWindow::eventFilter(Watched, E);
 }
 
 void TfmMain::ShowError(const QString& Text) {
@@ -1053,30 +819,11 @@ bool TfmMain::SavePatientChanges(TTVNode* Node) {
       ShowError(QStringLiteral("%1\nИмя «%2» не сохранено.").arg(ToQString(Problem), Who));
       Node->Data->Caption = Patient.GetValue(PatientKey::Name);
       PatientTV->RepaintNode(Node);
-      if (FocusedPatient() == Node) {
-        SetPatientInfo = true;
-        ENickName->setText(ToQString(Node->Data->Caption));
-        SetPatientInfo = false;
-      }
+      if (FocusedPatient() == Node)
+        Card->SetName(ToQString(Node->Data->Caption));
     }
     // The card holds this participant's values while the focus leaves it.
-    const std::pair<const char*, QString> Values[] = {
-        {PatientKey::Surname, ESurname->text()},
-        {PatientKey::Age, EAge->text()},
-        {PatientKey::Address, EAddress->text()},
-        {PatientKey::Phone, EPhone->text()},
-        {PatientKey::Education, EEducation->text()},
-        {PatientKey::Occupation, EOccupation->text()},
-        {PatientKey::Job, EJob->text()},
-        {PatientKey::Antro1, EAntro1->text()},
-        {PatientKey::Antro2, EAntro2->text()},
-        {PatientKey::Antro3_M, EAntro3_M->text()},
-        {PatientKey::Antro3_W, EAntro3_W->currentText()},
-        {PatientKey::Antro4, EAntro4->text()},
-        {PatientKey::Antro5, EAntro5->text()}};
-    for (const auto& [Key, Value] : Values)
-      Patient.SetValue(Key, FromQString(Value));
-    Patient.SetValue(PatientKey::Gender, GetCurrentPatientSex());
+    Card->WriteTo(Patient);
     // Last: a new name renames the folder, and every open reference follows it.
     if (Patient.GetValue(PatientKey::Name) != Node->Data->Caption)
       Patient.SetValue(PatientKey::Name, Node->Data->Caption);
@@ -1171,8 +918,7 @@ void TfmMain::ActPatientAddExecute() {
   PatientTV->SetFocusedNode(Node);
   PatientTV->RepaintNode(Node);
   PageControl1->setCurrentWidget(TabSheet1);
-  ENickName->setFocus();
-  ENickName->selectAll();
+  Card->FocusName();
 }
 
 void TfmMain::ActPatientDelExecute() {
@@ -1328,11 +1074,8 @@ bool TfmMain::ImportRemoteText(const QString& Text) {
   PatientTV->RepaintNode(RemoteNode);
 
   const char Sex = Remote.Sex();
-  SetPatientInfo = true;
-  sRadioButton1->setChecked(Sex == 'M');
-  sRadioButton2->setChecked(Sex == 'W');
-  SetPatientInfo = false;
-  EAge->setText(ToQString(Remote.Value("Age")));
+  Card->SetSex(Sex);
+  Card->SetAge(ToQString(Remote.Value("Age")));
 
   FillCourse();
   const std::string TargetID =

@@ -8,6 +8,7 @@
 #include "shell/gui/CourseTVForm.h"
 #include "shell/gui/FindPatient.h"
 #include "shell/gui/MyFormContainer.h"
+#include "shell/gui/PatientCard.h"
 #include "shell/gui/PatientTVForm.h"
 #include "shell/gui/RVFEditor.h"
 #include "store/DBEngine.h"
@@ -58,7 +59,6 @@ public:
 
   // Fields the shell uses.
   char SavedSeparator = '.';
-  bool SetPatientInfo = false;
   std::string DefDBPath;
   TFormContainer* fcTV = nullptr;
   TPatientTV* PatientTV = nullptr;
@@ -111,16 +111,6 @@ public:
   TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
   TConclusionPage* Conclusion = nullptr; // "Заключение"
 
-  // Participant card.
-  QWidget *Panel8 = nullptr, *PPatientgeneralInfo = nullptr;
-  QLineEdit *ENickName = nullptr, *ESurname = nullptr, *EAge = nullptr, *EAddress = nullptr,
-            *EPhone = nullptr, *EEducation = nullptr, *EOccupation = nullptr, *EJob = nullptr,
-            *EAntro1 = nullptr, *EAntro2 = nullptr, *EAntro3_M = nullptr, *EAntro4 = nullptr,
-            *EAntro5 = nullptr;
-  QComboBox* EAntro3_W = nullptr;
-  QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr;
-  QPushButton* bAnamnez = nullptr;
-
   // Start-up after the window is first shown: the first list fades in, the database is
   // opened and the participants listed.
   void FormShow();
@@ -138,11 +128,8 @@ public:
   TTVNode* FocusedPatient() const;
   TSeanceData* FocusedSeance() const;
 
-  // Participant card.
+  // Participant card: filled from the participant record ID ("": emptied).
   void FillPatientInfo(const std::string& ID);
-  void PatientInfoChange(QObject* Sender);
-  std::string GetCurrentPatientSex() const;
-  void SetVisiblePatientInfo(bool V);
   // Saving. Each returns false (after telling the user what was not saved) when a write
   // failed.
   bool SavePatientChanges(TTVNode* Node);
@@ -186,20 +173,19 @@ public:
 protected:
   void showEvent(QShowEvent* E) override;
   void closeEvent(QCloseEvent* E) override;
-  bool eventFilter(QObject* Watched, QEvent* E) override;
 
 private:
   void CreateActions();
   void CreateLeftPanel();
   void CreateRightPanel();
-  QWidget* CreateCard();
   void PatientTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode);
   void PatientTVFocusChanged(TTVNode* Node);
   void CourseTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode);
   void DatabaseIDChanged(const TDBObject& Object, const std::string& OldID,
                          const std::string& NewID);
-  void PatientKeyDown(QWidget* Edit, int Key);
-  TCardValues CardValues() const;
+  // What a change in the card means: a new name sorts the list, a new sex selects the
+  // examination again, a new age moves the atlas.
+  void CardEdited(TPatientCard::TField Field);
   void ShowError(const QString& Text);
 
   // Steps of the examination selection that belong to the main window.
@@ -213,6 +199,7 @@ private:
   // Whether to write over the record at Path that another program changed since it was read.
   bool ConfirmOverwriteChanged(const std::string& Title, const std::string& Path);
 
+  TPatientCard* Card = nullptr; // "Информация"
   TProgramOptions FOptions;
   std::set<std::string> FToldUnreadable;
   // The card's record as it was when the card was filled: a save over a newer version asks.

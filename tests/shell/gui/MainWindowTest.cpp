@@ -97,10 +97,10 @@ TEST_F(TMainWindow, StartsWithTheSortedParticipantsAndTheFirstOnTheCard) {
   EXPECT_EQ(W->windowTitle(), QStringLiteral("Кесан-Ритм"));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"alex", "Анна", "Борис"}));
   EXPECT_EQ(W->PatientTV->FocusedNode(), W->PatientTV->GetFirst());
-  EXPECT_EQ(W->ENickName->text(), QStringLiteral("alex"));
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("33"));
-  EXPECT_FALSE(W->sRadioButton1->isChecked());
-  EXPECT_FALSE(W->sRadioButton2->isChecked());
+  EXPECT_EQ(CardEdit(*W, "ENickName")->text(), QStringLiteral("alex"));
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("33"));
+  EXPECT_FALSE(CardSex(*W, true)->isChecked());
+  EXPECT_FALSE(CardSex(*W, false)->isChecked());
   EXPECT_EQ(W->PPatientCaption->text(), QStringLiteral("  Участники"));
   EXPECT_TRUE(W->sbPatientView->isVisible());
   EXPECT_EQ(DecimalSeparator(), ',');
@@ -113,10 +113,10 @@ TEST_F(TMainWindow, StartsWithTheSortedParticipantsAndTheFirstOnTheCard) {
   // Focusing Анна (W) and then Борис (M) shows their sex; filling marks nothing modified.
   const std::string Before = ReadBytes(fs::path(IDs[1]) / "Info.txt");
   ClickNode(W->PatientTV, Patient("Анна"));
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
-  EXPECT_FALSE(W->sRadioButton1->isChecked());
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
+  EXPECT_FALSE(CardSex(*W, true)->isChecked());
   ClickNode(W->PatientTV, Patient("Борис"));
-  EXPECT_TRUE(W->sRadioButton1->isChecked());
+  EXPECT_TRUE(CardSex(*W, true)->isChecked());
   EXPECT_FALSE(Patient("Анна")->Data->Modify);
   EXPECT_EQ(ReadBytes(fs::path(IDs[1]) / "Info.txt"), Before);
 }
@@ -124,7 +124,8 @@ TEST_F(TMainWindow, StartsWithTheSortedParticipantsAndTheFirstOnTheCard) {
 TEST_F(TMainWindow, MissingOrDamagedDatabaseListsWhatCanBeRead) {
   Open({}, false); // no DATA folder at all
   EXPECT_EQ(W->PatientTV->RootNodeCount(), 0);
-  EXPECT_FALSE(W->ENickName->isEnabled() && !W->ENickName->text().isEmpty());
+  EXPECT_FALSE(CardEdit(*W, "ENickName")->isEnabled() &&
+               !CardEdit(*W, "ENickName")->text().isEmpty());
   EXPECT_TRUE(Reported.empty());
   W.reset();
 
@@ -207,8 +208,8 @@ TEST_F(TMainWindow, DamagedBeatTimesAreToldAndGiveNoResults) {
 TEST_F(TMainWindow, TypedNameResortsAtOnceAndRenamesTheFolderOnLeaving) {
   Open({{"Борис", "M", {Complete}, {}}, {"Анна", "W", {}, {}}});
   ClickNode(W->PatientTV, Patient("Борис"));
-  W->ENickName->selectAll();
-  Type(W->ENickName, QStringLiteral("Аарон"));
+  CardEdit(*W, "ENickName")->selectAll();
+  Type(CardEdit(*W, "ENickName"), QStringLiteral("Аарон"));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"Аарон", "Анна"}));
   EXPECT_TRUE(W->PatientTV->FocusedNode()->Data->Modify);
   EXPECT_EQ(W->PatientTV->FocusedNode()->Data->ID, IDs[0]); // not saved yet
@@ -232,7 +233,7 @@ TEST_F(TMainWindow, RenameWhileAnExaminationIsOpenMovesEveryReference) {
   Open({{"Анна", "W", {Complete}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"), true);
   ASSERT_EQ(W->Selection->Current().ExamID, IDs[0] + "Testblock01/");
-  W->ENickName->setText(QStringLiteral("Анна Б"));
+  CardEdit(*W, "ENickName")->setText(QStringLiteral("Анна Б"));
   ASSERT_TRUE(W->SaveChanges());
   const std::string NewID =
       fs::path(IDs[0]).parent_path().parent_path().string() + "/Student0001_Анна Б/";
@@ -246,7 +247,7 @@ TEST_F(TMainWindow, RenameOntoAnExistingFolderKeepsBothAndLosesNothing) {
   Open({{"Анна", "W", {Complete}, {}}});
   fs::create_directories(T.Path() / "DATA" / "Student0001_Борис");
   WriteBytes(T.Path() / "DATA" / "Student0001_Борис" / "keep.txt", "x");
-  W->ENickName->setText(QStringLiteral("Борис"));
+  CardEdit(*W, "ENickName")->setText(QStringLiteral("Борис"));
   W->SaveChanges();
   EXPECT_TRUE(fs::exists(IDs[0] + "Testblock01/RR.bfd"));
   EXPECT_EQ(InfoValue(IDs[0], "Name"), "Борис");
@@ -256,13 +257,13 @@ TEST_F(TMainWindow, RenameOntoAnExistingFolderKeepsBothAndLosesNothing) {
 TEST_F(TMainWindow, EveryCardFieldIsSavedWeightIncluded) {
   Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"));
-  Type(W->EAntro5, QStringLiteral("61"));
+  Type(CardEdit(*W, "EAntro5"), QStringLiteral("61"));
   ClickNode(W->PatientTV, Patient("Борис"));
   EXPECT_EQ(InfoValue(IDs[0], "Antro5"), "61");
   EXPECT_EQ(InfoValue(IDs[0], "Gender"), "W");
   // The 128-character limit of the text fields.
-  Type(W->ESurname, QString(200, QChar('x')));
-  EXPECT_EQ(W->ESurname->text().size(), 128);
+  Type(CardEdit(*W, "ESurname"), QString(200, QChar('x')));
+  EXPECT_EQ(CardEdit(*W, "ESurname")->text().size(), 128);
 }
 
 TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
@@ -270,15 +271,15 @@ TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
   ClickNode(W->PatientTV, Patient("Анна"), true);
   W->pcResults->setCurrentWidget(W->tsDiet);
   W->PageControl1->setCurrentWidget(W->TabSheet3);
-  QTest::mouseClick(W->sRadioButton2, Qt::LeftButton);
+  QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
   Settle();
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
   EXPECT_EQ(W->Selection->Current().Sex, "W");
   EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
   EXPECT_EQ(W->pcResults->currentWidget(), W->tsDiet);
-  QTest::mouseClick(W->sRadioButton1, Qt::LeftButton);
-  EXPECT_TRUE(W->sRadioButton1->isChecked());
-  EXPECT_FALSE(W->sRadioButton2->isChecked());
+  QTest::mouseClick(CardSex(*W, true), Qt::LeftButton);
+  EXPECT_TRUE(CardSex(*W, true)->isChecked());
+  EXPECT_FALSE(CardSex(*W, false)->isChecked());
   EXPECT_EQ(W->Selection->Current().Sex, "M");
   EXPECT_FALSE(W->IsSexChanged);
   W->SaveChanges();
@@ -315,8 +316,9 @@ TEST_F(TMainWindow, AddParticipantCreatesFocusesAndPutsTheCaretInTheName) {
   ASSERT_NE(N, nullptr);
   EXPECT_EQ(N->Data->Caption, "Новый");
   EXPECT_TRUE(fs::is_directory(N->Data->ID));
-  EXPECT_EQ(W->ENickName->text(), QStringLiteral("Новый"));
-  EXPECT_TRUE(W->ENickName->hasFocus() || QApplication::focusWidget() == W->ENickName);
+  EXPECT_EQ(CardEdit(*W, "ENickName")->text(), QStringLiteral("Новый"));
+  EXPECT_TRUE(CardEdit(*W, "ENickName")->hasFocus() ||
+              QApplication::focusWidget() == CardEdit(*W, "ENickName"));
   EXPECT_EQ(W->PatientTV->RootNodeCount(), 2);
 }
 
@@ -368,7 +370,7 @@ TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst)
 
 TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
   Open({{"Анна", "W", {}, {}}});
-  W->ESurname->setText(QStringLiteral("Петрова"));
+  CardEdit(*W, "ESurname")->setText(QStringLiteral("Петрова"));
   fs::remove_all(IDs[0]); // the folder vanished under the program
   EXPECT_TRUE(W->close());
   ASSERT_EQ(Reported.size(), 1u);
@@ -383,7 +385,7 @@ TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
     Type(W->fmRVFEditor->RichViewEdit1, QStringLiteral("жалобы"));
     W->fmRVFEditor->sSpeedButton1->click();
   });
-  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  QTest::mouseClick(CardField<QPushButton>(*W, "bAnamnez"), Qt::LeftButton);
   EXPECT_FALSE(fs::exists(Card));
 
   QTimer::singleShot(0, [this] {
@@ -391,14 +393,14 @@ TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
     Type(W->fmRVFEditor->RichViewEdit1, QStringLiteral("Жалобы на сон. "));
     W->fmRVFEditor->btnSave->click();
   });
-  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  QTest::mouseClick(CardField<QPushButton>(*W, "bAnamnez"), Qt::LeftButton);
   ASSERT_TRUE(fs::exists(Card));
   QTimer::singleShot(0, [this] {
     EXPECT_TRUE(
         W->fmRVFEditor->RichViewEdit1->toPlainText().startsWith(QStringLiteral("Жалобы на сон. ")));
     W->fmRVFEditor->sSpeedButton1->click();
   });
-  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  QTest::mouseClick(CardField<QPushButton>(*W, "bAnamnez"), Qt::LeftButton);
 }
 
 // One writer per database: a second window on it (or a window while a command writes) says
@@ -455,8 +457,8 @@ TEST_F(TMainWindow, UnreadableRecordIsToldAndNeverWrittenOver) {
   TTVNode* Unreadable = W->PatientTV->FindByID(IDs[0]);
   ASSERT_NE(Unreadable, nullptr);
   ClickNode(W->PatientTV, Unreadable);
-  EXPECT_EQ(W->EPhone->text(), QString());
-  Type(W->EPhone, QStringLiteral("555-1234"));
+  EXPECT_EQ(CardEdit(*W, "EPhone")->text(), QString());
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("555-1234"));
   ClickNode(W->PatientTV, Patient("Борис"));
   ASSERT_EQ(Reported.size(), 2u); // told once; the save refused with the reason
   EXPECT_NE(Reported[1].indexOf(QStringLiteral("не сохранен")), -1) << Reported[1].toStdString();
@@ -484,7 +486,7 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
     }
   };
   ClickNode(W->PatientTV, Patient("Анна"));
-  Type(W->EPhone, QStringLiteral("1"));
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("1"));
   ChangeElsewhere("31");
   Answer = false;
   ClickNode(W->PatientTV, Patient("Борис"));
@@ -494,8 +496,8 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
   EXPECT_EQ(InfoValue(IDs[0], "Phone"), "");
 
   ClickNode(W->PatientTV, Patient("Анна"));
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("31")); // the other program's version
-  Type(W->EPhone, QStringLiteral("2"));
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("31")); // the other program's version
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("2"));
   ChangeElsewhere("32");
   Answer = true;
   ClickNode(W->PatientTV, Patient("Борис"));
@@ -504,7 +506,7 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
   EXPECT_EQ(InfoValue(IDs[0], "Age"), "31"); // the card's value, as the user chose
   // The window's own save asks nothing the next time.
   ClickNode(W->PatientTV, Patient("Анна"));
-  Type(W->EPhone, QStringLiteral("3"));
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("3"));
   ClickNode(W->PatientTV, Patient("Борис"));
   EXPECT_EQ(Asked.size(), 2u);
   EXPECT_EQ(InfoValue(IDs[0], "Phone"), "23");
@@ -515,8 +517,8 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
 TEST_F(TMainWindow, NameThatWouldNotReadBackIsRefused) {
   Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"));
-  W->ENickName->setText(QStringLiteral("Анна 张"));
-  Type(W->EPhone, QStringLiteral("7"));
+  CardEdit(*W, "ENickName")->setText(QStringLiteral("Анна 张"));
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("7"));
   ClickNode(W->PatientTV, Patient("Борис"));
   ASSERT_EQ(Reported.size(), 1u);
   EXPECT_NE(Reported[0].indexOf(QStringLiteral("Windows-1251")), -1) << Reported[0].toStdString();

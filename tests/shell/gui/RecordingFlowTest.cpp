@@ -2,6 +2,8 @@
 // the real recording window and the simulated sensor (offscreen).
 #include "shell/gui/Main.h"
 
+#include "../../MainWindowDriver.h"
+
 #include "../ShellFixtures.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/SesDuration.h"
@@ -203,8 +205,8 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"),
             "SEX=W\r\nAge=41\r\nStatus=1\r\nNote=a^nb\r\nDate=01-02-2020 10:00\r\n");
   EXPECT_EQ(Info(Exam, "Note"), "a\r\nb"); // stored without escaping: ^n reads as a break
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("41"));
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("41"));
   EXPECT_FALSE(W->PatientListShowing());
   EXPECT_EQ(W->Selection->Current().ExamID, Exam);
   EXPECT_TRUE(W->Selection->Current().Complete);
@@ -215,8 +217,8 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"), "Age=42\r\n");
   EXPECT_EQ(W->CourseTV->NodeText(W->CourseTV->GetFirst()),
             QStringLiteral("Обследование от  [не завершено]"));
-  EXPECT_FALSE(W->sRadioButton1->isChecked());
-  EXPECT_FALSE(W->sRadioButton2->isChecked());
+  EXPECT_FALSE(CardSex(*W, true)->isChecked());
+  EXPECT_FALSE(CardSex(*W, false)->isChecked());
   EXPECT_FALSE(fs::exists(Remote->Data->ID + "Testblock02"));
 
   // Text the record cannot hold changes nothing.
