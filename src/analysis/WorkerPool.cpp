@@ -34,8 +34,11 @@ TWorkerPool::~TWorkerPool() {
 }
 
 TWorkerPool& TWorkerPool::Shared() {
-  static TWorkerPool Pool(static_cast<int>(std::thread::hardware_concurrency()));
-  return Pool;
+  // Never destroyed: a thread still analysing while the program ends must not find its pool
+  // gone (the process ends the sleeping workers with it).
+  static TWorkerPool* const Pool =
+      new TWorkerPool(static_cast<int>(std::thread::hardware_concurrency()));
+  return *Pool;
 }
 
 void TWorkerPool::Drain(const std::function<void(int)>& Part) {

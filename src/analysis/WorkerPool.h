@@ -29,7 +29,7 @@ public:
   void Run(int Count, const std::function<void(int)>& Part, int MaxThreads = 0);
 
   // The program's pool: one thread per processor (std::thread::hardware_concurrency), made on
-  // first use.
+  // first use and kept until the process ends.
   static TWorkerPool& Shared();
 
 private:
