@@ -216,8 +216,8 @@ void SumBinsLibm(const float* Angle, float* Re, float* Im, int Count, const floa
 // Runs Sum over the bins [0, M) in parts of whole cache lines of the three arrays (so no two
 // threads write the same line, and every part is whole vectors): on as many of the pool's
 // threads as the work keeps busy, about FourierWorkPerThread (bin, sample) pairs each at
-// least, a few parts per thread so that a thread slowed by other programs does not hold up
-// the rest.
+// least. A few parts per thread, and none much longer than some ten milliseconds, so that a
+// thread slowed by other programs does not hold up the rest at the end.
 void OverBins(TWorkerPool& Pool, int M, int N, const TSumBins Sum, const float* Angle, float* Re,
               float* Im, const float* Data) {
   constexpr int Line = 16; // floats per 64-byte line
@@ -225,7 +225,11 @@ void OverBins(TWorkerPool& Pool, int M, int N, const TSumBins Sum, const float* 
   const int Threads = static_cast<int>(
       std::min<long long>(Pool.Threads(), std::max<long long>(Work / FourierWorkPerThread, 1)));
   const int Lines = (M + Line - 1) / Line;
-  const int Parts = std::min(Lines, Threads == 1 ? 1 : 4 * Threads);
+  constexpr long long LongestPart = 1 << 22; // pairs
+  const int Parts = Threads == 1
+                        ? 1
+                        : static_cast<int>(std::min<long long>(
+                              Lines, std::max<long long>(4 * Threads, Work / LongestPart)));
   if (Parts == 1) {
     Sum(Angle, Re, Im, M, Data, N);
     return;
