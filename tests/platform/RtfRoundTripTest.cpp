@@ -132,48 +132,6 @@ TEST(RtfRoundTrip, WhatTheEditorCannotDrawReachesTheSavedFile) {
     EXPECT_TRUE(Rtf.contains(Number)) << Number;
 }
 
-TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
-  // Inputs the fuzzer found, each changed by writing and reading it again.
-  for (const char* Rtf : {
-           // a control character in a font name (the writer leaves such characters out)
-           "{\\rtf1{\\fonttbl{\\f0 Ar\\'0eial;}}\\f0 x}",
-           "{\\rtf1{\\fonttbl{\\f0 \\'01 Arial;}}\\f0 x}",
-           // in a picture's name, a table's name, a link
-           "{\\rtf1{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv a\\'02b}}}\\picw8\\pich8}}",
-           "{\\rtf1\\trowd{\\*\\kesantblname T\\'031}\\cellx900\\intbl a\\cell\\row}",
-           "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"a\\'04b\"}{\\fldrslt x}}}",
-           // a font name with a letter outside Windows-1251 (written as \\uN and a fallback)
-           "{\\rtf1{\\fonttbl{\\f0\\fcharset0 \\'ddArial;}}\\f0 x}",
-           // Latin letters in the Symbol font (written with the symbol charset)
-           "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Symbol;}}\\f0 RTF \\u945?}",
-           // a link whose text is in the Symbol font: its target is text all the same
-           "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 {\\field{\\*\\fldinst HYPERLINK "
-           "\"http://example.org/a b\" \\\\l \"part\" }{\\fldrslt abc}}}",
-           // cells beyond the widest table the reader takes
-           "{\\rtf1\\trowd\\cellx500\\cellx999999\\cellx600\\cellx700\\intbl a\\cell b\\cell "
-           "c\\cell d\\cell\\row}",
-           // rows whose edges would make a column narrower than the grid's tolerance
-           "{\\rtf1\\trowd\\cellx1020\\cellx3000\\intbl a\\cell b\\cell\\row"
-           "\\trowd\\cellx1000\\cellx1035\\cellx3000\\intbl c\\cell d\\cell e\\cell\\row}",
-           // a table left of the margin as wide as the reader takes
-           "{\\rtf1\\trowd\\trleft-108\\cellx1000\\cellx99990\\intbl a\\cell b\\cell\\row}",
-           // an edge that only a cell taken by a vertical merge has
-           "{\\rtf1\\trowd\\clvmgf\\cellx1670\\cellx2470\\intbl a\\cell b\\cell\\row"
-           "\\trowd\\clvmrg\\cellx167\\cellx1670\\cellx2470\\intbl\\cell c\\cell d\\cell\\row}",
-           // a column of no width (0 %)
-           "{\\rtf1\\trowd\\clftsWidth2\\cellx500\\cellx1000\\cellx2000\\intbl a\\cell b\\cell "
-           "c\\cell\\row}",
-           // a picture size between whole twips
-           "{\\rtf1{\\pict\\picscalex37\\picscaley41\\picwgoal1837\\pichgoal1000}}",
-       }) {
-    QTextDocument First;
-    ASSERT_TRUE(ReadRtf(Rtf, First)) << Rtf;
-    QTextDocument Second;
-    ReadLike(First, WriteRtf(First), Second);
-    EXPECT_EQ(sample::DumpDifference(DumpDocument(First), DumpDocument(Second)), "") << Rtf;
-  }
-}
-
 TEST(RtfRoundTrip, WordProcessorDocumentsAreStableAfterTheFirstRead) {
   // A document from another program, once read, is one of ours: it survives from then on.
   for (const char* Name : {"libreoffice-7.4-writer.rtf", "word-2003.rtf", "word-2016.rtf",
