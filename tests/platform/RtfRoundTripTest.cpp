@@ -132,6 +132,50 @@ TEST(RtfRoundTrip, WhatTheEditorCannotDrawReachesTheSavedFile) {
     EXPECT_TRUE(Rtf.contains(Number)) << Number;
 }
 
+// A list whose level text is Prefix, the number and Suffix (characters below 0x80).
+QByteArray ListWithNumberText(const QByteArray& Prefix, const QByteArray& Suffix) {
+  return "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'" +
+         QByteArray::number(Prefix.size() + 1 + Suffix.size(), 16).rightJustified(2, '0') + Prefix +
+         "\\'00" + Suffix + ";}{\\levelnumbers\\'" +
+         QByteArray::number(Prefix.size() + 1, 16).rightJustified(2, '0') +
+         ";}}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+         "\\ls1\\ilvl0 one\\par two\\par}";
+}
+
+TEST(RtfRoundTrip, WhatTheReaderTakesTheWriterWritesBack) {
+  struct TCase {
+    const char* What;
+    QByteArray Rtf;
+    std::string Has; // in the dump of the first read
+  };
+  const QByteArray Long(150, 'a');
+  const TCase Cases[] = {
+      // a level text of 128 characters or more: its length byte is not a letter
+      {"list number text of 151 characters", ListWithNumberText(Long, ")"),
+       "prefix=" + Long.toStdString() + " suffix=)"},
+      {"list number text of the most a level holds", ListWithNumberText(Long, QByteArray(104, 'b')),
+       "prefix=" + Long.toStdString() + " suffix=" + std::string(104, 'b')},
+      // a control character before the old alias suffix of a Cyrillic face
+      {"font name Arial<01> Cyr", "{\\rtf1{\\fonttbl{\\f0 Arial\\'01 Cyr;}}\\f0 x}", "font=Arial "},
+      {"font name Arial Cyr<01>", "{\\rtf1{\\fonttbl{\\f0 Arial Cyr\\'01;}}\\f0 x}", "font=Arial "},
+      {"font name Arial Cyr Cyr", "{\\rtf1{\\fonttbl{\\f0 Arial Cyr Cyr;}}\\f0 x}", "font=Arial "},
+      // a cell as wide as a hundred pages
+      {"cell width 10,000 %",
+       "{\\rtf1\\trowd\\clftsWidth2\\clwWidth500000\\cellx1000\\cellx2000\\intbl a\\cell "
+       "b\\cell\\row}",
+       "T 1x2 "},
+  };
+  for (const TCase& C : Cases) {
+    QTextDocument First;
+    ASSERT_TRUE(ReadRtf(C.Rtf, First)) << C.What;
+    const std::string Dump = DumpDocument(First).toStdString();
+    EXPECT_NE(Dump.find(C.Has), std::string::npos) << C.What << "\n" << Dump;
+    QTextDocument Second;
+    ReadLike(First, WriteRtf(First), Second);
+    EXPECT_EQ(sample::DumpDifference(DumpDocument(First), DumpDocument(Second)), "") << C.What;
+  }
+}
+
 TEST(RtfRoundTrip, WordProcessorDocumentsAreStableAfterTheFirstRead) {
   // A document from another program, once read, is one of ours: it survives from then on.
   for (const char* Name : {"libreoffice-7.4-writer.rtf", "word-2003.rtf", "word-2016.rtf",

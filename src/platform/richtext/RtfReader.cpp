@@ -303,6 +303,7 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
     FLists.erase(FLists.begin(), FLists.lower_bound(0));
     return;
   }
+  FitListNumberText(Prefix, Suffix);
   QTextListFormat::Style Style = QTextListFormat::ListDecimal;
   switch (Nfc) {
   case 1:
