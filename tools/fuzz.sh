@@ -110,6 +110,9 @@ cmake --build "$BUILD" --target "${TARGETS[@]}" -j"${FUZZ_BUILD_JOBS:-$(( ($(npr
 unset ASAN_OPTIONS
 
 export QT_QPA_PLATFORM=offscreen
+# Font look-ups that the system's font library caches for the life of the process are not
+# leaks of the input that needed them.
+export LSAN_OPTIONS=suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0
 COMMON=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$MALLOC_LIMIT_MB" -max_len="$MAX_LEN")
 
 if [ -n "$MINIMISE" ]; then
