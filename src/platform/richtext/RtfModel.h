@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -193,6 +194,9 @@ struct TDocument {
   std::vector<TTable> Tables;
   std::vector<TBodyItem> Body;
   std::vector<TImage> Images;
+  // Set when the document has more paragraphs (those of table cells included) than
+  // TReadLimits::Paragraphs; reading stopped there.
+  bool TooManyParagraphs = false;
 
   QColor Color(int Index) const {
     return Index > 0 && std::size_t(Index) < Colors.size() ? Colors[std::size_t(Index)] : QColor();
@@ -214,6 +218,9 @@ struct TReadLimits {
   // paragraphs.
   std::size_t TableRows = 100'000;
   std::size_t TableCells = 300'000;
+  // Paragraphs: a document with more is not read on (for editors, which would take minutes
+  // to lay one out); no limit unless set.
+  std::size_t Paragraphs = std::numeric_limits<std::size_t>::max();
 };
 
 // Parses Rtf into Doc. Returns false when the bytes are not an RTF document at all; damaged

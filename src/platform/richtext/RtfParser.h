@@ -92,7 +92,7 @@ class TParser {
 public:
   TParser(const QByteArray& In, TDocument& Doc, const TReadLimits& Limits)
       : FTokens(In.constData(), std::size_t(In.size())), FDoc(Doc), FRowsLeft(Limits.TableRows),
-        FCellsLeft(Limits.TableCells) {
+        FCellsLeft(Limits.TableCells), FParagraphsLeft(Limits.Paragraphs) {
     FPictures.PixelsLeft = Limits.PicturePixels;
   }
 
@@ -103,7 +103,7 @@ private:
   TDocument& FDoc;
   // What the document may still hold.
   TPictureBudget FPictures;
-  std::size_t FRowsLeft, FCellsLeft;
+  std::size_t FRowsLeft, FCellsLeft, FParagraphsLeft;
 
   std::vector<TGroup> FStack;
   int FOverflow = 0; // groups opened beyond kMaxDepth

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 using namespace rtf;
@@ -610,19 +611,29 @@ void TBuilder::Build() {
 
 } // namespace
 
-bool ReadRtf(const QByteArray& Rtf, QTextDocument& Doc, QString* Error) {
+TRtfRead ReadRtfUpTo(const QByteArray& Rtf, QTextDocument& Doc, std::size_t MaxParagraphs) {
   const bool Undo = Doc.isUndoRedoEnabled();
   Doc.setUndoRedoEnabled(false);
   Doc.clear();
   TDocument Src;
-  const bool Ok = ParseRtf(Rtf, Src);
-  if (Ok) {
-    TBuilder Builder(Src, Doc);
-    Builder.Build();
-  } else if (Error) {
-    *Error = QStringLiteral("Файл не является документом RTF.");
+  TReadLimits Limits;
+  Limits.Paragraphs = MaxParagraphs;
+  TRtfRead Result = TRtfRead::NotRtf;
+  if (ParseRtf(Rtf, Src, Limits)) {
+    Result = Src.TooManyParagraphs ? TRtfRead::TooManyParagraphs : TRtfRead::Ok;
+    if (Result == TRtfRead::Ok) {
+      TBuilder Builder(Src, Doc);
+      Builder.Build();
+    }
   }
   Doc.setUndoRedoEnabled(Undo);
   Doc.setModified(false);
+  return Result;
+}
+
+bool ReadRtf(const QByteArray& Rtf, QTextDocument& Doc, QString* Error) {
+  const bool Ok = ReadRtfUpTo(Rtf, Doc, std::numeric_limits<std::size_t>::max()) == TRtfRead::Ok;
+  if (!Ok && Error)
+    *Error = QStringLiteral("Файл не является документом RTF.");
   return Ok;
 }
