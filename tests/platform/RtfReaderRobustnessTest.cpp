@@ -176,6 +176,19 @@ TEST(RtfReaderRobustness, SmallInputCannotAskForMuchMemory) {
   ASSERT_TRUE(ReadRtf(Pictures, Doc));
   EXPECT_THAT(DumpDocument(Doc).toStdString(), HasSubstr("IMG 1200x1200 px=96x96"));
 
+  // A well-compressed picture decodes only as far as its document's size allows: 16 million
+  // pixels (64 MB) from a few kilobytes show the placeholder, and keep their bytes; an
+  // ordinary picture of the same document is shown.
+  const QByteArray Vast = PngHex(4000, 4000), Ordinary = PngHex(300, 200);
+  ASSERT_LT(Vast.size(), 200000);
+  ASSERT_TRUE(rtf::ParseRtf(
+      "{\\rtf1 {\\pict\\pngblip " + Ordinary + "}{\\pict\\pngblip " + Vast + "}}", Model));
+  ASSERT_EQ(Model.Images.size(), 2u);
+  EXPECT_EQ(Model.Images[0].Image.size(), QSize(300, 200));
+  EXPECT_EQ(Model.Images[1].Image.size(), QSize(96, 96));
+  EXPECT_EQ(Model.Images[1].WidthPx, 4000);
+  EXPECT_EQ(Model.Images[1].Encoded.toHex(), Vast);
+
   // A \row repeated without cells adds nothing (each once copied the row definition of 256
   // cells).
   QByteArray Rows = "{\\rtf1\\trowd";

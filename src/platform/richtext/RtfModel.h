@@ -212,8 +212,14 @@ struct TDocument {
 // can ask for a picture of any size or repeat a row definition endlessly.
 struct TReadLimits {
   // Decoded pictures, all together. A picture beyond it is shown as the shared placeholder
-  // (its bytes are still kept, so that saving the document loses nothing).
+  // (its bytes are still kept, so that saving the document loses nothing). However large it
+  // is set, the pictures of one document take at most PicturePixelsBase and
+  // PicturePixelsPerByte for every byte of its RTF: a few kilobytes of a well-compressed
+  // picture must not fill hundreds of megabytes (a reader stays within 64 MB and 100 bytes
+  // per byte it reads; 4 bytes a pixel).
   std::int64_t PicturePixels = 48'000'000;
+  static constexpr std::int64_t PicturePixelsBase = 8'000'000;
+  static constexpr std::int64_t PicturePixelsPerByte = 16;
   // Rows and cells of all tables together; the text of rows beyond them is read as
   // paragraphs.
   std::size_t TableRows = 100'000;

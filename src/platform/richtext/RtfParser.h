@@ -9,6 +9,7 @@
 #include "platform/richtext/RtfModel.h"
 #include "platform/richtext/RtfTokenizer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -93,7 +94,9 @@ public:
   TParser(const QByteArray& In, TDocument& Doc, const TReadLimits& Limits)
       : FTokens(In.constData(), std::size_t(In.size())), FDoc(Doc), FRowsLeft(Limits.TableRows),
         FCellsLeft(Limits.TableCells), FParagraphsLeft(Limits.Paragraphs) {
-    FPictures.PixelsLeft = Limits.PicturePixels;
+    FPictures.PixelsLeft = std::min<std::int64_t>(
+        Limits.PicturePixels,
+        TReadLimits::PicturePixelsBase + TReadLimits::PicturePixelsPerByte * In.size());
   }
 
   bool Run();
