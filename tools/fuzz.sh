@@ -27,7 +27,8 @@ BUILD=${KESAN_FUZZ_BUILD_DIR:-$ROOT/build/fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 CC_FUZZ=${CC_FUZZ:-clang}
 CXX_FUZZ=${CXX_FUZZ:-clang++}
-READERS=(rtf record-text signal-files rr-edits remote-text atlas suppliers skins)
+# The readers, as fuzz/CMakeLists.txt names their programs.
+read -r -a READERS <<<"$(sed -n 's/^set(KESAN_FUZZ_TARGETS \(.*\))$/\1/p' "$ROOT/fuzz/CMakeLists.txt")"
 # Inputs are kept small: the readers' limits scale with the input, and small inputs mutate
 # fast. Any allocation above the project's bound for a reader at this size (64 MB + 100
 # bytes per input byte) is reported as a failure.
@@ -36,7 +37,7 @@ MALLOC_LIMIT_MB=$((64 + (100 * MAX_LEN + 1048575) / 1048576))
 
 usage() {
   sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
-  exit 2
+  exit "${1:-2}"
 }
 
 MINIMISE=""
@@ -58,7 +59,7 @@ while [ $# -gt 0 ]; do
     CHOSEN=("$2")
     shift 3
     ;;
-  -h | --help) usage ;;
+  -h | --help) usage 0 ;;
   -*) usage ;;
   *)
     CHOSEN+=("$1")
