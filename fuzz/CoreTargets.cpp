@@ -10,8 +10,9 @@
 #include "shell/RemoteImport.h"
 #include "store/RecordText.h"
 
+#include <algorithm>
 #include <bit>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ std::string_view LineValue(std::string_view Text, std::string_view Key) {
   return {};
 }
 
+// S in quotes, control characters by their codes.
 std::string Quoted(std::string_view S) {
   std::string Out = "\"";
   for (const unsigned char C : S) {
