@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <vector>
@@ -190,7 +191,9 @@ struct TDocument {
   std::vector<int> StyleOrder;                  // handles in style sheet order
   std::map<int, std::vector<TListLevel>> Lists; // by \listid
   std::map<int, int> ListOverrides;             // \ls -> \listid
-  std::vector<TParagraph> Paragraphs;
+  // In body order. A deque: it grows without copying what it holds, and the reader drops
+  // paragraphs from its front once they are in the document.
+  std::deque<TParagraph> Paragraphs;
   std::vector<TTable> Tables;
   std::vector<TBodyItem> Body;
   std::vector<TImage> Images;

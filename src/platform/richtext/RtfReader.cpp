@@ -55,11 +55,12 @@ QString CleanText(const QString& S) {
 
 class TBuilder {
 public:
-  TBuilder(const TDocument& Src, QTextDocument& Doc) : FSrc(Src), FDoc(Doc), FCursor(&Doc) {}
+  // Build empties Src's paragraphs and tables as it goes.
+  TBuilder(TDocument& Src, QTextDocument& Doc) : FSrc(Src), FDoc(Doc), FCursor(&Doc) {}
   void Build();
 
 private:
-  const TDocument& FSrc;
+  TDocument& FSrc;
   QTextDocument& FDoc;
   QTextCursor FCursor;
   bool FFresh = true; // the cursor's block is empty and waits for the next paragraph
@@ -594,15 +595,24 @@ void TBuilder::Build() {
   MergeStyles();
   FCursor.beginEditBlock();
   bool AfterTable = false;
+  // What is in the document is dropped from the model at once, so that the two are never
+  // both whole: a document of a million paragraphs would need twice the memory.
+  std::size_t Dropped = 0; // paragraphs gone from the front of FSrc.Paragraphs
   for (const TBodyItem& Item : FSrc.Body) {
     if (Item.IsTable) {
       InsertTable(FSrc.Tables[Item.Index]);
-    } else {
-      const TParagraph& P = FSrc.Paragraphs[Item.Index];
+      std::vector<TRow>().swap(FSrc.Tables[Item.Index].Rows);
+    } else if (Item.Index >= Dropped) {
+      const TParagraph& P = FSrc.Paragraphs[Item.Index - Dropped];
       // Our separator between two tables is the next table's anchor paragraph, which Qt
       // makes itself.
       if (!(AfterTable && FFresh && P.Para.TableSeparator && P.Runs.empty()))
         InsertParagraph(FCursor, FFresh, P);
+      // The body lists the paragraphs in their order, so this one is the front.
+      if (Item.Index == Dropped) {
+        FSrc.Paragraphs.pop_front();
+        ++Dropped;
+      }
     }
     AfterTable = Item.IsTable;
   }
