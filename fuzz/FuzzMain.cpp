@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  // Qt trims its caches (fonts above all: every input names others) from timers; without
+  // an event loop they would only grow during a long run.
+  QCoreApplication::processEvents();
   const std::string Failure = Target->Run({reinterpret_cast<const char*>(Data), Size});
   if (!Failure.empty()) {
     std::fprintf(stderr, "%s: %s\n", Target->Name, Failure.c_str());
