@@ -3,8 +3,7 @@
 // moves, inserts, deletes, excludes and includes with the mouse, the suspect beats and their
 // one-click repairs, the RR chart and the scattergram under it. The edits themselves are the
 // window-free TMarkerEditor's; the frame owns it and the analysis, and runs the analysis
-// again whenever the page says the markers changed.
-#include "acquisition/BeatDetector.h"
+// again whenever the page says the markers changed. The suspect review is in ECGSuspects.cpp.
 #include "results/BeatReview.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
@@ -64,8 +63,6 @@ public:
   bool RepairSuspect(TSuspectAction Action);
   // The markers were replaced as a whole: the suspect shown last is gone.
   void ForgetCurrentSuspect();
-  // The re-detection dialog, with a preview of the count; nothing when cancelled.
-  std::optional<TDetectorSettings> AskDetectorSettings();
 
 signals:
   // The markers changed: analyse them again.

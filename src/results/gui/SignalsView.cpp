@@ -15,6 +15,7 @@
 #include "results/gui/Conclusion.h"
 #include "results/gui/MeridianDiagram.h"
 #include "results/gui/PageTools.h"
+#include "results/gui/RedetectDialog.h"
 #include "results/gui/ResultCharts.h"
 #include "shell/Messages.h"
 #include "shell/SharedRoutines.h"
@@ -579,7 +580,7 @@ bool TfmSignalsview::RedetectBeats(const TDetectorSettings& Settings) {
 }
 
 void TfmSignalsview::RedetectDialog() {
-  if (const auto Settings = FECG->AskDetectorSettings())
+  if (const auto Settings = AskDetectorSettings(this, FResult.ExamID))
     RedetectBeats(*Settings);
 }
 
