@@ -57,9 +57,7 @@ public:
   explicit TfmMain(const TProgramOptions& Options = {}, QWidget* Parent = nullptr);
   ~TfmMain() override;
 
-  // Fields the shell uses.
-  char SavedSeparator = '.';
-  std::string DefDBPath;
+  // Fields the shell and the tests use.
   TFormContainer* fcTV = nullptr;
   TPatientTV* PatientTV = nullptr;
   TCourseTV* CourseTV = nullptr;
@@ -73,7 +71,6 @@ public:
   std::unique_ptr<TWindowMessageSink> Messages;
   std::unique_ptr<TExaminationSelection> Selection;
   TSkinManager* sSkinManager1 = nullptr;
-  TfmPatientTV* fmPatientTV = nullptr;
   TfmCourseTV* fmCourseTV = nullptr;
   TfmFind* fmFind = nullptr;
   TfmRVFEditor* fmRVFEditor = nullptr;
@@ -82,29 +79,23 @@ public:
   TfmSesDuration* fmSesDuration = nullptr;
 
   // Commands.
-  QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActPatientFind = nullptr,
-          *ActSeanceAdd = nullptr, *ActSeanceDel = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
-          *ActHelpAbout = nullptr;
-  QToolBar* TB = nullptr;
+  QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActSeanceAdd = nullptr,
+          *ActSeanceDel = nullptr;
   QToolButton* tbPatientAddFromText = nullptr;
-  QMenu* pmPatientTV = nullptr;
 
   // Left panel.
-  QWidget* PatientsTab = nullptr;
   QLabel* PPatientCaption = nullptr;
   QToolButton* sbPatientView = nullptr;
 
   // Right panel.
   QTabWidget* PageControl1 = nullptr;
-  QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+  QWidget *TabSheet2 = nullptr, *TabSheet3 = nullptr;
   QPushButton* sBitBtn5 = nullptr;
   // Over the results of an aborted examination: the note and "Начать обследование".
   QFrame* pAborted = nullptr;
   QPushButton* sbRecordAgain = nullptr;
   QTabWidget* pcResults = nullptr;
-  QWidget *tsECG = nullptr, *sTabSheet5 = nullptr, *sTabSheet2 = nullptr, *sTabSheet3 = nullptr,
-          *tsAurKesan = nullptr, *tsDiet = nullptr, *tsConclusion = nullptr,
-          *tsConstitutionChart = nullptr;
+  QWidget *tsDiet = nullptr, *tsConstitutionChart = nullptr;
   QTextEdit* reObrazJizni = nullptr;
   TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
   TfmSignalsview* fmSignalsView = nullptr;
@@ -199,7 +190,18 @@ private:
   // Whether to write over the record at Path that another program changed since it was read.
   bool ConfirmOverwriteChanged(const std::string& Title, const std::string& Path);
 
-  TPatientCard* Card = nullptr; // "Информация"
+  char SavedSeparator = '.';
+  std::string DefDBPath;
+  TfmPatientTV* fmPatientTV = nullptr;
+  QAction *ActPatientFind = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
+          *ActHelpAbout = nullptr;
+  QToolBar* TB = nullptr;
+  QMenu* pmPatientTV = nullptr;
+  QWidget* PatientsTab = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  TPatientCard* Card = nullptr; // "Информация" (TabSheet1)
+  QWidget *tsECG = nullptr, *sTabSheet5 = nullptr, *sTabSheet2 = nullptr, *sTabSheet3 = nullptr,
+          *tsAurKesan = nullptr, *tsConclusion = nullptr;
   TProgramOptions FOptions;
   std::set<std::string> FToldUnreadable;
   // The card's record as it was when the card was filled: a save over a newer version asks.
