@@ -1,8 +1,8 @@
 // Speed of the recommendation pages: a filter or supplier change, from the choice to the
 // three lists of the page repainted (matching, lists refilled, description rewritten,
 // painting). It must stay well inside 30 ms.
+#include "base/SharedRoutines.h"
 #include "recommend/gui/RecommendationPages.h"
-#include "shell/SharedRoutines.h"
 
 #include <QApplication>
 #include <QTabWidget>

@@ -3,12 +3,12 @@
 // analysis alone; one marker edit from the edit to every page refilled; painting the ECG
 // chart of the page while it scrolls.
 #include "acquisition/SignalFiles.h"
+#include "base/Messages.h"
+#include "base/SharedRoutines.h"
 #include "platform/charts/ChartWidget.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/gui/SignalsView.h"
-#include "shell/Messages.h"
-#include "shell/SharedRoutines.h"
 
 #include <QApplication>
 #include <QImage>

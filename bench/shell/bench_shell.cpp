@@ -6,8 +6,8 @@
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/Training.h"
-#include "platform/FileUtils.h"
-#include "shell/SharedRoutines.h"
+#include "base/FileUtils.h"
+#include "base/SharedRoutines.h"
 #include "shell/gui/Main.h"
 #include "store/RecordText.h"
 

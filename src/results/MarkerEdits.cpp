@@ -3,13 +3,13 @@
 #include "acquisition/SignalFiles.h"
 #include "analysis/Algorithm_VKM.h"
 #include "analysis/IntervalClassification.h"
-#include "platform/FileUtils.h"
-#include "platform/SystemErrors.h"
+#include "base/FileUtils.h"
+#include "base/Messages.h"
+#include "base/NumberFormat.h"
+#include "base/SystemErrors.h"
 #include "results/ExaminationAnalysis.h"
-#include "shell/Messages.h"
 #include "store/DBEngine.h"
 #include "store/Data.h"
-#include "store/NumberFormat.h"
 #include "store/RecordText.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "../SignalFixtures.h"
 #include "../TempDir.h"
 #include "acquisition/SignalFiles.h"
+#include "base/Messages.h"
 #include "results/ExaminationAnalysis.h"
-#include "shell/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/SharedRoutines.h"
+#include "base/SharedRoutines.h"
 
 #include "TempDir.h"
 

@@ -1,6 +1,7 @@
 // The result charts: what each chart holds after an analysis, the rules behind their axes
 // and colours, and what they look like where it matters (probed by pixel).
 #include "results/gui/ResultCharts.h"
+#include "acquisition/gui/SweepChart.h"
 
 #include "platform/charts/ChartFormat.h"
 #include "platform/charts/ChartRender.h"
