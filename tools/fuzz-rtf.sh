@@ -62,5 +62,5 @@ fi
 "$FUZZER" -seed="${FUZZ_SEED:-1}" -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 \
   -error_exitcode=1 -timeout_exitcode=1 \
   -max_len=32768 -print_final_stats=1 -dict="$ROOT/fuzz/rtf.dict" \
-  -artifact_prefix="$BUILD/artifacts/" "$BUILD/corpus" "$ROOT/tests/platform/rtf" \
+  -artifact_prefix="$BUILD/artifacts/" "$BUILD/corpus" "$ROOT/tests/platform/richtext/rtf" \
   "$ROOT/fuzz/corpus"

@@ -5,7 +5,7 @@
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
-#include "platform/rtf/SampleDocuments.h"
+#include "platform/richtext/rtf/SampleDocuments.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

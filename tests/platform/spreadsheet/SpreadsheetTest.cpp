@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/Workbook.h"
 
-#include "FixtureWorkbook.h"
+#include "recommend/FixtureWorkbook.h"
 #include "TempDir.h"
 
 #include <gmock/gmock.h>
