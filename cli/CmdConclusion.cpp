@@ -64,9 +64,11 @@ int CmdConclusion(const TArgs& Args) {
       ConclusionInputOf(R, ToQString(ParticipantName(R.PatientID)), ConclusionRRPicture(Charts),
                         ConclusionSpectrumPicture(Charts));
   QTextDocument Doc;
-  if (!FillConclusion(Doc, Input))
-    return CliError(Cmd,
-                    "cannot read the conclusion template " + ConclusionTemplatePath().string());
+  QString TooLarge;
+  if (!FillConclusion(Doc, Input, ConclusionTemplatePath(), &TooLarge))
+    return CliError(Cmd, TooLarge.isEmpty() ? "cannot read the conclusion template " +
+                                                  ConclusionTemplatePath().string()
+                                            : FromQString(TooLarge));
   if (Pdf) {
     QString Error;
     if (!WriteDocumentPdf(Doc, ToQString(*Out), &Error))

@@ -1,14 +1,18 @@
 // Speed of the analysis run that follows every beat-marker edit: the index record of a
-// one-hour recording, and the spectrum alone (its direct transform dominates the cost).
+// one-hour and of a 24-hour recording, and the spectrum alone (its direct transform dominates
+// the cost), on every core, on one, and on pools of 1 .. all threads.
 #include "analysis/Algorithm_VKM.h"
 #include "analysis/Fourier.h"
 #include "analysis/IntervalClassification.h"
+#include "analysis/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -45,11 +49,13 @@ void BM_CalcHRVIndices(benchmark::State& State) {
   }
   State.counters["intervals"] = N;
 }
-// 4500 beats at ~800 ms is one hour; 6000 is a fast hour (~100 per minute).
+// 4500 beats at ~800 ms is one hour; 6000 is a fast hour (~100 per minute); 106,000 is a
+// 24-hour (Holter) recording.
 BENCHMARK(BM_CalcHRVIndices)
     ->Arg(1000)
     ->Arg(4500)
     ->Arg(6000)
+    ->Arg(106000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -73,28 +79,67 @@ BENCHMARK(BM_ClassifyMarkers)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Range 1: 0 the fast evaluation (vector lanes, two threads when large), 1 the plain one
-// (one thread, bin after bin; the same floats).
-void BM_FourierSpectrum(benchmark::State& State) {
-  const int N = static_cast<int>(State.range(0));
-  const TFourierEvaluation How =
-      State.range(1) == 0 ? TFourierEvaluation::Fast : TFourierEvaluation::Plain;
+std::vector<float> NoiseSamples(int N) {
   std::mt19937 Rng(11);
   std::normal_distribution<float> Noise(0.0f, 50.0f);
   std::vector<float> Samples(N);
   for (float& V : Samples)
     V = Noise(Rng);
+  return Samples;
+}
+
+// Time per (bin, sample) pair ("pair", in seconds): times the processor's clock it gives the
+// cycles a pair costs (on one thread: the cost of one core; with threads: of the machine).
+void PairCounters(benchmark::State& State, int N) {
+  State.counters["pair"] =
+      benchmark::Counter(double(N) * (N / 2), benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
+}
+
+// Range 1: 0 the fast evaluation (the bins shared over the program's pool, one thread per
+// processor), 1 the plain one (the calling thread alone; the same floats).
+void BM_FourierSpectrum(benchmark::State& State) {
+  const int N = static_cast<int>(State.range(0));
+  const TFourierEvaluation How =
+      State.range(1) == 0 ? TFourierEvaluation::Fast : TFourierEvaluation::Plain;
+  const std::vector<float> Samples = NoiseSamples(N);
   for (auto _ : State) {
     std::vector<float> Data = Samples;
     benchmark::DoNotOptimize(FourierSpectrum(Data, false, 1, How));
   }
-  State.counters["sincos/s"] =
-      benchmark::Counter(double(N) * (N / 2), benchmark::Counter::kIsIterationInvariantRate);
+  PairCounters(State, N);
+  State.counters["threads"] = How == TFourierEvaluation::Fast ? TWorkerPool::Shared().Threads() : 1;
 }
 BENCHMARK(BM_FourierSpectrum)
     ->ArgNames({"N", "plain"})
     ->Args({4500, 0})
     ->Args({4500, 1})
+    ->Args({106000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Scaling: the fast evaluation on a pool of Range 1 threads (1, 2, 4, ... up to one per
+// processor).
+void BM_FourierSpectrumThreads(benchmark::State& State) {
+  const int N = static_cast<int>(State.range(0));
+  TWorkerPool Pool(static_cast<int>(State.range(1)));
+  const std::vector<float> Samples = NoiseSamples(N);
+  for (auto _ : State) {
+    std::vector<float> Data = Samples;
+    benchmark::DoNotOptimize(FourierSpectrum(Data, false, 1, TFourierEvaluation::Fast, &Pool));
+  }
+  PairCounters(State, N);
+}
+BENCHMARK(BM_FourierSpectrumThreads)
+    ->ArgNames({"N", "threads"})
+    ->Apply([](benchmark::internal::Benchmark* B) {
+      const int All = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+      for (int N : {4500, 20000}) {
+        for (int T = 1; T < All; T *= 2)
+          B->Args({N, T});
+        B->Args({N, All});
+      }
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

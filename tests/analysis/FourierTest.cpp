@@ -1,4 +1,5 @@
 #include "analysis/Fourier.h"
+#include "analysis/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -160,25 +161,86 @@ TEST(FourierSpectrum, MatchesTheDirectSumBinByBin) {
   }
 }
 
-TEST(FourierSpectrum, FastEvaluationIsThePlainOneBitForBit) {
-  // Sizes below and well above the two-thread threshold, with bin counts that are and are not
-  // multiples of the vector width and of the split.
+TEST(FourierSpectrum, EveryEvaluationGivesTheSameBits) {
+  // Sizes below and well above the threading cut-off, sizes right around it (the bins padded
+  // to whole vectors of eight: the first N whose work reaches twice FourierWorkPerThread is
+  // shared out, the one before is not), odd and even, bin counts that are and are not
+  // multiples of the vector width and of the parts. Fast on the program's pool and on a pool
+  // of three threads (other part boundaries), Plain on this thread, Baseline without AVX.
+  auto Work = [](int N) { return static_cast<long long>((N / 2 + 7) / 8 * 8) * N; };
+  int Cut = 2;
+  while (Work(Cut) < 2 * FourierWorkPerThread)
+    ++Cut;
+  std::vector<int> Sizes = {2, 3, 9, 130, 1001, 4511};
+  for (int N = Cut - 3; N <= Cut + 3; ++N)
+    Sizes.push_back(N);
+  TWorkerPool Three(3);
   std::mt19937 Rng(5);
   std::normal_distribution<float> Noise(0.0f, 45.0f);
-  for (int N : {2, 9, 130, 1001, 4511, 9000}) {
+  for (int N : Sizes) {
     std::vector<float> Data(N);
     for (float& V : Data)
       V = Noise(Rng);
     for (bool Amplitude : {false, true})
       for (int Window : {0, 1}) {
-        std::vector<float> A = Data, B = Data;
-        const std::vector<float> Fast =
-            FourierSpectrum(A, Amplitude, Window, TFourierEvaluation::Fast);
-        const std::vector<float> Plain =
-            FourierSpectrum(B, Amplitude, Window, TFourierEvaluation::Plain);
-        ASSERT_EQ(Fast.size(), Plain.size());
-        EXPECT_EQ(std::memcmp(Fast.data(), Plain.data(), Fast.size() * sizeof(float)), 0)
-            << "N " << N << (Amplitude ? " amplitude" : " power") << " window " << Window;
+        std::vector<float> A = Data;
+        const std::vector<float> Expected =
+            FourierSpectrum(A, Amplitude, Window, TFourierEvaluation::Baseline);
+        struct TOther {
+          const char* Name;
+          TFourierEvaluation How;
+          TWorkerPool* Pool;
+        };
+        for (const TOther& O : {TOther{"fast", TFourierEvaluation::Fast, nullptr},
+                                TOther{"fast on 3", TFourierEvaluation::Fast, &Three},
+                                TOther{"plain", TFourierEvaluation::Plain, nullptr}}) {
+          std::vector<float> B = Data;
+          const std::vector<float> Got = FourierSpectrum(B, Amplitude, Window, O.How, O.Pool);
+          ASSERT_EQ(Got.size(), Expected.size());
+          EXPECT_EQ(std::memcmp(Got.data(), Expected.data(), Got.size() * sizeof(float)), 0)
+              << O.Name << ", N " << N << (Amplitude ? " amplitude" : " power") << " window "
+              << Window;
+        }
       }
+  }
+}
+
+TEST(FourierSpectrum, SameBitsAsEver) {
+  // Fingerprints (FNV-1a of the bins' bit patterns) of spectra as this program has always
+  // computed them: a change of the evaluation that moves any bin by a bit shows here, even
+  // where it moves no printed digit.
+  struct TCase {
+    int N;
+    bool Amplitude;
+    std::uint64_t Hash;
+  };
+  for (const TCase C : {TCase{3, false, 0xdffeedcfadbd25dcull},
+                        {3, true, 0x7ece036bc77bb79cull},
+                        {64, false, 0x65e5ae2adf38bfd4ull},
+                        {64, true, 0xd6382ecff5fa66c2ull},
+                        {257, false, 0x14807a832423db64ull},
+                        {257, true, 0xdd17f343b58ec2ebull},
+                        {1001, false, 0xd7ed8593ca99a5a4ull},
+                        {1001, true, 0x78cbaaf22244063eull},
+                        {4511, false, 0x69aa007241c2677cull},
+                        {4511, true, 0x375b7efb1be8da06ull}}) {
+    std::mt19937 Rng(C.N);
+    std::vector<float> Data(C.N);
+    for (float& V : Data) // uniform on [-100, 100), the same on every platform
+      V = static_cast<float>(static_cast<double>(Rng()) / 4294967296.0 * 200.0 - 100.0);
+    for (TFourierEvaluation How : {TFourierEvaluation::Fast, TFourierEvaluation::Baseline}) {
+      std::vector<float> D = Data;
+      std::uint64_t Hash = 1469598103934665603ull;
+      for (float V : FourierSpectrum(D, C.Amplitude, 1, How)) {
+        std::uint32_t Bits;
+        std::memcpy(&Bits, &V, 4);
+        for (int i = 0; i < 4; ++i) {
+          Hash ^= (Bits >> (8 * i)) & 0xff;
+          Hash *= 1099511628211ull;
+        }
+      }
+      EXPECT_EQ(Hash, C.Hash) << "N " << C.N << (C.Amplitude ? " amplitude" : " power")
+                              << (How == TFourierEvaluation::Fast ? " fast" : " baseline");
+    }
   }
 }

@@ -41,19 +41,29 @@ QImage Decode(const QByteArray& Bytes, const char* Format, std::int64_t MaxPixel
 }
 
 // A device-independent bitmap (BITMAPINFO followed by the pixels, or the pixels apart) as an
-// image, through Qt's BMP reader with a file header put in front.
+// image, through Qt's BMP reader with a file header put in front. Qt leaves the rows that a
+// short bitmap does not reach as they were in memory, so the missing part of the palette and
+// of the rows of an uncompressed bitmap is given as zeros: a damaged picture shows the same,
+// black where its data ends, every time it is read.
 QImage DibToImage(std::int64_t MaxPixels, const char* Info, std::size_t InfoSize,
                   const char* Bits = nullptr, std::size_t BitsSize = 0) {
   if (InfoSize < 12)
     return {};
   const uint32_t HeaderSize = U32(Info);
   std::size_t Palette = 0;
+  std::int64_t Width = 0, Height = 0;
+  uint16_t BitCount = 0;
+  uint32_t Compression = 0;
   if (HeaderSize == 12) {
-    const uint16_t BitCount = U16(Info + 10);
+    Width = U16(Info + 4);
+    Height = U16(Info + 6);
+    BitCount = U16(Info + 10);
     Palette = BitCount <= 8 ? (std::size_t(1) << BitCount) * 3 : 0;
   } else if (HeaderSize >= 40 && HeaderSize <= InfoSize) {
-    const uint16_t BitCount = U16(Info + 14);
-    const uint32_t Compression = U32(Info + 16);
+    Width = std::int32_t(U32(Info + 4));
+    Height = std::int32_t(U32(Info + 8));
+    BitCount = U16(Info + 14);
+    Compression = U32(Info + 16);
     const uint32_t Used = U32(Info + 32);
     std::size_t Entries = Used ? std::min<uint32_t>(Used, 256) : 0;
     if (!Used && BitCount <= 8)
@@ -66,23 +76,29 @@ QImage DibToImage(std::int64_t MaxPixels, const char* Info, std::size_t InfoSize
   } else {
     return {};
   }
-  const std::size_t InfoPart = std::min<std::size_t>(HeaderSize + Palette, InfoSize);
-  QByteArray File;
-  const std::size_t Body = Bits ? InfoPart + BitsSize : InfoSize;
-  if (Body > 0x7FFFFFF0)
+  const std::size_t ColourPart = HeaderSize + Palette; // the header and the palette
+  const char* Pixels = Bits ? Bits : Info + std::min(ColourPart, InfoSize);
+  const std::size_t PixelBytes = Bits ? BitsSize : InfoSize - std::min(ColourPart, InfoSize);
+  // Rows of an uncompressed bitmap (plain or with colour masks) hold whole 32-bit words.
+  std::size_t RowBytes = 0;
+  if ((Compression == 0 || Compression == 3 || Compression == 6) && BitCount >= 1 &&
+      BitCount <= 32 && Width > 0 && Height != 0 && Width * std::abs(Height) <= MaxPixels)
+    RowBytes = std::size_t((Width * BitCount + 31) / 32 * 4);
+  const std::size_t PixelPart = std::max(PixelBytes, RowBytes * std::size_t(std::abs(Height)));
+  if (ColourPart + PixelPart > 0x7FFFFFF0)
     return {};
+  const std::size_t Body = ColourPart + PixelPart;
+  QByteArray File;
   File.reserve(qsizetype(14 + Body));
   File.append("BM", 2);
-  const uint32_t FileSize = uint32_t(14 + Body), Zero = 0, Offset = uint32_t(14 + InfoPart);
+  const uint32_t FileSize = uint32_t(14 + Body), Zero = 0, Offset = uint32_t(14 + ColourPart);
   File.append(reinterpret_cast<const char*>(&FileSize), 4);
   File.append(reinterpret_cast<const char*>(&Zero), 4);
   File.append(reinterpret_cast<const char*>(&Offset), 4);
-  if (Bits) {
-    File.append(Info, qsizetype(InfoPart));
-    File.append(Bits, qsizetype(BitsSize));
-  } else {
-    File.append(Info, qsizetype(InfoSize));
-  }
+  File.append(Info, qsizetype(std::min(ColourPart, InfoSize)));
+  File.append(qsizetype(ColourPart - std::min(ColourPart, InfoSize)), '\0');
+  File.append(Pixels, qsizetype(PixelBytes));
+  File.append(qsizetype(PixelPart - PixelBytes), '\0');
   return Decode(File, "BMP", MaxPixels);
 }
 

@@ -238,3 +238,8 @@ QTextCharFormat BlockMarkFormat(const QTextBlock& Block) {
       return {};
   return Block.charFormat();
 }
+
+void FitListNumberText(QString& Prefix, QString& Suffix) {
+  Prefix.truncate(MaxListNumberText);
+  Suffix.truncate(MaxListNumberText - Prefix.size());
+}

@@ -44,6 +44,13 @@ enum : int {
 // Twips per layout pixel (1440 twips per inch, 96 pixels per inch).
 constexpr double TwipsPerPixel = 15.0;
 
+// The text before and after a list's number together, in characters: RTF keeps a list
+// level's text with a one-byte length, the number taking one of its 255 characters. The
+// reader keeps no more than this, so whatever it reads the writer writes back whole.
+constexpr qsizetype MaxListNumberText = 254;
+// Cuts Prefix, then Suffix, so that both fit into MaxListNumberText.
+void FitListNumberText(QString& Prefix, QString& Suffix);
+
 struct TTextStyle {
   QString Name;
   QTextCharFormat Format;

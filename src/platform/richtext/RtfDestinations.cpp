@@ -499,11 +499,13 @@ void TParser::FinishFont() {
     TFont& F = FDoc.FontList.back();
     QString Name = FFontText;
     AppendDecoded(Name, FFontName.constData(), FFontName.size(), FontNameCodePage(F));
-    Name = Name.trimmed();
-    if (Name.endsWith(QLatin1String(" Cyr"), Qt::CaseInsensitive))
-      Name.chop(4); // Windows' old aliases of the Cyrillic faces
+    // The name as it is written back (no control characters, no blanks around it), then
+    // without Windows' old aliases of the Cyrillic faces ("Arial Cyr"), however many.
+    Name = NameText(Name).trimmed();
+    while (Name.endsWith(QLatin1String(" Cyr"), Qt::CaseInsensitive))
+      Name = Name.chopped(4).trimmed();
     if (F.Name.isEmpty())
-      F.Name = NameText(Name).trimmed();
+      F.Name = Name;
   }
   FFontName.clear();
   FFontText.clear();

@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -189,10 +191,15 @@ struct TDocument {
   std::vector<int> StyleOrder;                  // handles in style sheet order
   std::map<int, std::vector<TListLevel>> Lists; // by \listid
   std::map<int, int> ListOverrides;             // \ls -> \listid
-  std::vector<TParagraph> Paragraphs;
+  // In body order. A deque: it grows without copying what it holds, and the reader drops
+  // paragraphs from its front once they are in the document.
+  std::deque<TParagraph> Paragraphs;
   std::vector<TTable> Tables;
   std::vector<TBodyItem> Body;
   std::vector<TImage> Images;
+  // Set when the document has more paragraphs (those of table cells included) than
+  // TReadLimits::Paragraphs; reading stopped there.
+  bool TooManyParagraphs = false;
 
   QColor Color(int Index) const {
     return Index > 0 && std::size_t(Index) < Colors.size() ? Colors[std::size_t(Index)] : QColor();
@@ -208,12 +215,21 @@ struct TDocument {
 // can ask for a picture of any size or repeat a row definition endlessly.
 struct TReadLimits {
   // Decoded pictures, all together. A picture beyond it is shown as the shared placeholder
-  // (its bytes are still kept, so that saving the document loses nothing).
+  // (its bytes are still kept, so that saving the document loses nothing). However large it
+  // is set, the pictures of one document take at most PicturePixelsBase and
+  // PicturePixelsPerByte for every byte of its RTF: a few kilobytes of a well-compressed
+  // picture must not fill hundreds of megabytes (a reader stays within 64 MB and 100 bytes
+  // per byte it reads; 4 bytes a pixel).
   std::int64_t PicturePixels = 48'000'000;
+  static constexpr std::int64_t PicturePixelsBase = 8'000'000;
+  static constexpr std::int64_t PicturePixelsPerByte = 16;
   // Rows and cells of all tables together; the text of rows beyond them is read as
   // paragraphs.
   std::size_t TableRows = 100'000;
   std::size_t TableCells = 300'000;
+  // Paragraphs: a document with more is not read on (for editors, which would take minutes
+  // to lay one out); no limit unless set.
+  std::size_t Paragraphs = std::numeric_limits<std::size_t>::max();
 };
 
 // Parses Rtf into Doc. Returns false when the bytes are not an RTF document at all; damaged

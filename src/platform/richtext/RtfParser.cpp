@@ -179,6 +179,12 @@ void TParser::TextByte(char C, bool Hex) {
     }
     break;
   case TDest::ListLevelText:
+    // The text starts with its length, a byte whatever the code page says of it.
+    if (!FListLevels.empty() && FListLevels.back().Text.isEmpty() && FPending.isEmpty()) {
+      FListLevels.back().Text += QChar(char16_t(static_cast<unsigned char>(C)));
+      return;
+    }
+    break;
   case TDest::FieldInst:
   case TDest::ShapeName:
   case TDest::ShapeValue:

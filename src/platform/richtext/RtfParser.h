@@ -9,6 +9,7 @@
 #include "platform/richtext/RtfModel.h"
 #include "platform/richtext/RtfTokenizer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -92,8 +93,10 @@ class TParser {
 public:
   TParser(const QByteArray& In, TDocument& Doc, const TReadLimits& Limits)
       : FTokens(In.constData(), std::size_t(In.size())), FDoc(Doc), FRowsLeft(Limits.TableRows),
-        FCellsLeft(Limits.TableCells) {
-    FPictures.PixelsLeft = Limits.PicturePixels;
+        FCellsLeft(Limits.TableCells), FParagraphsLeft(Limits.Paragraphs) {
+    FPictures.PixelsLeft = std::min<std::int64_t>(
+        Limits.PicturePixels,
+        TReadLimits::PicturePixelsBase + TReadLimits::PicturePixelsPerByte * In.size());
   }
 
   bool Run();
@@ -103,7 +106,7 @@ private:
   TDocument& FDoc;
   // What the document may still hold.
   TPictureBudget FPictures;
-  std::size_t FRowsLeft, FCellsLeft;
+  std::size_t FRowsLeft, FCellsLeft, FParagraphsLeft;
 
   std::vector<TGroup> FStack;
   int FOverflow = 0; // groups opened beyond kMaxDepth

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 using namespace rtf;
@@ -54,11 +55,12 @@ QString CleanText(const QString& S) {
 
 class TBuilder {
 public:
-  TBuilder(const TDocument& Src, QTextDocument& Doc) : FSrc(Src), FDoc(Doc), FCursor(&Doc) {}
+  // Build empties Src's paragraphs and tables as it goes.
+  TBuilder(TDocument& Src, QTextDocument& Doc) : FSrc(Src), FDoc(Doc), FCursor(&Doc) {}
   void Build();
 
 private:
-  const TDocument& FSrc;
+  TDocument& FSrc;
   QTextDocument& FDoc;
   QTextCursor FCursor;
   bool FFresh = true; // the cursor's block is empty and waits for the next paragraph
@@ -303,6 +305,7 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
     FLists.erase(FLists.begin(), FLists.lower_bound(0));
     return;
   }
+  FitListNumberText(Prefix, Suffix);
   QTextListFormat::Style Style = QTextListFormat::ListDecimal;
   switch (Nfc) {
   case 1:
@@ -592,15 +595,24 @@ void TBuilder::Build() {
   MergeStyles();
   FCursor.beginEditBlock();
   bool AfterTable = false;
+  // What is in the document is dropped from the model at once, so that the two are never
+  // both whole: a document of a million paragraphs would need twice the memory.
+  std::size_t Dropped = 0; // paragraphs gone from the front of FSrc.Paragraphs
   for (const TBodyItem& Item : FSrc.Body) {
     if (Item.IsTable) {
       InsertTable(FSrc.Tables[Item.Index]);
-    } else {
-      const TParagraph& P = FSrc.Paragraphs[Item.Index];
+      std::vector<TRow>().swap(FSrc.Tables[Item.Index].Rows);
+    } else if (Item.Index >= Dropped) {
+      const TParagraph& P = FSrc.Paragraphs[Item.Index - Dropped];
       // Our separator between two tables is the next table's anchor paragraph, which Qt
       // makes itself.
       if (!(AfterTable && FFresh && P.Para.TableSeparator && P.Runs.empty()))
         InsertParagraph(FCursor, FFresh, P);
+      // The body lists the paragraphs in their order, so this one is the front.
+      if (Item.Index == Dropped) {
+        FSrc.Paragraphs.pop_front();
+        ++Dropped;
+      }
     }
     AfterTable = Item.IsTable;
   }
@@ -609,19 +621,29 @@ void TBuilder::Build() {
 
 } // namespace
 
-bool ReadRtf(const QByteArray& Rtf, QTextDocument& Doc, QString* Error) {
+TRtfRead ReadRtfUpTo(const QByteArray& Rtf, QTextDocument& Doc, std::size_t MaxParagraphs) {
   const bool Undo = Doc.isUndoRedoEnabled();
   Doc.setUndoRedoEnabled(false);
   Doc.clear();
   TDocument Src;
-  const bool Ok = ParseRtf(Rtf, Src);
-  if (Ok) {
-    TBuilder Builder(Src, Doc);
-    Builder.Build();
-  } else if (Error) {
-    *Error = QStringLiteral("Файл не является документом RTF.");
+  TReadLimits Limits;
+  Limits.Paragraphs = MaxParagraphs;
+  TRtfRead Result = TRtfRead::NotRtf;
+  if (ParseRtf(Rtf, Src, Limits)) {
+    Result = Src.TooManyParagraphs ? TRtfRead::TooManyParagraphs : TRtfRead::Ok;
+    if (Result == TRtfRead::Ok) {
+      TBuilder Builder(Src, Doc);
+      Builder.Build();
+    }
   }
   Doc.setUndoRedoEnabled(Undo);
   Doc.setModified(false);
+  return Result;
+}
+
+bool ReadRtf(const QByteArray& Rtf, QTextDocument& Doc, QString* Error) {
+  const bool Ok = ReadRtfUpTo(Rtf, Doc, std::numeric_limits<std::size_t>::max()) == TRtfRead::Ok;
+  if (!Ok && Error)
+    *Error = QStringLiteral("Файл не является документом RTF.");
   return Ok;
 }

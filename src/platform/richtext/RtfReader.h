@@ -19,6 +19,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 class QTextDocument;
 
 // Replaces Doc's content with the RTF document Rtf. The RTF's named styles are merged into
@@ -27,3 +29,8 @@ class QTextDocument;
 // numbers. Returns false, with Doc emptied and Error set, when Rtf is not RTF at all; a
 // damaged or truncated RTF reads as far as it makes sense.
 bool ReadRtf(const QByteArray& Rtf, QTextDocument& Doc, QString* Error = nullptr);
+
+enum class TRtfRead { Ok, NotRtf, TooManyParagraphs };
+// ReadRtf for a document that goes into an editor: one of more than MaxParagraphs paragraphs
+// (those of table cells included) is not built, and Doc is left empty.
+TRtfRead ReadRtfUpTo(const QByteArray& Rtf, QTextDocument& Doc, std::size_t MaxParagraphs);

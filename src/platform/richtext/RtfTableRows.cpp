@@ -240,6 +240,12 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
 
 void TParser::EndParagraph(int Mode) {
   FlushText();
+  if (FParagraphsLeft == 0) {
+    FDoc.TooManyParagraphs = true;
+    FEnded = true;
+    return;
+  }
+  --FParagraphsLeft;
   TParagraph P = std::move(FPara);
   FPara = TParagraph{};
   P.Para = Top().Para;

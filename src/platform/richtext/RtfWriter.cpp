@@ -3,6 +3,7 @@
 #include "platform/richtext/PictureData.h"
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RtfCodePage.h"
+#include "platform/richtext/RtfModel.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -582,6 +583,17 @@ void TWriter::Table(const QTextTable& T) {
       Width[std::size_t(c)] = std::max(360.0, (TableWidth - Used) / std::max(1, Variable));
   const long Left =
       (TF.alignment() & (Qt::AlignHCenter | Qt::AlignRight)) ? 0 : Tw(TF.leftMargin());
+  // Columns sized by a percentage or by their text are read back by that, not by their
+  // edges; they are drawn narrower when the table would reach beyond the edges a reader
+  // takes (a cell of 10,000 %), so that no column is lost.
+  double Fixed = 0, Free = 0;
+  for (int c = 0; c < Cols; ++c)
+    (Constraint(c).type() == QTextLength::FixedLength ? Fixed : Free) += Width[std::size_t(c)];
+  const double Room = rtf::kMaxCellEdge - std::max(0L, Left) - Fixed - 22.0 * Cols;
+  if (Free > Room)
+    for (int c = 0; c < Cols; ++c)
+      if (Constraint(c).type() != QTextLength::FixedLength)
+        Width[std::size_t(c)] *= std::max(0.0, Room) / Free;
   // Every column at least 21 twips wide: readers take nearer edges for one (ours within 20
   // twips), and the table would lose a column.
   std::vector<long> Edge(std::size_t(Cols) + 1, Left);
@@ -869,12 +881,11 @@ QByteArray TWriter::Write() {
                                                       : u"\u2022");
           FOut += ";}{\\levelnumbers;}";
         } else {
-          // the level's text: the prefix, the number, the suffix (one character each at most
-          // 255 in all, as the length is one byte)
-          const QString Prefix = LF.numberPrefix().left(100);
-          const QString Suffix = LF.hasProperty(QTextFormat::ListNumberSuffix)
-                                     ? LF.numberSuffix().left(100)
-                                     : QStringLiteral(".");
+          // the level's text: its length, the prefix, the number, the suffix
+          QString Prefix = LF.numberPrefix();
+          QString Suffix = LF.hasProperty(QTextFormat::ListNumberSuffix) ? LF.numberSuffix()
+                                                                         : QStringLiteral(".");
+          FitListNumberText(Prefix, Suffix);
           FOut += "{\\leveltext\\'" +
                   QByteArray::number(Prefix.size() + 1 + Suffix.size(), 16).rightJustified(2, '0');
           Text(Prefix);

@@ -361,6 +361,7 @@ std::filesystem::path TConclusionPage::DocumentPath(const std::string& ExamID) {
 void TConclusionPage::OpenDocument(const std::string& ExamID) {
   FExamID = ExamID;
   FUnreadable = false;
+  FTooLarge = false;
   if (const auto It = FKept.find(ExamID); It != FKept.end()) {
     // Typed here before and not yet saved: shown again as it was, still modified.
     QTextDocument* Doc = It->second.Doc;
@@ -376,7 +377,12 @@ void TConclusionPage::OpenDocument(const std::string& ExamID) {
     std::error_code EC;
     if (std::filesystem::exists(Path, EC)) {
       QString Error;
-      if (!LoadRvfFile(Path, *Doc, &Error)) {
+      const TRvfLoad Loaded = LoadRvfFile(Path, *Doc, &Error);
+      if (Loaded == TRvfLoad::TooLarge) {
+        // Not opened: the page stays empty and read-only, so nothing is ever saved over it.
+        FTooLarge = true;
+        Tell(TMessageKind::Warning, Error, false);
+      } else if (Loaded != TRvfLoad::Ok) {
         MakeEmptyConclusion(*Doc);
         FUnreadable = true;
         Tell(TMessageKind::Warning,
@@ -422,7 +428,7 @@ void TConclusionPage::ReportFailure(const std::string& ExamID, int Revision, con
 
 bool TConclusionPage::SaveRVEChanges() {
   QTextDocument* Doc = Document();
-  if (FExamID.empty() || !Doc->isModified())
+  if (!HasDocument() || !Doc->isModified())
     return true;
   return WriteDocument(*Doc, FExamID, FUnreadable, true);
 }
@@ -475,6 +481,7 @@ void TConclusionPage::KeepUnsaved() {
 void TConclusionPage::DropDocument() {
   FExamID.clear();
   FUnreadable = false;
+  FTooLarge = false;
   SetDocument(NewDocument());
   UpdateCommands();
 }
@@ -547,13 +554,13 @@ void TConclusionPage::SelectionCleared() {
 // ------------------------------------------------------------------------ commands
 
 bool TConclusionPage::HasResults() const {
-  if (FExamID.empty() || !FExam.Complete || FExam.ExamID != FExamID)
+  if (!HasDocument() || !FExam.Complete || FExam.ExamID != FExamID)
     return false;
   return !ResultsAvailable || ResultsAvailable();
 }
 
 void TConclusionPage::UpdateCommands() {
-  const bool HasDoc = !FExamID.empty();
+  const bool HasDoc = HasDocument();
   const bool Results = HasResults();
   const bool Supplier =
       FTables.SupplierIndex >= 0 && FTables.SupplierIndex < int(FTables.Suppliers.size());
@@ -576,7 +583,7 @@ void TConclusionPage::UpdateCommands() {
 }
 
 void TConclusionPage::InsertAtCaret(const std::function<void(QTextCursor&)>& Insert) {
-  if (FExamID.empty())
+  if (!HasDocument())
     return;
   QTextCursor C = rve->textCursor();
   // The pieces are added, never put in place of a selection.
@@ -589,7 +596,7 @@ void TConclusionPage::InsertAtCaret(const std::function<void(QTextCursor&)>& Ins
 }
 
 void TConclusionPage::ToolButton9Click() {
-  if (FExamID.empty())
+  if (!HasDocument())
     return;
   const TParticipantText P = Participant ? Participant() : TParticipantText{};
   InsertParticipantLines(*Document(), P.Surname, P.Age);
@@ -708,7 +715,7 @@ bool TConclusionPage::SaveAsPdf(const QString& Chosen) {
 }
 
 void TConclusionPage::ToolButton10Click() {
-  if (FExamID.empty())
+  if (!HasDocument())
     return;
   const QString Chosen = AskSaveName(QStringLiteral("Сохранить в файл (Microsoft Word)"),
                                      QStringLiteral("Microsoft Word Document (RTF) (*.rtf)"));
@@ -717,7 +724,7 @@ void TConclusionPage::ToolButton10Click() {
 }
 
 void TConclusionPage::tbSavePdfClick() {
-  if (FExamID.empty())
+  if (!HasDocument())
     return;
   const QString Chosen =
       AskSaveName(QStringLiteral("Сохранить как PDF"), QStringLiteral("PDF (*.pdf)"));
@@ -726,13 +733,13 @@ void TConclusionPage::tbSavePdfClick() {
 }
 
 void TConclusionPage::tbPrintClick() {
-  if (FExamID.empty())
+  if (!HasDocument())
     return;
   PrintWithDialog(*Document(), kAppTitle, this, AskPrinter);
 }
 
 void TConclusionPage::tbPrintPreviewClick() {
-  if (FExamID.empty())
+  if (!HasDocument())
     return;
   QPrinter Printer(QPrinter::HighResolution);
   Printer.setDocName(kAppTitle);

@@ -170,7 +170,10 @@ private:
   TCharFormatButtons* FFormat = nullptr;
   std::string FExamID;
   TSelectedExamination FExam;
-  bool FUnreadable = false;           // the open document's file could not be read
+  bool FUnreadable = false; // the open document's file could not be read
+  bool FTooLarge = false;   // the examination's document is too large to open
+  // An examination's document is open in the editor.
+  bool HasDocument() const { return !FExamID.empty() && !FTooLarge; }
   std::map<std::string, TKept> FKept; // documents whose save failed, by examination
   // Failed saves already reported: the revision of the document that failed, by examination.
   std::map<std::string, int> FReported;

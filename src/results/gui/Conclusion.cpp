@@ -4,7 +4,7 @@
 #include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/richtext/RichTextFormat.h"
-#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RvfFile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/Verdicts.h"
 #include "store/RecordText.h"
@@ -261,7 +261,8 @@ std::filesystem::path ConclusionTemplatePath() {
 }
 
 bool FillConclusionFromRtf(QTextDocument& Doc, const TConclusionInput& Input,
-                           const QByteArray& TemplateRtf) {
+                           const QByteArray& TemplateRtf, const std::filesystem::path& Template,
+                           QString* Error) {
   TUndoPause Pause(Doc);
   Doc.clear();
   // The template's own styles are numbered after the conclusion's, so styles 0 and 2
@@ -270,8 +271,17 @@ bool FillConclusionFromRtf(QTextDocument& Doc, const TConclusionInput& Input,
   PrepareConclusionDocument(Doc);
   if (!Input.HasExamination)
     return false;
-  // A template the reader cannot take leaves what was read; the values still go in.
-  const bool Read = ReadRtf(TemplateRtf, Doc);
+  // A template the reader cannot take leaves what was read; the values still go in. One too
+  // large for the editor leaves it empty.
+  QString Why;
+  const TRvfLoad Loaded = ReadEditorRtf(Template, TemplateRtf, Doc, &Why);
+  if (Loaded == TRvfLoad::TooLarge) {
+    PrepareConclusionDocument(Doc);
+    if (Error)
+      *Error = Why;
+    return false;
+  }
+  const bool Read = Loaded == TRvfLoad::Ok;
   const auto Values = ConclusionTextValues(Input);
   for (const auto& V : Values) {
     if (std::string_view(V.Placeholder) == "$RR_MIN$") {
@@ -285,16 +295,21 @@ bool FillConclusionFromRtf(QTextDocument& Doc, const TConclusionInput& Input,
 }
 
 bool FillConclusion(QTextDocument& Doc, const TConclusionInput& Input,
-                    const std::filesystem::path& Template) {
+                    const std::filesystem::path& Template, QString* Error) {
   std::string Bytes;
-  if (!Input.HasExamination || ReadWholeFile(Template, Bytes) != TReadResult::Ok) {
+  QString Why;
+  const TRvfLoad Read =
+      Input.HasExamination ? ReadEditorFile(Template, Bytes, &Why) : TRvfLoad::NotFound;
+  if (Read != TRvfLoad::Ok) {
     TUndoPause Pause(Doc);
     Doc.clear();
     PrepareConclusionDocument(Doc);
+    if (Read == TRvfLoad::TooLarge && Error)
+      *Error = Why;
     return false;
   }
-  return FillConclusionFromRtf(Doc, Input,
-                               QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+  return FillConclusionFromRtf(
+      Doc, Input, QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())), Template, Error);
 }
 
 QString RtfSaveName(const QString& Chosen) {

@@ -98,12 +98,17 @@ std::filesystem::path ConclusionTemplatePath();
 
 // Clears Doc and, when an examination is loaded and Template exists, reads it as RTF and
 // replaces every placeholder. The undo history is cleared. Returns true when the template
-// was read and filled.
+// was read and filled. A template too large for the editor that shows the conclusion
+// (RvfFile.h) is not read at all: Doc stays empty and Error, when given, says so (it is left
+// alone in every other case).
 bool FillConclusion(QTextDocument& Doc, const TConclusionInput& Input,
-                    const std::filesystem::path& Template = ConclusionTemplatePath());
+                    const std::filesystem::path& Template = ConclusionTemplatePath(),
+                    QString* Error = nullptr);
 // The same with the template's RTF bytes already at hand.
 bool FillConclusionFromRtf(QTextDocument& Doc, const TConclusionInput& Input,
-                           const QByteArray& TemplateRtf);
+                           const QByteArray& TemplateRtf,
+                           const std::filesystem::path& Template = ConclusionTemplatePath(),
+                           QString* Error = nullptr);
 
 // File name for "save as RTF": ".rtf" appended unless the chosen name contains ".rtf"
 // anywhere (letter case counts: "report.RTF" becomes "report.RTF.rtf").

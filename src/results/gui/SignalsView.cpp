@@ -878,8 +878,11 @@ void TfmSignalsview::FillConclusion() {
   const TConclusionInput Input =
       ConclusionInputOf(ForCard, ToQString(Who.Name), DocumentChartImage(*FRRDoc, kDocChartSize),
                         DocumentChartImage(*FSpectrumDoc, kDocChartSize));
-  ::FillConclusion(*rvECGConclusion->document(), Input);
+  QString TooLarge;
+  ::FillConclusion(*rvECGConclusion->document(), Input, ConclusionTemplatePath(), &TooLarge);
   rvECGConclusion->moveCursor(QTextCursor::Start);
+  if (!TooLarge.isEmpty())
+    ShowText(TooLarge);
 }
 
 void TfmSignalsview::SetModified() {

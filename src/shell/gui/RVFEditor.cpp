@@ -83,25 +83,26 @@ TfmRVFEditor::TfmRVFEditor(QWidget* Parent) : QDialog(Parent) {
   FFormat = new TCharFormatButtons(RichViewEdit1, btnBold, btnItalic, btnUnderline);
 }
 
-bool TfmRVFEditor::LoadCard(const std::filesystem::path& Path, QString* Error) {
+TRvfLoad TfmRVFEditor::LoadCard(const std::filesystem::path& Path, QString* Error) {
   FPath = Path;
   FLoadFailed = false;
   RichViewEdit1->clear();
   QTextDocument* Doc = RichViewEdit1->document();
   QString Why;
   std::error_code EC;
-  bool Ok;
+  TRvfLoad Result = TRvfLoad::Ok;
   if (std::filesystem::exists(Path, EC)) {
-    Ok = LoadRvfFile(Path, *Doc, &Why);
-    FLoadFailed = !Ok;
+    Result = LoadRvfFile(Path, *Doc, &Why);
+    FLoadFailed = Result != TRvfLoad::Ok;
   } else {
     std::vector<std::uint8_t> Bytes;
     try {
       LoadStoredResource(kBlankCardResource, Bytes);
-      Ok = ReadRtf(QByteArray(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())),
-                   *Doc, &Why);
+      if (!ReadRtf(QByteArray(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())),
+                   *Doc, &Why))
+        Result = TRvfLoad::NotRtf;
     } catch (const std::exception& E) {
-      Ok = false;
+      Result = TRvfLoad::Unreadable;
       Why = QString::fromUtf8(E.what());
     }
   }
@@ -111,9 +112,9 @@ bool TfmRVFEditor::LoadCard(const std::filesystem::path& Path, QString* Error) {
   btnUndo->setEnabled(false);
   btnRedo->setEnabled(false);
   FFormat->CurrentStyleChanged();
-  if (!Ok && Error)
+  if (Result != TRvfLoad::Ok && Error)
     *Error = Why;
-  return Ok;
+  return Result;
 }
 
 bool TfmRVFEditor::SaveCard(QString* Error) {
@@ -125,7 +126,13 @@ bool TfmRVFEditor::SaveCard(QString* Error) {
 
 bool TfmRVFEditor::Execute(const std::filesystem::path& Path) {
   QString Error;
-  if (!LoadCard(Path, &Error))
+  const TRvfLoad Loaded = LoadCard(Path, &Error);
+  if (Loaded == TRvfLoad::TooLarge) {
+    // Not opened, so nothing can be saved over it.
+    QMessageBox::warning(parentWidget(), windowTitle(), Error);
+    return false;
+  }
+  if (Loaded != TRvfLoad::Ok)
     QMessageBox::warning(this, windowTitle(),
                          QStringLiteral("Карточку не удалось прочитать:\n%1\n\nПри сохранении "
                                         "прежний файл будет сохранён с расширением .bak.")

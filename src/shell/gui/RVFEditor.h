@@ -1,5 +1,7 @@
 #pragma once
 // "Редактирование карточки": the editor of a participant's anamnesis card.
+#include "platform/richtext/RvfFile.h"
+
 #include <QDialog>
 #include <QTextEdit>
 #include <QToolButton>
@@ -14,10 +16,11 @@ public:
   explicit TfmRVFEditor(QWidget* Parent = nullptr);
 
   // Opens the card in Path (the blank card when the file does not exist), lets the user
-  // edit it and, on "save", writes it to Path. True when the card was saved.
+  // edit it and, on "save", writes it to Path. True when the card was saved. A card too
+  // large for the editor is not opened: the user is told, and the file stays as it is.
   bool Execute(const std::filesystem::path& Path);
   // Loads the card without showing the window (Execute's first half).
-  bool LoadCard(const std::filesystem::path& Path, QString* Error = nullptr);
+  TRvfLoad LoadCard(const std::filesystem::path& Path, QString* Error = nullptr);
   // Writes the editor's document to the path of the last LoadCard. An unreadable card that
   // is overwritten is kept beside it as ".bak" first.
   bool SaveCard(QString* Error = nullptr);

@@ -176,6 +176,19 @@ TEST(RtfReaderRobustness, SmallInputCannotAskForMuchMemory) {
   ASSERT_TRUE(ReadRtf(Pictures, Doc));
   EXPECT_THAT(DumpDocument(Doc).toStdString(), HasSubstr("IMG 1200x1200 px=96x96"));
 
+  // A well-compressed picture decodes only as far as its document's size allows: 16 million
+  // pixels (64 MB) from a few kilobytes show the placeholder, and keep their bytes; an
+  // ordinary picture of the same document is shown.
+  const QByteArray Vast = PngHex(4000, 4000), Ordinary = PngHex(300, 200);
+  ASSERT_LT(Vast.size(), 200000);
+  ASSERT_TRUE(rtf::ParseRtf(
+      "{\\rtf1 {\\pict\\pngblip " + Ordinary + "}{\\pict\\pngblip " + Vast + "}}", Model));
+  ASSERT_EQ(Model.Images.size(), 2u);
+  EXPECT_EQ(Model.Images[0].Image.size(), QSize(300, 200));
+  EXPECT_EQ(Model.Images[1].Image.size(), QSize(96, 96));
+  EXPECT_EQ(Model.Images[1].WidthPx, 4000);
+  EXPECT_EQ(Model.Images[1].Encoded.toHex(), Vast);
+
   // A \row repeated without cells adds nothing (each once copied the row definition of 256
   // cells).
   QByteArray Rows = "{\\rtf1\\trowd";
@@ -250,6 +263,56 @@ TEST(RtfReaderRobustness, StylesOfSeveralStyleSheetsMergeByNameAndLook) {
   EXPECT_EQ(Sheet.TextStyles.size(), 1);
   EXPECT_EQ(Doc.begin().blockFormat().intProperty(PropParaStyle), 0);
   EXPECT_EQ(Doc.begin().next().blockFormat().intProperty(PropParaStyle), 2);
+}
+
+// A device-independent bitmap header: Width x Height pixels of BitCount bits, uncompressed.
+QByteArray DibHeader(int Width, int Height, int BitCount) {
+  QByteArray Info(40, 0);
+  const auto Put = [&](int At, quint32 V, int Bytes) {
+    for (int i = 0; i < Bytes; ++i)
+      Info[At + i] = char(V >> (8 * i));
+  };
+  Put(0, 40, 4);
+  Put(4, quint32(Width), 4);
+  Put(8, quint32(Height), 4);
+  Put(12, 1, 2);
+  Put(14, quint32(BitCount), 2);
+  return Info;
+}
+
+TEST(RtfReaderRobustness, DamagedBitmapsReadTheSameEveryTime) {
+  // Bitmaps whose data end early: the rows and palette entries that are missing are zeros,
+  // not whatever the memory held.
+  struct TCase {
+    const char* What;
+    QByteArray Dib;
+    QRgb LastRow; // the bottom row, the first one stored
+    QRgb Others;
+  };
+  const TCase Cases[] = {
+      {"24 bits, one row of four", DibHeader(4, 4, 24) + QByteArray(12, char(0x40)), 0xff404040,
+       0xff000000},
+      // colour 0 from the data that are there, every pixel colour 0
+      {"8 bits, palette cut short", DibHeader(4, 4, 8) + QByteArray(6, char(0x70)), 0xff707070,
+       0xff707070},
+  };
+  for (const TCase& C : Cases) {
+    for (int Round = 0; Round < 3; ++Round) {
+      { // memory of the picture's size left with other content, as in a long session
+        std::vector<char> Used(4 * 4 * 4 + 64, char(0xAB));
+        volatile char* Keep = Used.data();
+        (void)Keep;
+      }
+      rtf::TDocument Model;
+      ASSERT_TRUE(rtf::ParseRtf("{\\rtf1{\\pict\\dibitmap0 " + C.Dib.toHex() + "}}", Model));
+      const QImage& Img = Model.Images.at(0).Image;
+      ASSERT_EQ(Img.size(), QSize(4, 4)) << C.What;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+          EXPECT_EQ(Img.pixel(x, y), y == 3 ? C.LastRow : C.Others)
+              << C.What << " at " << x << "," << y;
+    }
+  }
 }
 
 } // namespace

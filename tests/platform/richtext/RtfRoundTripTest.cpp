@@ -132,45 +132,47 @@ TEST(RtfRoundTrip, WhatTheEditorCannotDrawReachesTheSavedFile) {
     EXPECT_TRUE(Rtf.contains(Number)) << Number;
 }
 
-TEST(RtfRoundTrip, OddInputReadsTheSameAfterSaving) {
-  // Inputs the fuzzer found, each changed by writing and reading it again.
-  for (const char* Rtf : {
-           // a control character in a font name (the writer leaves such characters out)
-           "{\\rtf1{\\fonttbl{\\f0 Ar\\'0eial;}}\\f0 x}",
-           "{\\rtf1{\\fonttbl{\\f0 \\'01 Arial;}}\\f0 x}",
-           // in a picture's name, a table's name, a link
-           "{\\rtf1{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv a\\'02b}}}\\picw8\\pich8}}",
-           "{\\rtf1\\trowd{\\*\\kesantblname T\\'031}\\cellx900\\intbl a\\cell\\row}",
-           "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"a\\'04b\"}{\\fldrslt x}}}",
-           // a font name with a letter outside Windows-1251 (written as \\uN and a fallback)
-           "{\\rtf1{\\fonttbl{\\f0\\fcharset0 \\'ddArial;}}\\f0 x}",
-           // Latin letters in the Symbol font (written with the symbol charset)
-           "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Symbol;}}\\f0 RTF \\u945?}",
-           // a link whose text is in the Symbol font: its target is text all the same
-           "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 {\\field{\\*\\fldinst HYPERLINK "
-           "\"http://example.org/a b\" \\\\l \"part\" }{\\fldrslt abc}}}",
-           // cells beyond the widest table the reader takes
-           "{\\rtf1\\trowd\\cellx500\\cellx999999\\cellx600\\cellx700\\intbl a\\cell b\\cell "
-           "c\\cell d\\cell\\row}",
-           // rows whose edges would make a column narrower than the grid's tolerance
-           "{\\rtf1\\trowd\\cellx1020\\cellx3000\\intbl a\\cell b\\cell\\row"
-           "\\trowd\\cellx1000\\cellx1035\\cellx3000\\intbl c\\cell d\\cell e\\cell\\row}",
-           // a table left of the margin as wide as the reader takes
-           "{\\rtf1\\trowd\\trleft-108\\cellx1000\\cellx99990\\intbl a\\cell b\\cell\\row}",
-           // an edge that only a cell taken by a vertical merge has
-           "{\\rtf1\\trowd\\clvmgf\\cellx1670\\cellx2470\\intbl a\\cell b\\cell\\row"
-           "\\trowd\\clvmrg\\cellx167\\cellx1670\\cellx2470\\intbl\\cell c\\cell d\\cell\\row}",
-           // a column of no width (0 %)
-           "{\\rtf1\\trowd\\clftsWidth2\\cellx500\\cellx1000\\cellx2000\\intbl a\\cell b\\cell "
-           "c\\cell\\row}",
-           // a picture size between whole twips
-           "{\\rtf1{\\pict\\picscalex37\\picscaley41\\picwgoal1837\\pichgoal1000}}",
-       }) {
+// A list whose level text is Prefix, the number and Suffix (characters below 0x80).
+QByteArray ListWithNumberText(const QByteArray& Prefix, const QByteArray& Suffix) {
+  return "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'" +
+         QByteArray::number(Prefix.size() + 1 + Suffix.size(), 16).rightJustified(2, '0') + Prefix +
+         "\\'00" + Suffix + ";}{\\levelnumbers\\'" +
+         QByteArray::number(Prefix.size() + 1, 16).rightJustified(2, '0') +
+         ";}}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+         "\\ls1\\ilvl0 one\\par two\\par}";
+}
+
+TEST(RtfRoundTrip, WhatTheReaderTakesTheWriterWritesBack) {
+  struct TCase {
+    const char* What;
+    QByteArray Rtf;
+    std::string Has; // in the dump of the first read
+  };
+  const QByteArray Long(150, 'a');
+  const TCase Cases[] = {
+      // a level text of 128 characters or more: its length byte is not a letter
+      {"list number text of 151 characters", ListWithNumberText(Long, ")"),
+       "prefix=" + Long.toStdString() + " suffix=)"},
+      {"list number text of the most a level holds", ListWithNumberText(Long, QByteArray(104, 'b')),
+       "prefix=" + Long.toStdString() + " suffix=" + std::string(104, 'b')},
+      // a control character before the old alias suffix of a Cyrillic face
+      {"font name Arial<01> Cyr", "{\\rtf1{\\fonttbl{\\f0 Arial\\'01 Cyr;}}\\f0 x}", "font=Arial "},
+      {"font name Arial Cyr<01>", "{\\rtf1{\\fonttbl{\\f0 Arial Cyr\\'01;}}\\f0 x}", "font=Arial "},
+      {"font name Arial Cyr Cyr", "{\\rtf1{\\fonttbl{\\f0 Arial Cyr Cyr;}}\\f0 x}", "font=Arial "},
+      // a cell as wide as a hundred pages
+      {"cell width 10,000 %",
+       "{\\rtf1\\trowd\\clftsWidth2\\clwWidth500000\\cellx1000\\cellx2000\\intbl a\\cell "
+       "b\\cell\\row}",
+       "T 1x2 "},
+  };
+  for (const TCase& C : Cases) {
     QTextDocument First;
-    ASSERT_TRUE(ReadRtf(Rtf, First)) << Rtf;
+    ASSERT_TRUE(ReadRtf(C.Rtf, First)) << C.What;
+    const std::string Dump = DumpDocument(First).toStdString();
+    EXPECT_NE(Dump.find(C.Has), std::string::npos) << C.What << "\n" << Dump;
     QTextDocument Second;
     ReadLike(First, WriteRtf(First), Second);
-    EXPECT_EQ(sample::DumpDifference(DumpDocument(First), DumpDocument(Second)), "") << Rtf;
+    EXPECT_EQ(sample::DumpDifference(DumpDocument(First), DumpDocument(Second)), "") << C.What;
   }
 }
 

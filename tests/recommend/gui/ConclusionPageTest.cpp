@@ -579,6 +579,36 @@ TEST(ConclusionPageTest, UnreadableDocumentOpensEmptyAndIsKeptWhenOverwritten) {
   }
 }
 
+TEST(ConclusionPageTest, DocumentTooLargeForTheEditorIsNotOpened) {
+  // Told once, with the file's name; the page stays empty and read-only, and neither typing
+  // nor the save points touch the file.
+  TConclusionHarness H;
+  const std::string A = H.Exam("Testblock01");
+  const std::string Bytes = "{\\rtf1 " + std::string(12 * 1024 * 1024, 'x') + "}";
+  WriteBytes(A + "z.rvf", Bytes);
+  H.Select(A);
+  QApplication::processEvents();
+  ASSERT_EQ(H.Reported.size(), 1u);
+  EXPECT_TRUE(H.Reported[0].startsWith(QStringLiteral("Документ слишком велик для редактора: ") +
+                                       QString::fromStdString(A + "z.rvf") +
+                                       QStringLiteral(" — 12,0 МБ")))
+      << H.Reported[0].toStdString();
+  EXPECT_TRUE(H.Page->rve->isReadOnly());
+  for (QToolButton* B : {H.Page->ToolButton2, H.Page->ToolButton10, H.Page->tbSavePdf,
+                         H.Page->tbPrint, H.Page->tbConclusionPaste})
+    EXPECT_FALSE(B->isEnabled()) << B->objectName().toStdString();
+  Type(H.Page->rve, QStringLiteral("Новый текст"));
+  EXPECT_TRUE(H.Text().isEmpty());
+  EXPECT_TRUE(H.Page->SaveAllDocuments());
+  H.Select(H.Exam("Testblock02"));
+  H.Select(A); // a second visit tells again, as the document is still not open
+  EXPECT_EQ(ReadFile(A + "z.rvf"), Bytes);
+  EXPECT_FALSE(std::filesystem::exists(A + "z.rvf.bak"));
+  // Another examination's document opens as ever.
+  H.Select(H.Exam("Testblock02"));
+  EXPECT_FALSE(H.Page->rve->isReadOnly());
+}
+
 TEST(ConclusionPageTest, CommandsThatNeedResultsWaitForThem) {
   struct TCase {
     const char* Name;

@@ -299,6 +299,30 @@ TEST(ConclusionTest, FillingNeedsAnExaminationAndATemplate) {
   std::filesystem::remove_all(Dir);
 }
 
+TEST(ConclusionTest, TemplateTooLargeForTheEditorIsNotRead) {
+  // The filled conclusion is an editor's document: a template over 10 MB or a million
+  // paragraphs would take minutes and gigabytes; it is refused and the user told why.
+  const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "kesan-conclusion";
+  std::filesystem::create_directories(Dir);
+  const auto Template = Dir / "Conclusion.rtf";
+  std::string Paragraphs = "{\\rtf1 $NAME$";
+  for (int i = 0; i <= 1'000'000; ++i)
+    Paragraphs += "\\par ";
+  for (const std::string& Rtf :
+       {"{\\rtf1 $NAME$ " + std::string(10 * 1024 * 1024, 'x') + "}", Paragraphs + "}"}) {
+    std::ofstream(Template, std::ios::binary | std::ios::trunc) << Rtf;
+    QTextDocument Doc;
+    MakeDocument(Doc, QStringLiteral("старое"));
+    QString Error;
+    EXPECT_FALSE(FillConclusion(Doc, DemoInput(), Template, &Error));
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("Документ слишком велик для редактора: ") +
+                                 QString::fromStdString(Template.string())))
+        << Error.toStdString();
+    EXPECT_TRUE(Doc.isEmpty());
+  }
+  std::filesystem::remove_all(Dir);
+}
+
 TEST(ConclusionTest, ShippedTemplateHoldsEveryPlaceholderAndFillsCompletely) {
   const QByteArray Rtf = ReadBytes(kShippedTemplate);
   ASSERT_FALSE(Rtf.isEmpty()) << kShippedTemplate;

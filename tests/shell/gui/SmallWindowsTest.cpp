@@ -7,6 +7,7 @@
 #include "shell/gui/SetupSkin.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -171,14 +172,44 @@ TEST(AnamnesisEditorTest, UnreadableCardIsKeptAsBackupWhenOverwritten) {
   WriteBytes(Card, "RichView binary, not RTF");
   TfmRVFEditor E;
   QString Error;
-  EXPECT_FALSE(E.LoadCard(Card, &Error));
+  EXPECT_EQ(E.LoadCard(Card, &Error), TRvfLoad::NotRtf);
   EXPECT_FALSE(Error.isEmpty());
   E.RichViewEdit1->setPlainText(QStringLiteral("новый текст"));
   ASSERT_TRUE(E.SaveCard(&Error)) << Error.toStdString();
   EXPECT_EQ(ReadBytes(T.Path() / "Anamnez.rvf.bak"), "RichView binary, not RTF");
   TfmRVFEditor Again;
-  ASSERT_TRUE(Again.LoadCard(Card));
+  ASSERT_EQ(Again.LoadCard(Card), TRvfLoad::Ok);
   EXPECT_EQ(Again.RichViewEdit1->toPlainText(), QStringLiteral("новый текст"));
+}
+
+TEST(AnamnesisEditorTest, CardTooLargeForTheEditorIsNotOpened) {
+  // The user is told why; the editor never opens, so nothing can be saved over the card.
+  TTempDir T;
+  const auto Card = T.Path() / "Anamnez.rvf";
+  const std::string Bytes = "{\\rtf1 " + std::string(11 * 1024 * 1024, 'x') + "}";
+  WriteBytes(Card, Bytes);
+  const auto Written = std::filesystem::last_write_time(Card);
+  TfmRVFEditor E;
+  QString Told;
+  bool EditorShown = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* Modal = QApplication::activeModalWidget();
+    EditorShown = Modal == &E;
+    if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
+      Told = Box->text();
+      Box->accept();
+    } else if (Modal) {
+      Modal->close();
+    }
+  });
+  EXPECT_FALSE(E.Execute(Card));
+  EXPECT_FALSE(EditorShown);
+  EXPECT_TRUE(Told.startsWith(QStringLiteral("Документ слишком велик для редактора: ") +
+                              QString::fromStdString(Card.string()) + QStringLiteral(" — 11,0 МБ")))
+      << Told.toStdString();
+  EXPECT_EQ(std::filesystem::last_write_time(Card), Written);
+  EXPECT_EQ(ReadBytes(Card), Bytes);
+  EXPECT_FALSE(std::filesystem::exists(T.Path() / "Anamnez.rvf.bak"));
 }
 
 TEST(AnamnesisEditorTest, CardIsShownAsPaperInTheDarkSkin) {
