@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -149,6 +150,11 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTickMs);
   connect(Timer1, &QTimer::timeout, this, &TfmTraining::Tick);
+  NowMs = [Clock = std::make_shared<QElapsedTimer>()] {
+    if (!Clock->isValid())
+      Clock->start();
+    return Clock->elapsed();
+  };
   AskInterrupt = [this] {
     QMessageBox Box(QMessageBox::Question, windowTitle(), QStringLiteral("Прервать запись?"),
                     QMessageBox::Yes | QMessageBox::No, this);
@@ -256,7 +262,7 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
     FLoop->Close();
   FLoop = std::make_unique<TRecordingLoop>(*FDevice, FPatient, *this, FMessages);
   FSignalLost = false;
-  FSinceSample.start();
+  FLastSampleMs = NowMs();
   lSignal->hide();
   FLoop->FilterSignal = true;
   FLoop->InvertSignal = false;
@@ -285,8 +291,8 @@ void TfmTraining::Tick() {
   // The duration counts device time: when the sensor stops sending, the window says so
   // instead of standing still without a word.
   if (FLastWritten >= 0)
-    FSinceSample.start();
-  const bool Lost = FSinceSample.elapsed() >= kQuietMs;
+    FLastSampleMs = NowMs();
+  const bool Lost = NowMs() - FLastSampleMs >= kQuietMs;
   if (Lost != FSignalLost) {
     FSignalLost = Lost;
     lSignal->setText(Lost ? QStringLiteral("Сигнал с датчика не поступает. Проверьте "

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +41,8 @@ public:
   // screenshot drive it from there. False when the sensor could not be opened.
   bool Open(const std::string& ID, const std::string& TimeLimit);
   TRecordingLoop* Loop() const { return FLoop.get(); }
+  // One tick of the window's 100 ms timer.
+  void Tick();
   // Ends a recording or a watch under way as the close box does: timer off, sensor and
   // files closed, the window closed (Execute returns).
   void EndRecording() { Finish(); }
@@ -52,6 +53,9 @@ public:
   // Asked before Esc or the close box interrupt a recording ("Прервать запись?"); true
   // interrupts. Tests replace it.
   std::function<bool()> AskInterrupt;
+  // Real time in ms (a monotonic clock) by which the window tells that samples stopped
+  // arriving. Tests replace it, so that they do not depend on how fast the machine is.
+  std::function<qint64()> NowMs;
 
   QPushButton *sbStart = nullptr, *bSetup = nullptr, *sSpeedButton1 = nullptr;
   QProgressBar* gTime = nullptr;
@@ -91,7 +95,6 @@ protected:
   void reject() override;
 
 private:
-  void Tick();
   void Finish();
   // True when the window may close now: not recording, or the user agreed to interrupt.
   bool MayInterrupt();
@@ -110,6 +113,6 @@ private:
   bool FInTick = false;
   bool FSignalLost = false;
   bool FSensorFailed = false;
-  QElapsedTimer FSinceSample; // real time since a sample last arrived
-  int FLastWritten = -1;      // set when a tick put a sample on the chart
+  qint64 FLastSampleMs = 0; // NowMs when a sample last arrived
+  int FLastWritten = -1;    // set when a tick put a sample on the chart
 };

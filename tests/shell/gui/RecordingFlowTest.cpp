@@ -227,22 +227,33 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
 }
 
 TEST_F(TRecordingFlow, WindowSaysWhenTheSignalStopsArriving) {
-  // Real time: at 1 s of device time the sensor stalls for 20 s.
-  ::setenv("HRVLINK_SPEED", "1", 1);
+  // At 1 s of device time the sensor stalls for 20 s. The window's clock is the test's, and
+  // the test runs the window's ticks itself, 100 ms of that clock apart.
+  ::setenv("HRVLINK_SPEED", "0", 1);
   ::setenv("HRVLINK_FAULT", "stall:1:20", 1);
   Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
   W->Database.Patient->Find(IDs[0]);
-  ASSERT_TRUE(W->fmTraining->Open(IDs[0] + "Testblock01/", "01:00"));
-  W->fmTraining->show();
-  QTest::qWait(600);
-  EXPECT_FALSE(W->fmTraining->SignalLost()); // samples arrive
-  QTest::qWait(3200);
-  EXPECT_TRUE(W->fmTraining->SignalLost());
-  EXPECT_TRUE(W->fmTraining->lSignal->isVisible());
-  EXPECT_NE(W->fmTraining->lSignal->text().indexOf(QStringLiteral("не поступает")), -1);
-  EXPECT_TRUE(W->fmTraining->Loop()->TimerEnabled()); // the window keeps working
-  W->fmTraining->close();
-  EXPECT_FALSE(W->fmTraining->Loop()->IsOpen());
+  TfmTraining& T = *W->fmTraining;
+  qint64 Now = 0;
+  T.NowMs = [&] { return Now; };
+  ASSERT_TRUE(T.Open(IDs[0] + "Testblock01/", "01:00"));
+  T.show();
+  auto TickFor = [&](qint64 Ms) {
+    for (const qint64 End = Now + Ms; Now < End; Now += 100)
+      T.Tick();
+  };
+  TickFor(100);
+  EXPECT_EQ(T.Loop()->ECGRecordsWritten(), 0); // watching writes nothing
+  EXPECT_FALSE(T.SignalLost());                // the first second of samples arrived
+  TickFor(1900);
+  EXPECT_FALSE(T.SignalLost()); // quiet for less than 2 s
+  TickFor(200);
+  EXPECT_TRUE(T.SignalLost());
+  EXPECT_TRUE(T.lSignal->isVisible());
+  EXPECT_NE(T.lSignal->text().indexOf(QStringLiteral("не поступает")), -1);
+  EXPECT_TRUE(T.Loop()->TimerEnabled()); // the window keeps working
+  T.close();
+  EXPECT_FALSE(T.Loop()->IsOpen());
   EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01/ECG.bfd")); // watching writes nothing
 }
 
