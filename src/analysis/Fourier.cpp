@@ -191,10 +191,22 @@ __attribute__((target("arch=x86-64-v4"))) void SumBinsV4(const float* Angle, flo
   SumBins<TV8d, TV8f, TV8u, true>(Angle, Re, Im, Count, Data, N);
 }
 
+// The levels by the features their code relies on, named as g++ and clang both know them
+// (clang has no names for the levels themselves).
+bool HasLevelV3() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+bool HasLevelV4() {
+  return HasLevelV3() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl");
+}
+
 TSumBins BestSumBins() {
-  static const TSumBins Best = __builtin_cpu_supports("x86-64-v4")   ? SumBinsV4
-                               : __builtin_cpu_supports("x86-64-v3") ? SumBinsV3
-                                                                     : SumBinsBaseline;
+  static const TSumBins Best = HasLevelV4()   ? SumBinsV4
+                               : HasLevelV3() ? SumBinsV3
+                                              : SumBinsBaseline;
   return Best;
 }
 
