@@ -2,8 +2,8 @@
 
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
-#include "platform/FileUtils.h"
-#include "platform/SystemErrors.h"
+#include "base/FileUtils.h"
+#include "base/SystemErrors.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"

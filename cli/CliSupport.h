@@ -2,8 +2,8 @@
 // Shared pieces of the command-line commands.
 #include "acquisition/BeatDetector.h"
 #include "analysis/RRData.h"
-#include "shell/Messages.h"
-#include "shell/SharedRoutines.h"
+#include "base/Messages.h"
+#include "base/SharedRoutines.h"
 
 #include <filesystem>
 #include <iostream>

@@ -4,8 +4,8 @@
 #include "results/MarkerEdits.h"
 #include "store/PathRoutines.h"
 
+#include "base/NumberFormat.h"
 #include "results/ExaminationAnalysis.h"
-#include "store/NumberFormat.h"
 
 #include <cstdio>
 #include <string_view>

@@ -2,7 +2,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "store/Data.h"

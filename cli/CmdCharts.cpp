@@ -5,13 +5,13 @@
 #include "Commands.h"
 
 #include "acquisition/SignalFiles.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/gui/Atlas.h"
 #include "results/gui/MeridianDiagram.h"
 #include "results/gui/ResultCharts.h"
-#include "shell/SharedRoutines.h"
 
 #include <QBuffer>
 #include <QPainter>

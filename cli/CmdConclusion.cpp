@@ -3,7 +3,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"

@@ -3,7 +3,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 

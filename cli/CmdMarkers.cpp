@@ -5,7 +5,7 @@
 
 #include "acquisition/SignalFiles.h"
 #include "analysis/IntervalClassification.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "store/DatabaseLock.h"

@@ -2,9 +2,9 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
+#include "base/NumberFormat.h"
 #include "recommend/RecommendationTables.h"
 #include "results/ExaminationAnalysis.h"
-#include "store/NumberFormat.h"
 
 #include <filesystem>
 

@@ -5,10 +5,10 @@
 
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
-#include "platform/SystemErrors.h"
+#include "base/AnsiText.h"
+#include "base/SharedRoutines.h"
+#include "base/SystemErrors.h"
 #include "shell/NewExamination.h"
-#include "shell/SharedRoutines.h"
-#include "store/AnsiText.h"
 #include "store/Data.h"
 #include "store/DatabaseLock.h"
 

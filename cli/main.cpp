@@ -5,7 +5,7 @@
 // program kesan-ritm-cli-draw beside this one, which the process becomes by exec.
 #include "Commands.h"
 
-#include "platform/SystemErrors.h"
+#include "base/SystemErrors.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -75,7 +75,7 @@ It derives a constitution profile and a meridian profile, matches them against
 built-in recommendation tables and helps compose a printable conclusion.
 The interface is in Russian. The package brings a simulated sensor driver.")
 # The shared libraries the programs link give the runtime packages (Qt with its SVG module,
-# whose plugins draw the icons; FreeXL; zlib); the documents name fonts that Liberation
+# whose plugins draw the icons; FreeXL; zlib; Nettle); the documents name fonts that Liberation
 # stands in for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")

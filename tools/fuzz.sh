@@ -150,7 +150,7 @@ for R in "${CHOSEN[@]}"; do
     fi
   fi
   SEEDS=("$ROOT/fuzz/corpus/$R")
-  [ "$R" = rtf ] && SEEDS+=("$ROOT/tests/platform/rtf")
+  [ "$R" = rtf ] && SEEDS+=("$ROOT/tests/platform/richtext/rtf")
   EXTRA=()
   [ -f "$ROOT/fuzz/$R.dict" ] && EXTRA+=(-dict="$ROOT/fuzz/$R.dict")
   [ -n "${FUZZ_SEED:-}" ] && EXTRA+=(-seed="$FUZZ_SEED")

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-svg-dev libgl1-mesa-dev
   zlib1g-dev
+  nettle-dev
   libfreexl-dev
   python3-xlwt
   libgtest-dev libgmock-dev libbenchmark-dev

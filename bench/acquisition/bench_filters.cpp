@@ -59,10 +59,11 @@ BENCHMARK(BM_RecordingChain);
 
 // One filter alone, to see where the time goes.
 void BM_Filter(benchmark::State& State) {
+  const TRecordingFilters Chain = MakeRecordingFilters(SampleRate);
   const TdspIIRFilterParams Designs[] = {
-      {fkButterworth, ftLowpass, 4, 36, 36, SampleRate},
-      {fkButterworth, ftBandstop, 2, 44, 56, SampleRate},
-      {fkButterworth, ftHighpass, 1, 0.2L, 0.2L, SampleRate},
+      Chain.dspIIRFilter3.Params(),                    // low-pass
+      Chain.dspIIRFilter1.Params(),                    // mains band-stop
+      Chain.dspIIRFilter2.Params(),                    // baseline high-pass
       {fkChebyshev, ftBandpass, 8, 5, 40, SampleRate}, // the largest design: 16 poles
   };
   const std::vector<float> Signal = MakeSignal();
@@ -94,8 +95,9 @@ BENCHMARK(BM_PulseFinder);
 
 // A design from scratch (the recording window redesigns when a property changes).
 void BM_Design(benchmark::State& State) {
+  const TdspIIRFilterParams BandStop = MakeRecordingFilters(SampleRate).dspIIRFilter1.Params();
   for (auto _ : State) {
-    TdspIIRFilter F({fkButterworth, ftBandstop, 2, 44, 56, SampleRate});
+    TdspIIRFilter F(BandStop);
     benchmark::DoNotOptimize(F.Gain());
   }
 }

@@ -17,8 +17,8 @@
 #include "acquisition/RecordingFilters.h"
 #include "acquisition/Redetection.h"
 #include "analysis/Algorithm_VKM.h"
+#include "base/Messages.h"
 #include "results/BeatReview.h"
-#include "shell/Messages.h"
 
 #include <algorithm>
 #include <array>

@@ -2,18 +2,17 @@
 // and its beat markers) in a 10-second window, scrolled, and zoomed out to the whole hour;
 // and every result chart of an examination painted once. A window repaint must stay well
 // inside one display frame (16 ms).
+#include "QtBenchMain.h"
 #include "analysis/Algorithm_VKM.h"
 #include "platform/charts/ChartRender.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/gui/ResultCharts.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -186,13 +185,5 @@ BENCHMARK(BM_FillResultCharts)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication App(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunQtBenchmarks(argc, argv, TQtApp::Painting);
 }

@@ -1,17 +1,16 @@
 // Filling the conclusion template of an examination: every placeholder, the meridian block
 // and the two chart pictures, as selecting an examination does.
+#include "QtBenchMain.h"
 #include "platform/charts/ChartRender.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/ResultCharts.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 
@@ -77,10 +76,5 @@ BENCHMARK(BM_FillConclusion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillConclusionWithCharts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication App(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
+  return RunQtBenchmarks(argc, argv, TQtApp::Painting);
 }

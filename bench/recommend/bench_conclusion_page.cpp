@@ -1,9 +1,9 @@
 // Speed of the page "Заключение" on a long document (about 20 pages): inserting the diet
 // table and laying the document out again, and one keystroke from the key to the editor
 // repainted. A keystroke must stay well inside a frame (16 ms).
+#include "base/SharedRoutines.h"
 #include "recommend/gui/ConclusionPage.h"
 #include "recommend/gui/RecommendationPages.h"
-#include "shell/SharedRoutines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Speed of the recommendation tables: opening the built-in workbook with every start-up
 // table, and matching the four pages for one examination (what selecting an examination
 // costs).
+#include "base/SharedRoutines.h"
 #include "recommend/RecommendationTables.h"
-#include "shell/SharedRoutines.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // Speed of the recommendation pages: a filter or supplier change, from the choice to the
 // three lists of the page repainted (matching, lists refilled, description rewritten,
 // painting). It must stay well inside 30 ms.
+#include "QtBenchMain.h"
+#include "base/SharedRoutines.h"
 #include "recommend/gui/RecommendationPages.h"
-#include "shell/SharedRoutines.h"
 
 #include <QApplication>
 #include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <memory>
 
@@ -117,13 +117,5 @@ BENCHMARK(BM_SupplierChangeRepainted)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication App(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunQtBenchmarks(argc, argv, TQtApp::Widgets);
 }

@@ -2,22 +2,21 @@
 // selecting it (both signal files read, the analysis, every page refilled) against the
 // analysis alone; one marker edit from the edit to every page refilled; painting the ECG
 // chart of the page while it scrolls.
+#include "QtBenchMain.h"
 #include "acquisition/SignalFiles.h"
+#include "base/Messages.h"
+#include "base/SharedRoutines.h"
 #include "platform/charts/ChartWidget.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/gui/SignalsView.h"
-#include "shell/Messages.h"
-#include "shell/SharedRoutines.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -125,24 +124,20 @@ BENCHMARK(BM_PaintECGScrolling)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication App(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  // The program folder of this build: the conclusion template and the atlas are part of
-  // every analysis run.
-  SetAppPathForTesting((fs::canonical("/proc/self/exe").parent_path() / ".." / ".." / "app")
-                           .lexically_normal()
-                           .string() +
-                       "/");
   char Pattern[] = "/tmp/kesan-bench-XXXXXX";
-  if (!::mkdtemp(Pattern))
-    return 1;
-  const fs::path Dir = fs::path(Pattern) / "P" / "E";
-  WriteHourExam(Dir);
-  gExam = Dir.string() + "/";
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(Pattern);
-  return 0;
+  const auto Setup = [&] {
+    // The program folder of this build: the conclusion template and the atlas are part of
+    // every analysis run.
+    SetAppPathForTesting((fs::canonical("/proc/self/exe").parent_path() / ".." / ".." / "app")
+                             .lexically_normal()
+                             .string() +
+                         "/");
+    if (!::mkdtemp(Pattern))
+      return false;
+    const fs::path Dir = fs::path(Pattern) / "P" / "E";
+    WriteHourExam(Dir);
+    gExam = Dir.string() + "/";
+    return true;
+  };
+  return RunQtBenchmarks(argc, argv, TQtApp::Widgets, Setup, [&] { fs::remove_all(Pattern); });
 }

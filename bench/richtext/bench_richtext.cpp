@@ -2,20 +2,19 @@
 // remedy tables (merged and shaded cells, preferred widths) and chart pictures. Writing it,
 // reading it, and laying it out as PDF pages. Opening an examination reads its z.rvf and
 // leaving it writes it, so both must feel instant for the documents practitioners keep.
+#include "QtBenchMain.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
-#include "platform/rtf/SampleDocuments.h"
+#include "platform/richtext/rtf/SampleDocuments.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -128,13 +127,5 @@ BENCHMARK(BM_PdfPages1MB)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication App(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunQtBenchmarks(argc, argv, TQtApp::Painting);
 }

@@ -3,15 +3,15 @@
 // files; switching participant (card filled) and examination (one-hour recordings); and the
 // recording window's share of a core at real time.
 //   QT_QPA_PLATFORM=offscreen build/test/bench/shell/bench_shell
+#include "QtBenchMain.h"
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/Training.h"
-#include "platform/FileUtils.h"
-#include "shell/SharedRoutines.h"
+#include "base/FileUtils.h"
+#include "base/SharedRoutines.h"
 #include "shell/gui/Main.h"
 #include "store/RecordText.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -249,14 +248,13 @@ BENCHMARK(BM_RecordingWindowRealTimeCpu)
 } // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication App(argc, argv);
-  SetAppPathForTesting(KESAN_APP_DIR); // the simulated sensor of the program folder
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const std::string& D : MadeDirs())
-    fs::remove_all(D);
-  return 0;
+  const auto Setup = [] {
+    SetAppPathForTesting(KESAN_APP_DIR); // the simulated sensor of the program folder
+    return true;
+  };
+  const auto Cleanup = [] {
+    for (const std::string& D : MadeDirs())
+      fs::remove_all(D);
+  };
+  return RunQtBenchmarks(argc, argv, TQtApp::Widgets, Setup, Cleanup);
 }

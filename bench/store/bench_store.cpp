@@ -1,6 +1,6 @@
 // The participant list at start-up: Open plus a walk of all participants reading "Name",
 // compared with the floor of reading the same Info.txt files plainly; and Find of random IDs.
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "store/Data.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "acquisition/Device.h"
 
-#include "shell/Messages.h"
-#include "shell/SharedRoutines.h"
+#include "base/Messages.h"
+#include "base/SharedRoutines.h"
 
 #include <cstring>
 #include <dlfcn.h>

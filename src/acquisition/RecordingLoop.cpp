@@ -1,11 +1,11 @@
 #include "acquisition/RecordingLoop.h"
 
 #include "acquisition/SignalFiles.h"
-#include "platform/SystemErrors.h"
-#include "shell/Messages.h"
-#include "shell/SharedRoutines.h"
+#include "base/Messages.h"
+#include "base/NumberFormat.h"
+#include "base/SharedRoutines.h"
+#include "base/SystemErrors.h"
 #include "store/Data.h"
-#include "store/NumberFormat.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "acquisition/SignalFiles.h"
 
-#include "platform/FileUtils.h"
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
+#include "base/FileUtils.h"
 #include "store/DBEngine.h"
 #include "store/RecordText.h"
 

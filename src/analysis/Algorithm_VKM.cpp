@@ -2,7 +2,7 @@
 
 #include "analysis/DecimalSeparator.h"
 #include "analysis/Fourier.h"
-#include "store/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <algorithm>
 #include <charconv>

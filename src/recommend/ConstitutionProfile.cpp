@@ -1,9 +1,9 @@
 #include "recommend/ConstitutionProfile.h"
 
+#include "base/NumberFormat.h"
+#include "base/SharedRoutines.h"
 #include "results/ExaminationAnalysis.h"
-#include "shell/SharedRoutines.h"
 #include "store/Data.h"
-#include "store/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // The constitution profile V, P, K (0..10) of an examination: questionnaire sums of the
 // examination record blended with rules on the participant's body measurements and with
 // the spectral factors of the analysis.
+#include "base/Messages.h"
 #include "results/ConstitutionFactors.h"
 #include "results/ParticipantCard.h"
-#include "shell/Messages.h"
 
 #include <array>
 #include <optional>

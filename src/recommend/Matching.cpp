@@ -1,7 +1,7 @@
 #include "recommend/Matching.h"
 
-#include "store/AnsiText.h"
-#include "store/NumberFormat.h"
+#include "base/AnsiText.h"
+#include "base/NumberFormat.h"
 #include "store/RecordText.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // Matching of the recommendation tables against an examination: every record is rated for
 // the constitution profile and the meridian text, put into the ideal, optimal or
 // not-recommended list, and the lists are ordered, optionally narrowed to one illness.
+#include "base/Messages.h"
 #include "recommend/ConstitutionProfile.h"
 #include "recommend/WorkbookTables.h"
-#include "shell/Messages.h"
 
 #include <optional>
 #include <string>

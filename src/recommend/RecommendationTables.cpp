@@ -1,6 +1,6 @@
 #include "recommend/RecommendationTables.h"
 
-#include "shell/SharedRoutines.h"
+#include "base/SharedRoutines.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "recommend/Suppliers.h"
 
-#include "platform/FileUtils.h"
-#include "platform/SystemErrors.h"
+#include "base/FileUtils.h"
+#include "base/SharedRoutines.h"
+#include "base/SystemErrors.h"
 #include "recommend/WorkbookTables.h"
-#include "shell/SharedRoutines.h"
 
 #include <cerrno>
 #include <charconv>

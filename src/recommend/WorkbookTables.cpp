@@ -67,78 +67,113 @@ TFilterItem SplitFilterItem(const std::string& Piece) {
   return {TrimText(Piece.substr(0, Dot)), TrimText(Piece.substr(Dot + 1))};
 }
 
-void LoadRemedySheet(TAromaDataList& List, const TWorkbook& Book, int Sheet,
-                     std::vector<std::string>* Problems) {
+namespace {
+
+// Where a sheet of records keeps each field (columns; -1: the sheet has no such field). The
+// remedy sheets, the suppliers' catalogues and the food sheet differ only in this.
+struct TSheetLayout {
+  int Entry;          // a row with this cell empty is a title row and is skipped
+  bool EntryTrimmed;  // blanks alone count as an empty entry cell
+  bool WithdrawnMark; // a name starting with "?" is a withdrawn entry and is skipped
+  int Pattern, Dominant;
+  int Weights;   // V; P and K in the two columns after it
+  int Use, Use2; // Use2: a second cell of use codes, joined to the first with ";"
+  int Method, Warnings, ViewType;
+  int Sex; // kept without its surrounding blanks
+  int Meridians;
+};
+
+constexpr TSheetLayout kRemedySheet{.Entry = O,
+                                    .EntryTrimmed = true,
+                                    .WithdrawnMark = false,
+                                    .Pattern = H,
+                                    .Dominant = I,
+                                    .Weights = J,
+                                    .Use = M,
+                                    .Use2 = N,
+                                    .Method = O,
+                                    .Warnings = P,
+                                    .ViewType = A,
+                                    .Sex = -1,
+                                    .Meridians = -1};
+constexpr TSheetLayout kSupplierSheet{.Entry = A,
+                                      .EntryTrimmed = false,
+                                      .WithdrawnMark = false,
+                                      .Pattern = C,
+                                      .Dominant = D,
+                                      .Weights = E,
+                                      .Use = I,
+                                      .Use2 = -1,
+                                      .Method = J,
+                                      .Warnings = K,
+                                      .ViewType = -1,
+                                      .Sex = H,
+                                      .Meridians = -1};
+constexpr TSheetLayout kDietSheet{.Entry = M,
+                                  .EntryTrimmed = true,
+                                  .WithdrawnMark = true,
+                                  .Pattern = E,
+                                  .Dominant = F,
+                                  .Weights = G,
+                                  .Use = K,
+                                  .Use2 = -1,
+                                  .Method = -1,
+                                  .Warnings = M,
+                                  .ViewType = -1,
+                                  .Sex = -1,
+                                  .Meridians = L};
+
+// Appends the records of Sheet from row 2 up to the first row without a name (column B);
+// StrUse, when given, collects every record's use codes.
+void LoadSheet(TAromaDataList& List, const TWorkbook& Book, int Sheet, const TSheetLayout& L,
+               std::string* StrUse, std::vector<std::string>* Problems) {
+  const auto Cell = [&](int Col, int Row) -> std::string {
+    return Col < 0 ? std::string() : Book.ReadCellText(Sheet, Col, Row);
+  };
   for (int Row = 1;; ++Row) {
     const std::string& Name = Book.ReadCellText(Sheet, B, Row);
     if (Name.empty())
       break;
-    if (TrimText(Book.ReadCellText(Sheet, O, Row)).empty())
+    const std::string Entry = Cell(L.Entry, Row);
+    if ((L.EntryTrimmed ? TrimText(Entry) : Entry).empty() || (L.WithdrawnMark && Name[0] == '?'))
       continue;
     TAromaData R;
     R.Name = Name;
     R.Row = Row;
     R.SheetNo = Sheet - 1;
-    R.Pattern = Book.ReadCellText(Sheet, H, Row);
-    R.Dominant = Book.ReadCellText(Sheet, I, Row);
-    if (!ReadWeights(Book, Sheet, Row, J, R, Problems))
+    R.Pattern = Cell(L.Pattern, Row);
+    R.Dominant = Cell(L.Dominant, Row);
+    if (!ReadWeights(Book, Sheet, Row, L.Weights, R, Problems))
       continue;
-    R.Use = NormaliseUse(Book.ReadCellText(Sheet, M, Row) + ";" + Book.ReadCellText(Sheet, N, Row));
-    R.Method = Book.ReadCellText(Sheet, O, Row);
-    R.Warnings = WarningsText(Book.ReadCellText(Sheet, P, Row));
-    R.ViewType = Book.ReadCellText(Sheet, A, Row);
+    R.Use =
+        NormaliseUse(L.Use2 < 0 ? Cell(L.Use, Row) : Cell(L.Use, Row) + ";" + Cell(L.Use2, Row));
+    if (StrUse)
+      *StrUse += R.Use;
+    R.Method = Cell(L.Method, Row);
+    R.Warnings = WarningsText(Cell(L.Warnings, Row));
+    R.ViewType = Cell(L.ViewType, Row);
+    R.Sex = TrimText(Cell(L.Sex, Row));
+    R.Meridians = Cell(L.Meridians, Row);
     List.push_back(std::move(R));
   }
+}
+
+} // namespace
+
+void LoadRemedySheet(TAromaDataList& List, const TWorkbook& Book, int Sheet,
+                     std::vector<std::string>* Problems) {
+  LoadSheet(List, Book, Sheet, kRemedySheet, nullptr, Problems);
 }
 
 void LoadSupplierSheet(TAromaDataList& List, const TWorkbook& Book, int Sheet, std::string& StrUse,
                        std::vector<std::string>* Problems) {
   List.clear();
-  for (int Row = 1;; ++Row) {
-    const std::string& Name = Book.ReadCellText(Sheet, B, Row);
-    if (Name.empty())
-      break;
-    if (Book.ReadCellText(Sheet, A, Row).empty())
-      continue; // a section title
-    TAromaData R;
-    R.Name = Name;
-    R.Row = Row;
-    R.SheetNo = Sheet - 1;
-    R.Pattern = Book.ReadCellText(Sheet, C, Row);
-    R.Dominant = Book.ReadCellText(Sheet, D, Row);
-    if (!ReadWeights(Book, Sheet, Row, E, R, Problems))
-      continue;
-    R.Use = NormaliseUse(Book.ReadCellText(Sheet, I, Row));
-    StrUse += R.Use;
-    R.Method = Book.ReadCellText(Sheet, J, Row);
-    R.Warnings = WarningsText(Book.ReadCellText(Sheet, K, Row));
-    R.Sex = TrimText(Book.ReadCellText(Sheet, H, Row));
-    List.push_back(std::move(R));
-  }
+  LoadSheet(List, Book, Sheet, kSupplierSheet, &StrUse, Problems);
 }
 
 void LoadDietSheet(TAromaDataList& List, const TWorkbook& Book, int Sheet,
                    std::vector<std::string>* Problems) {
-  for (int Row = 1;; ++Row) {
-    const std::string& Name = Book.ReadCellText(Sheet, B, Row);
-    if (Name.empty())
-      break;
-    // Group title rows have no contraindication; "?" marks a withdrawn food.
-    if (TrimText(Book.ReadCellText(Sheet, M, Row)).empty() || Name[0] == '?')
-      continue;
-    TAromaData R;
-    R.Name = Name;
-    R.Row = Row;
-    R.SheetNo = Sheet - 1;
-    R.Pattern = Book.ReadCellText(Sheet, E, Row);
-    R.Dominant = Book.ReadCellText(Sheet, F, Row);
-    if (!ReadWeights(Book, Sheet, Row, G, R, Problems))
-      continue;
-    R.Use = NormaliseUse(Book.ReadCellText(Sheet, K, Row));
-    R.Warnings = WarningsText(Book.ReadCellText(Sheet, M, Row));
-    R.Meridians = Book.ReadCellText(Sheet, L, Row);
-    List.push_back(std::move(R));
-  }
+  LoadSheet(List, Book, Sheet, kDietSheet, nullptr, Problems);
 }
 
 void LoadMeridian(TMeridianDataList& List, const TWorkbook& Book, int PageNo) {

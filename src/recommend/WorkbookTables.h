@@ -4,7 +4,7 @@
 // filter sheets, loaded into plain record lists.
 #include "platform/spreadsheet/Workbook.h"
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 #include <string>
 #include <vector>

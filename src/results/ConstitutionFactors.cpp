@@ -1,6 +1,6 @@
 #include "results/ConstitutionFactors.h"
 
-#include "store/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace {
 

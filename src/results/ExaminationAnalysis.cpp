@@ -1,7 +1,7 @@
 #include "results/ExaminationAnalysis.h"
 
 #include "acquisition/SignalFiles.h"
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 #include "store/Data.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "results/IndexRecord.h"
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 #include "store/RecordText.h"
 
 TIndexRecord::TIndexRecord(const std::vector<std::string>& Lines) {

@@ -3,13 +3,14 @@
 #include "acquisition/SignalFiles.h"
 #include "analysis/Algorithm_VKM.h"
 #include "analysis/IntervalClassification.h"
-#include "platform/FileUtils.h"
-#include "platform/SystemErrors.h"
+#include "base/FileUtils.h"
+#include "base/Messages.h"
+#include "base/NumberFormat.h"
+#include "base/Sha256.h"
+#include "base/SystemErrors.h"
 #include "results/ExaminationAnalysis.h"
-#include "shell/Messages.h"
 #include "store/DBEngine.h"
 #include "store/Data.h"
-#include "store/NumberFormat.h"
 #include "store/RecordText.h"
 
 #include <algorithm>
@@ -20,93 +21,6 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
-
-// ------------------------------------------------------------------------------- SHA-256
-// FIPS 180-4.
-
-namespace {
-
-constexpr std::array<std::uint32_t, 64> kSha256K = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-constexpr std::uint32_t Rotr(std::uint32_t X, int N) {
-  return (X >> N) | (X << (32 - N));
-}
-
-void Sha256Block(std::array<std::uint32_t, 8>& H, const unsigned char* Block) {
-  std::uint32_t W[64];
-  for (int i = 0; i < 16; ++i)
-    W[i] = std::uint32_t(Block[4 * i]) << 24 | std::uint32_t(Block[4 * i + 1]) << 16 |
-           std::uint32_t(Block[4 * i + 2]) << 8 | std::uint32_t(Block[4 * i + 3]);
-  for (int i = 16; i < 64; ++i) {
-    const std::uint32_t S0 = Rotr(W[i - 15], 7) ^ Rotr(W[i - 15], 18) ^ (W[i - 15] >> 3);
-    const std::uint32_t S1 = Rotr(W[i - 2], 17) ^ Rotr(W[i - 2], 19) ^ (W[i - 2] >> 10);
-    W[i] = W[i - 16] + S0 + W[i - 7] + S1;
-  }
-  std::uint32_t A = H[0], B = H[1], C = H[2], D = H[3], E = H[4], F = H[5], G = H[6], Hh = H[7];
-  for (int i = 0; i < 64; ++i) {
-    const std::uint32_t S1 = Rotr(E, 6) ^ Rotr(E, 11) ^ Rotr(E, 25);
-    const std::uint32_t Ch = (E & F) ^ (~E & G);
-    const std::uint32_t T1 = Hh + S1 + Ch + kSha256K[std::size_t(i)] + W[i];
-    const std::uint32_t S0 = Rotr(A, 2) ^ Rotr(A, 13) ^ Rotr(A, 22);
-    const std::uint32_t Maj = (A & B) ^ (A & C) ^ (B & C);
-    const std::uint32_t T2 = S0 + Maj;
-    Hh = G;
-    G = F;
-    F = E;
-    E = D + T1;
-    D = C;
-    C = B;
-    B = A;
-    A = T1 + T2;
-  }
-  H[0] += A;
-  H[1] += B;
-  H[2] += C;
-  H[3] += D;
-  H[4] += E;
-  H[5] += F;
-  H[6] += G;
-  H[7] += Hh;
-}
-
-} // namespace
-
-std::string Sha256Hex(std::string_view Bytes) {
-  std::array<std::uint32_t, 8> H = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
-  std::size_t N = Bytes.size();
-  while (N >= 64) {
-    Sha256Block(H, P);
-    P += 64;
-    N -= 64;
-  }
-  unsigned char Tail[128] = {};
-  std::memcpy(Tail, P, N);
-  Tail[N] = 0x80;
-  const std::size_t TailSize = N + 9 <= 64 ? 64 : 128;
-  const std::uint64_t Bits = std::uint64_t(Bytes.size()) * 8;
-  for (int i = 0; i < 8; ++i)
-    Tail[TailSize - 1 - std::size_t(i)] = static_cast<unsigned char>(Bits >> (8 * i));
-  Sha256Block(H, Tail);
-  if (TailSize == 128)
-    Sha256Block(H, Tail + 64);
-  static const char* Hex = "0123456789abcdef";
-  std::string Out;
-  Out.reserve(64);
-  for (std::uint32_t Word : H)
-    for (int Shift = 28; Shift >= 0; Shift -= 4)
-      Out += Hex[(Word >> Shift) & 0xF];
-  return Out;
-}
 
 // --------------------------------------------------------------------------- the editor
 

@@ -53,9 +53,6 @@ inline constexpr std::string_view kMarkerEditsHeader = "KesanRitm RR edits 1";
 inline constexpr std::string_view kMarkerEditsHeader2 = "KesanRitm RR edits 2";
 inline constexpr std::string_view kClassificationName = "Lipponen-Tarvainen-2019";
 
-// Lowest hex SHA-256 of Bytes.
-std::string Sha256Hex(std::string_view Bytes);
-
 // ------------------------------------------------------------------------- the edit model
 
 // The marker list of one examination with its edit history. Operations that change nothing

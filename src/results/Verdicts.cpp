@@ -1,6 +1,6 @@
 #include "results/Verdicts.h"
 
-#include "store/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "shell/AnalysisResultsView.h"
 
+#include "base/Messages.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/MarkerEdits.h"
-#include "shell/Messages.h"
 
 void TAnalysisResultsView::SetSessionID(const std::string& ID) {
   if (ID == FID)

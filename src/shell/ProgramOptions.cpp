@@ -1,6 +1,6 @@
 #include "shell/ProgramOptions.h"
 
-#include "shell/SharedRoutines.h"
+#include "base/SharedRoutines.h"
 
 #include <filesystem>
 #include <system_error>

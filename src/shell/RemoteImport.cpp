@@ -1,8 +1,8 @@
 #include "shell/RemoteImport.h"
 
-#include "platform/FileUtils.h"
+#include "base/AnsiText.h"
+#include "base/FileUtils.h"
 #include "shell/NewExamination.h"
-#include "store/AnsiText.h"
 #include "store/DBEngine.h"
 
 #include <filesystem>

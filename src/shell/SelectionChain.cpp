@@ -1,6 +1,6 @@
 #include "shell/SelectionChain.h"
 
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "store/DBEngine.h"
 
 #include <algorithm>

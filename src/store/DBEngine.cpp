@@ -1,8 +1,8 @@
 #include "store/DBEngine.h"
 
-#include "platform/FileUtils.h"
-#include "platform/SystemErrors.h"
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
+#include "base/FileUtils.h"
+#include "base/SystemErrors.h"
 #include "store/Data.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "store/Data.h"
 
-#include "platform/FileUtils.h"
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
+#include "base/FileUtils.h"
 
 #include <cerrno>
 #include <system_error>

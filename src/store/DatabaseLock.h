@@ -3,7 +3,7 @@
 // folder's ".kesan-ritm.lock" (beside DATA/) from start to exit, and every command that
 // writes records takes it for its run. Two programs saving their own copies of one record
 // over each other would lose edits without a word.
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "store/PathRoutines.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <filesystem>
 #include <system_error>

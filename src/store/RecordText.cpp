@@ -1,8 +1,8 @@
 #include "store/RecordText.h"
 
-#include "platform/FileUtils.h"
-#include "store/AnsiText.h"
-#include "store/NumberFormat.h"
+#include "base/AnsiText.h"
+#include "base/FileUtils.h"
+#include "base/NumberFormat.h"
 
 #include <cfloat>
 #include <charconv>

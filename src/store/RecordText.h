@@ -1,7 +1,7 @@
 #pragma once
 // The record text of Info.txt: lines of key=value in file order, Windows-1251 on disk,
 // values escaped so that they can hold line breaks, tabs and NUL characters.
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #include "acquisition/Device.h"
 
 #include "DriverTestSupport.h"
-#include "shell/Messages.h"
-#include "shell/SharedRoutines.h"
+#include "base/Messages.h"
+#include "base/SharedRoutines.h"
 
 #include "TempDir.h"
 

@@ -2,7 +2,7 @@
 // Test support for code that talks to the sensor driver: a message sink that records what it
 // is told, and a program folder of its own holding a copy of a driver library.
 #include "acquisition/fakedriver/FakeDriver.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 #include "TempDir.h"
 

@@ -1,5 +1,6 @@
 #include "acquisition/PulseFinder.h"
 
+#include "acquisition/BeatScoring.h"
 #include "acquisition/RecordingFilters.h"
 
 #include <gtest/gtest.h>
@@ -181,33 +182,25 @@ TSynthetic MakeEcg(double Seconds, unsigned Seed) {
   return S;
 }
 
-struct TScore {
-  int TruePositives = 0, FalseNegatives = 0, FalsePositives = 0;
-  double WorstIntervalError = 0; // s
-};
-
-// Beat-by-beat match of detections against the reference within Tolerance (s), after
-// removing a known constant delay.
-TScore Score(const std::vector<double>& Reference, const std::vector<double>& Detected,
-             const std::vector<double>& Intervals, double Delay, double Tolerance) {
-  TScore S;
-  std::vector<bool> Used(Reference.size(), false);
-  for (size_t D = 0; D < Detected.size(); ++D) {
-    bool Hit = false;
-    for (size_t R = 0; R < Reference.size(); ++R) {
-      if (!Used[R] && std::fabs(Detected[D] - Delay - Reference[R]) <= Tolerance) {
-        Used[R] = Hit = true;
-        if (R > 0 && Used[R - 1] && !std::isnan(Intervals[D]))
-          S.WorstIntervalError = std::max(
-              S.WorstIntervalError, std::fabs(Intervals[D] - (Reference[R] - Reference[R - 1])));
-        break;
-      }
-    }
-    (Hit ? S.TruePositives : S.FalsePositives)++;
+// The largest error of a detected interval (s) against the reference interval it stands for:
+// pairs of the beat-by-beat match, in time order, whose reference beat and the one before
+// it were both found.
+double WorstIntervalError(const std::vector<double>& Reference, const TBeatMatch& Match,
+                          const std::vector<double>& Intervals) {
+  std::vector<size_t> Found;
+  for (size_t R = 0; R < Reference.size(); ++R)
+    if (Match.Reference[R])
+      Found.push_back(R);
+  double Worst = 0;
+  size_t Pair = 0;
+  for (size_t D = 0; D < Match.Detected.size(); ++D) {
+    if (!Match.Detected[D])
+      continue;
+    const size_t R = Found[Pair++];
+    if (R > 0 && Match.Reference[R - 1] && !std::isnan(Intervals[D]))
+      Worst = std::max(Worst, std::fabs(Intervals[D] - (Reference[R] - Reference[R - 1])));
   }
-  for (bool U : Used)
-    S.FalseNegatives += !U;
-  return S;
+  return Worst;
 }
 
 TEST(PulseFinder, ScoresSyntheticEcgThroughRecordingFilters) {
@@ -228,13 +221,16 @@ TEST(PulseFinder, ScoresSyntheticEcgThroughRecordingFilters) {
         First = false;
       }
     }
-    // The filters delay the R peak by about 10 ms.
-    const TScore S = Score(Ecg.RTimes, Detected, Intervals, 0.010, 0.015);
-    const double Sensitivity = S.TruePositives / double(S.TruePositives + S.FalseNegatives);
-    const double Predictivity = S.TruePositives / double(S.TruePositives + S.FalsePositives);
-    EXPECT_EQ(Sensitivity, 1) << S.FalseNegatives << " missed of " << Ecg.RTimes.size();
-    EXPECT_EQ(Predictivity, 1) << S.FalsePositives << " false detections";
-    EXPECT_LT(S.WorstIntervalError, 0.004); // within two samples
+    // The filters delay the R peak by about 10 ms; the whole record is scored.
+    for (double& T : Detected)
+      T -= 0.010;
+    const TBeatScoreRule Rule{.WindowSec = 0.015, .EdgeSec = 0};
+    const TBeatScore S = ScoreBeats(Ecg.RTimes, Detected, 120, Rule);
+    EXPECT_EQ(S.Sensitivity(), 100) << S.FalseNegatives << " missed of " << Ecg.RTimes.size();
+    EXPECT_EQ(S.Predictivity(), 100) << S.FalsePositives << " false detections";
+    EXPECT_LT(
+        WorstIntervalError(Ecg.RTimes, MatchBeats(Ecg.RTimes, Detected, Rule.WindowSec), Intervals),
+        0.004); // within two samples
   }
 }
 

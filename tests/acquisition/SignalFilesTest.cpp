@@ -1,6 +1,6 @@
 #include "acquisition/SignalFiles.h"
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 #include "store/Data.h"
 
 #include "TempDir.h"

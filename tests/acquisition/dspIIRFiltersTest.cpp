@@ -1,4 +1,5 @@
 #include "acquisition/dspIIRFilters.h"
+#include "acquisition/RecordingFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -297,12 +298,13 @@ TEST(dspIIRFilter, FirstOrderQuarterRateLowpassAveragesNeighbours) {
 
 // The three designs the recording loop runs, with their documented behaviour.
 TEST(dspIIRFilter, RecordingDesignsOnConstantsAndMains) {
-  TdspIIRFilter Low(Design(fkButterworth, ftLowpass, 4, 36, 36, 512));
+  TRecordingFilters R = MakeRecordingFilters();
+  TdspIIRFilter& Low = R.dspIIRFilter3;
+  TdspIIRFilter& Stop = R.dspIIRFilter1;
+  TdspIIRFilter& High = R.dspIIRFilter2;
   EXPECT_EQ(Low.NumberOfCoefficients, 4);
   EXPECT_FLOAT_EQ(Low.GetFrequencyResponse(0), 1); // gain = 1 / |dc gain|
-  TdspIIRFilter Stop(Design(fkButterworth, ftBandstop, 2, 44, 56, 512));
   EXPECT_EQ(Stop.NumberOfCoefficients, 4);
-  TdspIIRFilter High(Design(fkButterworth, ftHighpass, 1, 0.2L, 0.2L, 512));
   Extended L = 0, S = 0, H = 0;
   for (int K = 0; K < 30 * 512; ++K) {
     L = Low.Filter(700);
@@ -538,65 +540,74 @@ TEST(dspIIRFilter, InfoListsGainAndCoefficients) {
 
 // ---- The recording loop's three filters -----------------------------------------------------
 
-// Set up as the recording window has them: the high-pass comes with 256 samples/s from the form
-// and all three are switched to 512 samples/s before recording; samples run low-pass, then
-// band-stop, then high-pass.
-struct TRecordingFilters {
-  TdspIIRFilter BandStop{Design(fkButterworth, ftBandstop, 2, 44, 56, 512)};
-  TdspIIRFilter HighPass{Design(fkButterworth, ftHighpass, 1, 0.2L, 0.2L, 256)};
-  TdspIIRFilter LowPass{Design(fkButterworth, ftLowpass, 4, 36, 36, 512)};
-  TRecordingFilters() {
-    for (TdspIIRFilter* F : {&BandStop, &HighPass, &LowPass}) {
-      F->Reset();
-      F->SetSampleRate(512);
-    }
-  }
-  Extended Filter(Extended V) { return HighPass.Filter(BandStop.Filter(LowPass.Filter(V))); }
-  double Response(double Freq) const {
-    const float F = static_cast<float>(Freq);
-    return static_cast<double>(LowPass.GetFrequencyResponse(F)) * BandStop.GetFrequencyResponse(F) *
-           HighPass.GetFrequencyResponse(F);
-  }
+// The chain as it is recorded with: designed for 512 samples/s, or designed for another rate
+// and switched to 512 samples/s before recording (as the recording window does with the
+// high-pass that its form designs for 256 samples/s).
+struct TChainSetup {
+  const char* Name;
+  TRecordingFilters (*Make)();
+};
+const TChainSetup ChainSetups[] = {
+    {"designed at 512", [] { return MakeRecordingFilters(); }},
+    {"switched from 256",
+     [] {
+       TRecordingFilters R = MakeRecordingFilters(256);
+       R.Reset();
+       R.SetSampleRate(512);
+       return R;
+     }},
 };
 
-TEST(RecordingFilters, MeetAccuracyFigures) {
-  TRecordingFilters R;
-  EXPECT_EQ(R.HighPass.SampleRate(), 512);
-  EXPECT_EQ(R.HighPass.Frequency1(), 0.2L);
+double ChainResponse(const TRecordingFilters& R, double Freq) {
+  const float F = static_cast<float>(Freq);
+  return static_cast<double>(R.dspIIRFilter3.GetFrequencyResponse(F)) *
+         R.dspIIRFilter1.GetFrequencyResponse(F) * R.dspIIRFilter2.GetFrequencyResponse(F);
+}
 
-  // Pass band 5-20 Hz: within 0.1 dB of unity.
-  for (double Freq = 5; Freq <= 20.0001; Freq += 0.05)
-    ASSERT_LE(std::fabs(Db(R.Response(Freq))), 0.1) << Freq << " Hz";
-  // Mains: at least 40 dB down.
-  EXPECT_LE(Db(R.Response(50)), -40);
+TEST(RecordingFilters, MeetAccuracyFigures) {
+  for (const TChainSetup& Setup : ChainSetups) {
+    SCOPED_TRACE(Setup.Name);
+    const TRecordingFilters R = Setup.Make();
+    EXPECT_EQ(R.dspIIRFilter2.SampleRate(), 512);
+    EXPECT_EQ(R.dspIIRFilter2.Frequency1(), 0.2L);
+
+    // Pass band 5-20 Hz: within 0.1 dB of unity.
+    for (double Freq = 5; Freq <= 20.0001; Freq += 0.05)
+      ASSERT_LE(std::fabs(Db(ChainResponse(R, Freq))), 0.1) << Freq << " Hz";
+    // Mains: at least 40 dB down.
+    EXPECT_LE(Db(ChainResponse(R, 50)), -40);
+  }
 }
 
 TEST(RecordingFilters, SignalsThroughTheChain) {
   const double Fs = 512, Amplitude = 1000; // µV
-  auto Gain = [&](double Freq) {
-    TRecordingFilters R;
-    const int Settle = 30 * 512, Measure = 512;
-    double SinSum = 0, CosSum = 0;
-    for (int K = 0; K < Settle + Measure; ++K) {
-      const double W = 2 * pi * Freq * K / Fs;
-      const double Y = static_cast<double>(R.Filter(Amplitude * std::sin(W)));
-      if (K >= Settle) {
-        SinSum += Y * std::sin(W);
-        CosSum += Y * std::cos(W);
+  for (const TChainSetup& Setup : ChainSetups) {
+    SCOPED_TRACE(Setup.Name);
+    auto Gain = [&](double Freq) {
+      TRecordingFilters R = Setup.Make();
+      const int Settle = 30 * 512, Measure = 512;
+      double SinSum = 0, CosSum = 0;
+      for (int K = 0; K < Settle + Measure; ++K) {
+        const double W = 2 * pi * Freq * K / Fs;
+        const double Y = R.Filter(static_cast<float>(Amplitude * std::sin(W)));
+        if (K >= Settle) {
+          SinSum += Y * std::sin(W);
+          CosSum += Y * std::cos(W);
+        }
       }
-    }
-    return 2 * std::hypot(SinSum, CosSum) / Measure / Amplitude;
-  };
-  for (double Freq : {5.0, 8.0, 12.0, 16.0, 20.0})
-    EXPECT_LE(std::fabs(Db(Gain(Freq))), 0.1) << Freq << " Hz";
-  EXPECT_LE(Db(Gain(50)), -40);
+      return 2 * std::hypot(SinSum, CosSum) / Measure / Amplitude;
+    };
+    for (double Freq : {5.0, 8.0, 12.0, 16.0, 20.0})
+      EXPECT_LE(std::fabs(Db(Gain(Freq))), 0.1) << Freq << " Hz";
+    EXPECT_LE(Db(Gain(50)), -40);
 
-  // A constant (electrode offset) disappears; only the high-pass's settling remains.
-  TRecordingFilters R;
-  double Y = 0;
-  for (int K = 0; K < 30 * 512; ++K)
-    Y = static_cast<double>(R.Filter(5000));
-  EXPECT_LT(std::fabs(Y), 1e-6);
+    // A constant (electrode offset) disappears; only the high-pass's settling remains.
+    TRecordingFilters R = Setup.Make();
+    double Y = 0;
+    for (int K = 0; K < 30 * 512; ++K)
+      Y = R.Filter(5000);
+    EXPECT_LT(std::fabs(Y), 1e-6);
+  }
 }
 
 } // namespace

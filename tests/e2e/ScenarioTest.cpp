@@ -9,6 +9,7 @@
 
 #include "TempDir.h"
 #include "acquisition/gui/Training.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentDump.h"
@@ -21,7 +22,6 @@
 #include "results/gui/Conclusion.h"
 #include "results/gui/SignalsView.h"
 #include "shell/ProgramOptions.h"
-#include "shell/SharedRoutines.h"
 #include "store/RecordText.h"
 
 #include <QAction>

@@ -41,7 +41,7 @@ stray=$(grep -v -e '/$' -e '^\./opt/kesan-ritm/' -e '^\./usr/share/applications/
 
 # Runtime packages only, found from the programs' libraries.
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for p in libqt6widgets6 libqt6svg6 libfreexl1 fonts-liberation2; do
+for p in libqt6widgets6 libqt6svg6 libfreexl1 libnettle8 fonts-liberation2; do
   grep -q "\b$p\b" <<<"$DEPENDS" || fail "Depends lacks $p: $DEPENDS"
 done
 ! grep -q -- '-dev\b' <<<"$DEPENDS" || fail "Depends names a development package: $DEPENDS"

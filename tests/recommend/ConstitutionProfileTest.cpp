@@ -1,6 +1,6 @@
 #include "recommend/ConstitutionProfile.h"
 
-#include "shell/SharedRoutines.h"
+#include "base/SharedRoutines.h"
 #include "store/Data.h"
 
 #include "TempDir.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The test workbook written at build time from fixture/ (same layout as the program's own:
 // sheets 1-6 and 9 fixed, suppliers on 7/8, 10/11 and 12/13).
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/spreadsheet/Workbook.h"
 
 #include <gtest/gtest.h>

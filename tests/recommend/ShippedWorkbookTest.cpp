@@ -1,10 +1,10 @@
 // Integrity of the workbook compiled into the program (resource 1): the layout the loaders
 // and the matching rely on, and the encoding rules of its content.
+#include "base/AnsiText.h"
+#include "base/SharedRoutines.h"
 #include "recommend/RecommendationTables.h"
 #include "recommend/Suppliers.h"
 #include "recommend/WorkbookTables.h"
-#include "shell/SharedRoutines.h"
-#include "store/AnsiText.h"
 
 #include <gtest/gtest.h>
 

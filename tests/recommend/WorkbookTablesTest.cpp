@@ -1,7 +1,7 @@
 #include "recommend/WorkbookTables.h"
+#include "base/SharedRoutines.h"
 #include "recommend/RecommendationTables.h"
 #include "recommend/Suppliers.h"
-#include "shell/SharedRoutines.h"
 
 #include "FixtureWorkbook.h"
 #include "TempDir.h"

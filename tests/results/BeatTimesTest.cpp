@@ -6,9 +6,9 @@
 #include "../TempDir.h"
 #include "acquisition/SignalFiles.h"
 #include "analysis/Algorithm_VKM.h"
+#include "base/Messages.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
-#include "shell/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,9 @@
 #include "../SignalFixtures.h"
 #include "../TempDir.h"
 #include "acquisition/SignalFiles.h"
+#include "base/Messages.h"
+#include "base/Sha256.h"
 #include "results/ExaminationAnalysis.h"
-#include "shell/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,6 @@ std::string ReadText(const fs::path& P) {
 }
 
 } // namespace
-
-TEST(Sha256, KnownVectors) {
-  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  // 56 bytes: the length no longer fits the first padded block.
-  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')),
-            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-}
 
 TEST(MarkerEditor, DeleteJoinsIntervalsAndThePreviousMarkerKeepsItsState) {
   TMarkerEditor E;
@@ -339,6 +330,22 @@ TEST_F(MarkerEditsFile, RecordedAgainMeansMismatchAndTheUserIsToldOnce) {
   // A missing RR.bfd cannot match either.
   fs::remove(Exam() + "RR.bfd");
   EXPECT_EQ(LoadMarkerEdits(Exam(), Loaded), TEditsStatus::Mismatch);
+}
+
+// A corrections file that an earlier version of the program wrote (fixture/known-edits: a
+// 15 s recording with interval 3 excluded) still belongs to its recording: the hash of RR.bfd
+// is computed the same way.
+TEST(MarkerEditsFileWritten, EarlierFileStillMatchesItsRecording) {
+  const std::string Exam = KESAN_TEST_DATA_DIR "/fixture/known-edits/";
+  TRRSource Source;
+  ASSERT_TRUE(ReadRRSource(Exam + "RR.bfd", Source));
+  EXPECT_EQ(Source.Size, 186u);
+  EXPECT_EQ(Source.Sha256, "df944e4704b9f88fc9cf718f0914b2c7f5c42e3767fae88eb3644bc27c2d098d");
+  TRRList Loaded;
+  ASSERT_EQ(LoadMarkerEdits(Exam, Loaded), TEditsStatus::Loaded);
+  ASSERT_EQ(Loaded.size(), 17u);
+  for (std::size_t i = 0; i < Loaded.size(); ++i)
+    EXPECT_EQ(Loaded[i].IsBad, i == 2) << i;
 }
 
 TEST_F(MarkerEditsFile, DamagedOrForeignFilesAreNotUsed) {

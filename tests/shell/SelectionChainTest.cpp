@@ -1,8 +1,8 @@
 #include "shell/SelectionChain.h"
 
 #include "ShellFixtures.h"
+#include "base/Messages.h"
 #include "shell/AnalysisResultsView.h"
-#include "shell/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "store/DBEngine.h"
 
-#include "platform/SystemErrors.h"
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
+#include "base/SystemErrors.h"
 #include "store/Data.h"
 
 #include "FileFaults.h"

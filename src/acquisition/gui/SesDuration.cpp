@@ -1,7 +1,7 @@
 #include "acquisition/gui/SesDuration.h"
 
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
-#include "shell/SharedRoutines.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,11 @@
 #include "acquisition/gui/SweepChart.h"
 
+#include "acquisition/gui/ChartLook.h"
+#include "platform/charts/ChartFormat.h"
+
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtMath>
 
 #include <cmath>
@@ -193,4 +197,67 @@ void TSweepChartWidget::Refresh() {
   FThinned = C.SeriesCount() > 0 && Thinned(VisiblePoints(C.Series(0), C));
   if (!Dirty.isEmpty())
     update(Dirty);
+}
+
+// --------------------------------------------------------------- recording sweep chart
+
+QImage BeatPicture() {
+  QImage Img(13, 12, QImage::Format_ARGB32_Premultiplied);
+  Img.fill(Qt::transparent);
+  QPainter P(&Img);
+  P.setRenderHint(QPainter::Antialiasing);
+  QPainterPath Heart;
+  Heart.moveTo(6.5, 11);
+  Heart.cubicTo(0, 6, 0, 1.5, 3.5, 1);
+  Heart.cubicTo(5.2, 0.8, 6.2, 2, 6.5, 3);
+  Heart.cubicTo(6.8, 2, 7.8, 0.8, 9.5, 1);
+  Heart.cubicTo(13, 1.5, 13, 6, 6.5, 11);
+  P.setPen(QPen(QColor(128, 0, 0), 1));
+  P.setBrush(QColor(230, 30, 40));
+  P.drawPath(Heart);
+  return Img;
+}
+
+void SetupSweepChart(TChart& C) {
+  BaseLook(C, QString());
+  C.Title.Lines = QStringList{QStringLiteral("ЭКГ "), QStringLiteral(" ")};
+  C.BottomAxis.Title = QStringLiteral("Время, мин:сек.мс");
+  C.BottomAxis.LabelKind = TAxisLabels::DateTime;
+  C.BottomAxis.DateTimeFormat = QStringLiteral("nn:ss.zzz");
+  C.LeftAxis.Title = QStringLiteral("Амплитуда, мкВ");
+  C.LeftAxis.ValueFormat = QStringLiteral("#,##0.#");
+  auto& Signal = C.AddSeries<TLineSeries>();
+  Signal.Title = QStringLiteral("ЭКГ");
+  Signal.Color = QColor(0, 0, 160);
+  auto& Beats = C.AddSeries<TPointSeries>();
+  Beats.Title = QStringLiteral("R");
+  Beats.Style = TPointSeries::Picture;
+  Beats.Image = BeatPicture();
+  SetSweepScale(C, -800, 800, 0, SecondsToDays(5));
+}
+
+void SetSweepScale(TChart& C, double MinUV, double MaxUV, double Start, double Sweep) {
+  C.LeftAxis.SetMinMax(std::min(MinUV, MaxUV), std::max(MinUV, MaxUV));
+  C.BottomAxis.SetMinMax(Start, Start + Sweep);
+  C.Changed();
+}
+
+void SetSweepBeatText(TChart& C, const QString& Text) {
+  if (C.Title.Lines.size() < 2)
+    C.Title.Lines = QStringList{QStringLiteral("ЭКГ "), Text};
+  else
+    C.Title.Lines[1] = Text;
+  C.Changed();
+}
+
+TLineSeries& SweepSignal(TChart& C) {
+  if (!C.SeriesAs<TLineSeries>(0))
+    SetupSweepChart(C);
+  return *C.SeriesAs<TLineSeries>(0);
+}
+
+TPointSeries& SweepBeats(TChart& C) {
+  if (!C.SeriesAs<TPointSeries>(1))
+    SetupSweepChart(C);
+  return *C.SeriesAs<TPointSeries>(1);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The sweeping ECG chart of the recording window. It shows the same picture as a chart
-// control repainted in full, but at a fraction of the cost: the axes, grid and titles are
+// The sweeping ECG chart of the recording window: its look and series, and its widget. The
+// widget shows the same picture as a chart control repainted in full, but at a fraction of
+// the cost: the axes, grid and titles are
 // drawn once into a cached picture (again only when the size, an axis or a title changes),
 // and each batch of new samples repaints only the strip of the plot that they cover.
 #include "platform/charts/ChartWidget.h"
@@ -54,3 +55,16 @@ private:
   double FRequestedFirstX = 0;                   // first signal point (a clear changes it)
   bool FThinned = false;                         // the line was drawn column by column
 };
+
+// --------------------------------------------------------------- recording sweep chart
+
+void SetupSweepChart(TChart& Chart);
+// Amplitude axis from the smaller to the larger bound, time axis [Start, Start + Sweep]
+// (days).
+void SetSweepScale(TChart& Chart, double MinUV, double MaxUV, double Start, double Sweep);
+// Second title line: the last beat's text.
+void SetSweepBeatText(TChart& Chart, const QString& Text);
+TLineSeries& SweepSignal(TChart& Chart);
+TPointSeries& SweepBeats(TChart& Chart);
+// The little picture drawn at each detected beat.
+QImage BeatPicture();

@@ -3,9 +3,8 @@
 #include "acquisition/Device.h"
 #include "acquisition/gui/SweepChart.h"
 #include "analysis/DecimalSeparator.h"
+#include "base/Messages.h"
 #include "platform/QtText.h"
-#include "results/gui/ResultCharts.h"
-#include "shell/Messages.h"
 #include "store/RecordText.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "platform/charts/ChartRender.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/charts/Chart.h"
 
 #include <QBuffer>

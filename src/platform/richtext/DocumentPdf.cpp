@@ -1,6 +1,6 @@
 #include "platform/richtext/DocumentPdf.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/QtText.h"
 
 #include <QAbstractTextDocumentLayout>

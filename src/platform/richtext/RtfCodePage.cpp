@@ -1,6 +1,6 @@
 #include "platform/richtext/RtfCodePage.h"
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "platform/richtext/RvfFile.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"

@@ -1,8 +1,8 @@
 #include "platform/skins/SkinManager.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
+#include "base/SystemErrors.h"
 #include "platform/QtText.h"
-#include "platform/SystemErrors.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/Workbook.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/spreadsheet/WorkbookDump.h"
 
 #include <cerrno>

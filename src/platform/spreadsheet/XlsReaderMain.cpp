@@ -2,7 +2,7 @@
 // standard output in the dump form of WorkbookDump.h. The program runs it as a separate
 // process, so that a damaged file can only make this small program fail, and FreeXL never
 // runs inside the (multi-threaded) program itself.
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/WorkbookDump.h"
 

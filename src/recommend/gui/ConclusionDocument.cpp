@@ -1,11 +1,11 @@
 #include "recommend/gui/ConclusionDocument.h"
 
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/charts/Chart.h"
 #include "platform/richtext/RichTextFormat.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/ResultCharts.h"
-#include "shell/SharedRoutines.h"
 
 #include <QGuiApplication>
 #include <QPalette>

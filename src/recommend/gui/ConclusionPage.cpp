@@ -1,6 +1,7 @@
 #include "recommend/gui/ConclusionPage.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
+#include "base/gui/Icons.h"
 #include "platform/QtText.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/EditorTools.h"
@@ -12,7 +13,6 @@
 #include "recommend/gui/ConclusionDocument.h"
 #include "recommend/gui/RecommendationPages.h"
 #include "results/gui/Conclusion.h"
-#include "shell/gui/Icons.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -11,8 +11,8 @@
 // document is modified. A document that cannot be written is never dropped: the user is
 // told, the document stays modified in memory and is shown again when its examination is
 // selected, every later save point tries again, and closing the program asks first.
-#include "shell/Messages.h"
-#include "shell/SelectionChain.h"
+#include "base/Messages.h"
+#include "recommend/SelectionObserver.h"
 
 #include <QTextEdit>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "recommend/gui/RecommendationPages.h"
 
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
-#include "shell/SharedRoutines.h"
 
 #include <QAction>
 #include <QApplication>

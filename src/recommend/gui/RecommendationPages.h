@@ -5,7 +5,7 @@
 // below. The matching itself lives in TRecommendationTables; the pages show its lists,
 // pass every box change to it and follow the examination selection.
 #include "recommend/RecommendationTables.h"
-#include "shell/SelectionChain.h"
+#include "recommend/SelectionObserver.h"
 
 #include <QAbstractListModel>
 #include <QColor>

@@ -1,12 +1,12 @@
 #include "results/gui/Conclusion.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RvfFile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/Verdicts.h"
-#include "shell/SharedRoutines.h"
 #include "store/RecordText.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "results/gui/MeridianDiagram.h"
 
+#include "base/NumberFormat.h"
 #include "platform/QtText.h"
-#include "store/NumberFormat.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,12 +2,14 @@
 // The charts of an examination's results, set up and filled the same way for the results
 // window, the conclusion's pictures and the command line: the ECG chart with its beat
 // markers, the RR interval chart and its document twin, the scattergram, the spectrum and
-// its twin, the histogram, the two band pies, the factor bars, the constitution chart and
-// the recording window's sweep chart. Also the rows of the two index tables.
+// its twin, the histogram, the two band pies, the factor bars and the constitution chart
+// (the recording window's sweep chart shares their look, see ChartLook.h). Also the rows of
+// the two index tables.
 //
 // Each chart has a Setup function (its look, called once) and a Fill function (its data,
 // called on every analysis run; it sets the chart up first when that was never done).
 #include "acquisition/SignalFiles.h"
+#include "acquisition/gui/ChartLook.h"
 #include "analysis/RRData.h"
 #include "platform/charts/Chart.h"
 #include "platform/charts/ChartFormat.h"
@@ -25,8 +27,6 @@ class QPainter;
 class TChartWidget;
 struct TExaminationResult;
 
-// Background of the results window's charts.
-inline const QColor kPanelColor(255, 255, 244);
 // The document twins of the RR and spectrum charts (pictures of the conclusion).
 inline constexpr QSize kDocChartSize(545, 225);
 // The constitution picture of the conclusion document.
@@ -125,19 +125,6 @@ void FillConstitutionChart(TChart& Chart, const TVPK& Profile);
 void FillConstitutionChart(TChart& Chart, const TExaminationResult& Result);
 // "5.50\rВата\r(астения)" for the factor Index (0 V, 1 P, 2 K).
 QString ConstitutionPointText(int Index, float Value);
-
-// --------------------------------------------------------------- recording sweep chart
-
-void SetupSweepChart(TChart& Chart);
-// Amplitude axis from the smaller to the larger bound, time axis [Start, Start + Sweep]
-// (days).
-void SetSweepScale(TChart& Chart, double MinUV, double MaxUV, double Start, double Sweep);
-// Second title line: the last beat's text.
-void SetSweepBeatText(TChart& Chart, const QString& Text);
-TLineSeries& SweepSignal(TChart& Chart);
-TPointSeries& SweepBeats(TChart& Chart);
-// The little picture drawn at each detected beat.
-QImage BeatPicture();
 
 // ------------------------------------------------------------------------ index tables
 

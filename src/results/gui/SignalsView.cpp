@@ -2,9 +2,11 @@
 
 #include "acquisition/SignalFiles.h"
 #include "analysis/IntervalClassification.h"
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
+#include "base/Messages.h"
+#include "base/SharedRoutines.h"
+#include "base/SystemErrors.h"
 #include "platform/QtText.h"
-#include "platform/SystemErrors.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentPdf.h"
@@ -17,8 +19,6 @@
 #include "results/gui/PageTools.h"
 #include "results/gui/RedetectDialog.h"
 #include "results/gui/ResultCharts.h"
-#include "shell/Messages.h"
-#include "shell/SharedRoutines.h"
 #include "store/DBEngine.h"
 #include "store/Data.h"
 

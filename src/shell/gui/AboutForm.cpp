@@ -1,6 +1,6 @@
 #include "shell/gui/AboutForm.h"
 
-#include "shell/gui/Icons.h"
+#include "base/gui/Icons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

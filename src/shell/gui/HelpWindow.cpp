@@ -1,8 +1,8 @@
 #include "shell/gui/HelpWindow.h"
 
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/richtext/EditorTools.h"
-#include "shell/SharedRoutines.h"
 
 #include <QDesktopServices>
 #include <QDir>

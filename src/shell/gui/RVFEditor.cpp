@@ -1,10 +1,10 @@
 #include "shell/gui/RVFEditor.h"
 
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/richtext/EditorTools.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RvfFile.h"
-#include "shell/SharedRoutines.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>

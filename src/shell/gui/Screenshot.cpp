@@ -2,8 +2,8 @@
 
 #include "acquisition/gui/SesDuration.h"
 #include "acquisition/gui/Training.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
-#include "shell/SharedRoutines.h"
 #include "shell/gui/AboutForm.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Main.h"

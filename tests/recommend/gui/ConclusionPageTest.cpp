@@ -2,7 +2,8 @@
 // each examination, saving it (and not losing it when saving fails), the file commands.
 #include "recommend/gui/ConclusionPage.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/richtext/DocumentDump.h"
 #include "platform/richtext/DocumentPdf.h"
@@ -11,7 +12,6 @@
 #include "recommend/ConstitutionProfile.h"
 #include "recommend/gui/RecommendationPages.h"
 #include "results/gui/Conclusion.h"
-#include "shell/SharedRoutines.h"
 #include "shell/gui/Main.h"
 
 #include "../../MainWindowDriver.h"

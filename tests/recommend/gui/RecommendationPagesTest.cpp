@@ -2,9 +2,9 @@
 // columns share the page, the descriptions, the boxes and the read-only boxes' menu.
 #include "recommend/gui/RecommendationPages.h"
 
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
-#include "shell/SharedRoutines.h"
 
 #include "TempDir.h"
 

@@ -1,7 +1,7 @@
 // The documents compiled into the program read as RTF and say what the pages expect.
+#include "base/SharedRoutines.h"
 #include "platform/richtext/RtfReader.h"
 #include "recommend/ConstitutionProfile.h"
-#include "shell/SharedRoutines.h"
 
 #include <QTextDocument>
 #include <QTextFrame>

@@ -6,12 +6,12 @@
 #include "../../SignalFixtures.h"
 #include "../../TempDir.h"
 #include "acquisition/SignalFiles.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/ResultCharts.h"
-#include "shell/SharedRoutines.h"
 
 #include <QAction>
 #include <QApplication>

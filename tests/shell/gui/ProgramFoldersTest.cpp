@@ -1,5 +1,5 @@
 // The user's data folder of an installed program is the one Qt's other programs use.
-#include "shell/SharedRoutines.h"
+#include "base/SharedRoutines.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -7,12 +7,13 @@
 #include "../ShellFixtures.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/SesDuration.h"
+#include "acquisition/gui/SweepChart.h"
 #include "acquisition/gui/Training.h"
 #include "analysis/DecimalSeparator.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/charts/Chart.h"
 #include "results/gui/ResultCharts.h"
-#include "shell/SharedRoutines.h"
 #include "store/RecordText.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "shell/SharedRoutines.h"
+#include "base/SharedRoutines.h"
 
-#include "shell/EmbeddedResources.h"
-#include "store/NumberFormat.h"
+#include "base/EmbeddedResources.h"
+#include "base/NumberFormat.h"
 
 #include <pwd.h>
 #include <unistd.h>

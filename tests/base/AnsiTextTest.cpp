@@ -1,4 +1,4 @@
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 #include <gtest/gtest.h>
 

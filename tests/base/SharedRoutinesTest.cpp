@@ -1,4 +1,4 @@
-#include "shell/SharedRoutines.h"
+#include "base/SharedRoutines.h"
 
 #include "TempDir.h"
 
@@ -13,7 +13,7 @@ TEST(SharedRoutines, ProgramFolders) {
   ASSERT_FALSE(App.empty());
   EXPECT_EQ(App.back(), '/');
   EXPECT_TRUE(std::filesystem::is_directory(App));
-  EXPECT_TRUE(std::filesystem::exists(App + "tests_shell")); // the folder of this program
+  EXPECT_TRUE(std::filesystem::exists(App + "tests_base")); // the folder of this program
   EXPECT_EQ(DatabaseRoot(), App + "DB/");
 }
 

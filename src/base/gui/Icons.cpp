@@ -1,4 +1,4 @@
-#include "shell/gui/Icons.h"
+#include "base/gui/Icons.h"
 
 #include <QString>
 

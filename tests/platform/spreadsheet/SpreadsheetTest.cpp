@@ -1,7 +1,7 @@
 #include "platform/spreadsheet/Workbook.h"
 
-#include "FixtureWorkbook.h"
 #include "TempDir.h"
+#include "recommend/FixtureWorkbook.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // preferred widths) and pictures.
 #include "platform/richtext/RtfWriter.h"
 #include "platform/richtext/RichTextFormat.h"
-#include "platform/rtf/SampleDocuments.h"
+#include "platform/richtext/rtf/SampleDocuments.h"
 
 #include <QRegularExpression>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 // Printed pages of documents: A4 with 20 mm margins on every side, pictures, pagination; the
 // PDF file written atomically.
 #include "platform/richtext/DocumentPdf.h"
-#include "platform/rtf/SampleDocuments.h"
+#include "platform/richtext/rtf/SampleDocuments.h"
 
 #include "TempDir.h"
 

@@ -2,7 +2,7 @@
 // back whole; missing, damaged and foreign files give a clear error.
 #include "platform/richtext/RvfFile.h"
 #include "platform/richtext/DocumentDump.h"
-#include "platform/rtf/SampleDocuments.h"
+#include "platform/richtext/rtf/SampleDocuments.h"
 
 #include "TempDir.h"
 

@@ -4,7 +4,7 @@
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
-#include "platform/rtf/SampleDocuments.h"
+#include "platform/richtext/rtf/SampleDocuments.h"
 
 #include <QFile>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "platform/FileUtils.h"
+#include "base/FileUtils.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/SystemErrors.h"
+#include "base/SystemErrors.h"
 
 #include <gtest/gtest.h>
 

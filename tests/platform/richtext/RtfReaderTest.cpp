@@ -1,5 +1,5 @@
 // Reading RTF as word processors write it: LibreOffice's own file and hand-made files in the
-// forms of Word 2003, Word 2016 and WordPad (tests/platform/rtf/make_fixtures.py), and the
+// forms of Word 2003, Word 2016 and WordPad (rtf/make_fixtures.py beside this file), and the
 // code pages and Unicode forms of 8-bit text.
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/DocumentDump.h"
