@@ -19,6 +19,11 @@ inline void SettleMainWindow(TfmMain& W) {
   W.ActionList1Update();
 }
 
+// A control of the main window by its object name.
+template <class T> T* Child(TfmMain& W, const char* Name) {
+  return W.findChild<T*>(QLatin1String(Name));
+}
+
 // A control of the participant card ("Информация") by its object name.
 template <class T> T* CardField(TfmMain& W, const char* Name) {
   auto* Card = W.findChild<QWidget*>(QStringLiteral("TabSheet1"));

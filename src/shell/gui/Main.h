@@ -78,27 +78,7 @@ public:
   TfmTraining* fmTraining = nullptr;
   TfmSesDuration* fmSesDuration = nullptr;
 
-  // Commands.
-  QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActSeanceAdd = nullptr,
-          *ActSeanceDel = nullptr;
-  QToolButton* tbPatientAddFromText = nullptr;
-
-  // Left panel.
-  QLabel* PPatientCaption = nullptr;
-  QToolButton* sbPatientView = nullptr;
-
-  // Right panel.
-  QTabWidget* PageControl1 = nullptr;
-  QWidget *TabSheet2 = nullptr, *TabSheet3 = nullptr;
-  QPushButton* sBitBtn5 = nullptr;
-  // Over the results of an aborted examination: the note and "Начать обследование".
-  QFrame* pAborted = nullptr;
-  QPushButton* sbRecordAgain = nullptr;
-  QTabWidget* pcResults = nullptr;
-  QWidget *tsDiet = nullptr, *tsConstitutionChart = nullptr;
-  QTextEdit* reObrazJizni = nullptr;
-  TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
-  TfmSignalsview* fmSignalsView = nullptr;
+  // The pages of the results, filled by their own classes.
   TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
   TConclusionPage* Conclusion = nullptr; // "Заключение"
 
@@ -190,6 +170,25 @@ private:
   // Whether to write over the record at Path that another program changed since it was read.
   bool ConfirmOverwriteChanged(const std::string& Title, const std::string& Path);
 
+  // Commands and panels; tests reach them by their object names.
+  QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActSeanceAdd = nullptr,
+          *ActSeanceDel = nullptr;
+  QToolButton* tbPatientAddFromText = nullptr;
+
+  QLabel* PPatientCaption = nullptr;
+  QToolButton* sbPatientView = nullptr;
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+  QPushButton* sBitBtn5 = nullptr;
+  // Over the results of an aborted examination: the note and "Начать обследование".
+  QFrame* pAborted = nullptr;
+  QPushButton* sbRecordAgain = nullptr;
+  QTabWidget* pcResults = nullptr;
+  QWidget *tsDiet = nullptr, *tsConstitutionChart = nullptr;
+  QTextEdit* reObrazJizni = nullptr;
+  TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
+  TfmSignalsview* fmSignalsView = nullptr;
   char SavedSeparator = '.';
   std::string DefDBPath;
   TfmPatientTV* fmPatientTV = nullptr;

@@ -101,12 +101,20 @@ TEST_F(TMainWindow, StartsWithTheSortedParticipantsAndTheFirstOnTheCard) {
   EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("33"));
   EXPECT_FALSE(CardSex(*W, true)->isChecked());
   EXPECT_FALSE(CardSex(*W, false)->isChecked());
-  EXPECT_EQ(W->PPatientCaption->text(), QStringLiteral("  Участники"));
-  EXPECT_TRUE(W->sbPatientView->isVisible());
+  EXPECT_EQ(Child<QLabel>(*W, "PPatientCaption")->text(), QStringLiteral("  Участники"));
+  EXPECT_TRUE(Child<QToolButton>(*W, "sbPatientView")->isVisible());
   EXPECT_EQ(DecimalSeparator(), ',');
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet3)));
-  EXPECT_FALSE(W->pcResults->isTabVisible(W->pcResults->indexOf(W->tsConstitutionChart)));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet2"))));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet3"))));
+  EXPECT_FALSE(Child<QTabWidget>(*W, "pcResults")
+                   ->isTabVisible(Child<QTabWidget>(*W, "pcResults")
+                                      ->indexOf(Child<QWidget>(*W, "tsConstitutionChart"))));
   for (int i = 0; i < W->PatientTV->RootNodeCount(); ++i)
     EXPECT_EQ(W->PatientTV->NodeRect(W->PatientTV->RootNode(i)).height(), 36);
 
@@ -145,8 +153,9 @@ TEST_F(TMainWindow, ExaminationListShowsCaptionsIconsAndResults) {
   Open({{"Анна", "W", {Complete, Unfinished}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"), true); // double click switches the list
   EXPECT_FALSE(W->PatientListShowing());
-  EXPECT_EQ(W->PPatientCaption->text(), QStringLiteral("  Обследования"));
-  EXPECT_EQ(W->sbPatientView->toolTip(), QStringLiteral("Показать список участников"));
+  EXPECT_EQ(Child<QLabel>(*W, "PPatientCaption")->text(), QStringLiteral("  Обследования"));
+  EXPECT_EQ(Child<QToolButton>(*W, "sbPatientView")->toolTip(),
+            QStringLiteral("Показать список участников"));
   EXPECT_EQ(W->fmCourseTV->lblPatientName->text(), QStringLiteral("Анна"));
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
   TTVNode* First = W->CourseTV->RootNode(0);
@@ -161,20 +170,28 @@ TEST_F(TMainWindow, ExaminationListShowsCaptionsIconsAndResults) {
   // The first examination is focused and its results are shown.
   EXPECT_EQ(W->CourseTV->FocusedNode(), First);
   EXPECT_EQ(W->Selection->Current().ExamID, First->Data->ID);
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
-  EXPECT_FALSE(W->reObrazJizni->toPlainText().isEmpty());
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet3"));
+  EXPECT_FALSE(Child<QTextEdit>(*W, "reObrazJizni")->toPlainText().isEmpty());
 
   // The unfinished one shows the page that offers to record it.
   ClickNode(W->CourseTV, Second);
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet2);
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet3)));
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet2"));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet3"))));
 
   // The switch back empties the examination list.
-  QTest::mouseClick(W->sbPatientView, Qt::LeftButton);
+  QTest::mouseClick(Child<QToolButton>(*W, "sbPatientView"), Qt::LeftButton);
   Settle();
   EXPECT_TRUE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet2"))));
 }
 
 // An examination whose beats were stored out of order is not analysed: selecting it tells the
@@ -186,7 +203,7 @@ TEST_F(TMainWindow, DamagedBeatTimesAreToldAndGiveNoResults) {
   Open({}, false);
   ClickNode(W->PatientTV, Patient("Анна"), true);
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
-  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(Child<TfmSignalsview>(*W, "fmSignalsView")->HasResults());
   EXPECT_TRUE(Reported.empty());
 
   ClickNode(W->CourseTV, W->CourseTV->RootNode(1));
@@ -195,13 +212,13 @@ TEST_F(TMainWindow, DamagedBeatTimesAreToldAndGiveNoResults) {
   EXPECT_EQ(Reported[0].toStdString(), "Файл " + Damaged +
                                            "RR.bfd повреждён: время удара в записи 3 не больше, "
                                            "чем в записи 2. Обследование не обработано.");
-  EXPECT_FALSE(W->fmSignalsView->HasResults());
-  EXPECT_TRUE(W->fmSignalsView->Editor().Markers().empty());
-  EXPECT_FALSE(W->fmSignalsView->Result().Index.Has("N"));
+  EXPECT_FALSE(Child<TfmSignalsview>(*W, "fmSignalsView")->HasResults());
+  EXPECT_TRUE(Child<TfmSignalsview>(*W, "fmSignalsView")->Editor().Markers().empty());
+  EXPECT_FALSE(Child<TfmSignalsview>(*W, "fmSignalsView")->Result().Index.Has("N"));
 
   // The sound examination is analysed again, and nothing more is told.
   ClickNode(W->CourseTV, W->CourseTV->RootNode(0));
-  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(Child<TfmSignalsview>(*W, "fmSignalsView")->HasResults());
   EXPECT_EQ(Reported.size(), 1u);
 }
 
@@ -269,14 +286,15 @@ TEST_F(TMainWindow, EveryCardFieldIsSavedWeightIncluded) {
 TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
   Open({{"Анна", "", {Complete}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"), true);
-  W->pcResults->setCurrentWidget(W->tsDiet);
-  W->PageControl1->setCurrentWidget(W->TabSheet3);
+  Child<QTabWidget>(*W, "pcResults")->setCurrentWidget(Child<QWidget>(*W, "tsDiet"));
+  Child<QTabWidget>(*W, "PageControl1")->setCurrentWidget(Child<QWidget>(*W, "TabSheet3"));
   QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
   Settle();
   EXPECT_TRUE(CardSex(*W, false)->isChecked());
   EXPECT_EQ(W->Selection->Current().Sex, "W");
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
-  EXPECT_EQ(W->pcResults->currentWidget(), W->tsDiet);
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet3"));
+  EXPECT_EQ(Child<QTabWidget>(*W, "pcResults")->currentWidget(), Child<QWidget>(*W, "tsDiet"));
   QTest::mouseClick(CardSex(*W, true), Qt::LeftButton);
   EXPECT_TRUE(CardSex(*W, true)->isChecked());
   EXPECT_FALSE(CardSex(*W, false)->isChecked());
@@ -310,7 +328,7 @@ TEST_F(TMainWindow, FindWindowFocusesByThePrefixRule) {
 TEST_F(TMainWindow, AddParticipantCreatesFocusesAndPutsTheCaretInTheName) {
   Open({{"Анна", "W", {}, {}}});
   W->activateWindow();
-  W->ActPatientAdd->trigger();
+  Child<QAction>(*W, "ActPatientAdd")->trigger();
   Settle();
   TTVNode* N = W->PatientTV->FocusedNode();
   ASSERT_NE(N, nullptr);
@@ -329,18 +347,18 @@ TEST_F(TMainWindow, DeletingAsksFirstAndRemovesTheFolders) {
   const std::string Exam1 = IDs[0] + "Testblock01/";
 
   Answer = false;
-  W->ActSeanceDel->trigger();
+  Child<QAction>(*W, "ActSeanceDel")->trigger();
   EXPECT_EQ(Asked.back(), QStringLiteral("Удалить обследование от 05-03-2010 14:07?"));
   EXPECT_TRUE(fs::exists(Exam1));
 
   Answer = true;
-  W->ActSeanceDel->trigger();
+  Child<QAction>(*W, "ActSeanceDel")->trigger();
   Settle();
   EXPECT_FALSE(fs::exists(Exam1));
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   EXPECT_EQ(W->Selection->Current().ExamID, IDs[0] + "Testblock02/");
 
-  W->ActPatientDel->trigger();
+  Child<QAction>(*W, "ActPatientDel")->trigger();
   Settle();
   EXPECT_EQ(Asked.back(), QStringLiteral("Удалить участника «Анна» и все его обследования?"));
   EXPECT_FALSE(fs::exists(IDs[0]));
@@ -354,14 +372,14 @@ TEST_F(TMainWindow, DeletingAsksFirstAndRemovesTheFolders) {
 
 TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst) {
   Open({});
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   ASSERT_EQ(Reported.size(), 1u);
   EXPECT_EQ(Reported[0], QStringLiteral("Укажите, пожалуйста, участника тестирования"));
   EXPECT_TRUE(W->PatientListShowing());
   W.reset();
   Reported.clear();
   Open({{"Анна", "W", {Complete}, {}}});
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   Settle();
   EXPECT_FALSE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
