@@ -82,7 +82,7 @@ public:
   int Count() const { return int(FMarkers.size()); }
   int IntervalCount() const { return Count() > 1 ? Count() - 1 : 0; }
 
-  // Records the current list as an undo step (a drag calls it when it starts moving).
+  // Records the current list as an undo step (a drag's first change takes one).
   void BeginChange();
 
   // The rule of every move, the command line's and the mouse's: marker Index goes only
