@@ -15,6 +15,11 @@
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/SetupSkin.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 // ----------------------------------------------------------------------------- commands
 
 void TfmMain::ActPatientAddExecute() {
