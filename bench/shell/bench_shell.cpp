@@ -13,6 +13,7 @@
 #include "store/RecordText.h"
 
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -155,10 +156,11 @@ BENCHMARK(BM_FloorRead10000InfoFiles)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_SwitchParticipant(benchmark::State& State) {
   auto W = StartMain(LargeDb());
+  const auto* Name = W->findChild<QLineEdit*>(QStringLiteral("ENickName"));
   int i = 0;
   for (auto _ : State) {
     W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(++i % 2));
-    benchmark::DoNotOptimize(W->ENickName->text());
+    benchmark::DoNotOptimize(Name->text());
   }
 }
 BENCHMARK(BM_SwitchParticipant)->Unit(benchmark::kMicrosecond)->UseRealTime();

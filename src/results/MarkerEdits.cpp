@@ -40,6 +40,7 @@ void TMarkerEditor::Load(TRRList Recorded, TRRList Shown) {
   FSaved = FMarkers;
   FUndo.clear();
   FRedo.clear();
+  FDragged = false;
 }
 
 void TMarkerEditor::Push(std::vector<TRRList>& Stack, const TRRList& List) {
@@ -53,19 +54,50 @@ void TMarkerEditor::BeginChange() {
   FRedo.clear();
 }
 
-bool TMarkerEditor::Move(int Index, float Rtime) {
+bool TMarkerEditor::CanMoveTo(int Index, float Rtime) const {
   if (Index < 0 || Index >= Count() || !std::isfinite(Rtime))
     return false;
   const auto i = std::size_t(Index);
   if (Index > 0 && !(Rtime > FMarkers[i - 1].Rtime))
     return false;
-  if (Index + 1 < Count() && !(Rtime < FMarkers[i + 1].Rtime))
-    return false;
-  if (FMarkers[i].Rtime == Rtime)
+  return Index + 1 >= Count() || Rtime < FMarkers[i + 1].Rtime;
+}
+
+bool TMarkerEditor::Move(int Index, float Rtime) {
+  if (!CanMoveTo(Index, Rtime) || FMarkers[std::size_t(Index)].Rtime == Rtime)
     return false;
   BeginChange();
-  FMarkers[i].Rtime = Rtime;
+  FMarkers[std::size_t(Index)].Rtime = Rtime;
   Reclassify();
+  return true;
+}
+
+int TMarkerEditor::DragColumn(int Index, int X, int LastColumn) const {
+  if (Index < 0 || Index >= Count())
+    return X;
+  const auto i = std::size_t(Index);
+  const int Left = i > 0 ? FMarkers[i - 1].XPos + 1 : 1;
+  const int Right = i + 1 < FMarkers.size() ? FMarkers[i + 1].XPos - 1 : LastColumn;
+  // Neighbours a column apart leave no room: the right one wins, and CanMoveTo decides.
+  return std::min(std::max(X, Left), Right);
+}
+
+bool TMarkerEditor::DragTo(int Index, float Rtime) {
+  if (!CanMoveTo(Index, Rtime))
+    return false;
+  if (!FDragged) {
+    BeginChange();
+    FDragged = true;
+  }
+  FMarkers[std::size_t(Index)].Rtime = Rtime;
+  return true;
+}
+
+bool TMarkerEditor::EndDrag() {
+  if (!FDragged)
+    return false;
+  FDragged = false;
+  Reclassify(); // the moved beat may change what its intervals are
   return true;
 }
 

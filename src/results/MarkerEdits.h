@@ -76,19 +76,33 @@ public:
   void Reclassify();
 
   const TRRList& Markers() const { return FMarkers; }
-  // The list itself, for the pixel columns that painting stores in it and for a drag in
-  // progress (call BeginChange once before the first change of Rtime).
+  // The list itself, for the pixel columns that painting stores in it.
   TRRList& MutableMarkers() { return FMarkers; }
   const TRRList& Recorded() const { return FRecorded; }
   int Count() const { return int(FMarkers.size()); }
   int IntervalCount() const { return Count() > 1 ? Count() - 1 : 0; }
 
-  // Records the current list as an undo step (a drag calls it when it starts moving).
+  // Records the current list as an undo step (a drag's first change takes one).
   void BeginChange();
 
-  // Moves marker Index to Rtime (ms). Only strictly between its neighbours: false when
-  // Rtime is not there, or not a number.
+  // The rule of every move, the command line's and the mouse's: marker Index goes only
+  // strictly between its neighbours, to a time that is a number (the recording's start and
+  // end are the caller's to check).
+  bool CanMoveTo(int Index, float Rtime) const;
+  // Moves marker Index to Rtime (ms) under CanMoveTo's rule: false when it does not allow
+  // Rtime, or when the marker is there already.
   bool Move(int Index, float Rtime);
+
+  // A drag of marker Index to pixel column X of the painted ECG stops one column inside its
+  // neighbours' columns (XPos, as last painted), so a marker never covers another: at column
+  // 1 at the least and, for the last marker, at LastColumn at the most (the last ECG sample's
+  // column less one, or the plot's edge without an ECG).
+  int DragColumn(int Index, int X, int LastColumn) const;
+  // A drag in progress puts marker Index at Rtime (ms) under CanMoveTo's rule; the first
+  // change takes the whole drag's one undo step, and the classification waits for EndDrag.
+  bool DragTo(int Index, float Rtime);
+  // Ends the drag: the moved list is classified once. True when the drag changed a marker.
+  bool EndDrag();
   // Inserts an included marker at Rtime (ms) before the first marker that is not earlier,
   // or at the end; returns its index, or -1 for a time that is not a number or that a marker
   // already has (two beats at one time would make the list unreadable).
@@ -131,6 +145,7 @@ private:
   TRRList FRecorded, FMarkers, FSaved;
   std::vector<TRRList> FUndo, FRedo;
   bool FAutoExclude = false;
+  bool FDragged = false; // the drag in progress took its undo step
 };
 
 // Same times, exclusions and classes (pixel columns do not count).

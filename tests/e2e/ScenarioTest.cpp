@@ -94,7 +94,9 @@ struct TScenario : ::testing::Test {
       Time = "01:00";
       return true;
     };
-    W->fmSignalsView->Ask = [](const QString&, bool) { return int(QMessageBox::Yes); };
+    Child<TfmSignalsview>(*W, "fmSignalsView")->Ask = [](const QString&, bool) {
+      return int(QMessageBox::Yes);
+    };
     W->resize(1280, 860);
     W->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
@@ -109,13 +111,17 @@ struct TScenario : ::testing::Test {
       QTest::mouseDClick(TV->viewport(), Qt::LeftButton, {}, P);
     Settle();
   }
-  TChartWidget* ECGChart() const { return W->fmSignalsView->findChild<TChartWidget*>("Chart1"); }
+  TChartWidget* ECGChart() const {
+    return Child<TfmSignalsview>(*W, "fmSignalsView")->findChild<TChartWidget*>("Chart1");
+  }
   void PaintECG() {
     ECGChart()->repaint();
     QApplication::processEvents();
   }
   QPoint OnECG(int X) const { return {X, ECGChart()->Chart().PlotRect().center().y()}; }
-  const TRRList& Markers() const { return W->fmSignalsView->Editor().Markers(); }
+  const TRRList& Markers() const {
+    return Child<TfmSignalsview>(*W, "fmSignalsView")->Editor().Markers();
+  }
 };
 
 // A document file read as the conclusion page opens one; empty when it cannot be read.
@@ -155,16 +161,16 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   EXPECT_TRUE(fs::exists(Db + ".kesan-ritm.lock"));
 
   // 2. A participant, its card filled by typing; saved when the list is switched.
-  W->ActPatientAdd->trigger();
+  Child<QAction>(*W, "ActPatientAdd")->trigger();
   Settle();
   ASSERT_EQ(W->PatientTV->RootNodeCount(), 1);
-  Retype(W->ENickName, QStringLiteral("Смирнова Ольга"));
-  Retype(W->ESurname, QStringLiteral("Смирнова"));
-  Retype(W->EAge, QStringLiteral("47"));
-  Retype(W->EOccupation, QStringLiteral("бухгалтер"));
-  QTest::mouseClick(W->sRadioButton2, Qt::LeftButton);
-  Retype(W->EAntro1, QStringLiteral("164"));
-  Retype(W->EAntro5, QStringLiteral("62"));
+  Retype(CardEdit(*W, "ENickName"), QStringLiteral("Смирнова Ольга"));
+  Retype(CardEdit(*W, "ESurname"), QStringLiteral("Смирнова"));
+  Retype(CardEdit(*W, "EAge"), QStringLiteral("47"));
+  Retype(CardEdit(*W, "EOccupation"), QStringLiteral("бухгалтер"));
+  QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
+  Retype(CardEdit(*W, "EAntro1"), QStringLiteral("164"));
+  Retype(CardEdit(*W, "EAntro5"), QStringLiteral("62"));
   ASSERT_TRUE(W->SaveChanges());
   const std::string Person = Db + "DATA/Student0001_Смирнова Ольга/";
   ASSERT_TRUE(fs::is_directory(Person)) << "the folder follows the identifier";
@@ -180,7 +186,7 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
 
   // 3. A one-minute examination recorded with the simulated sensor.
   QTimer::singleShot(150, [this] { W->fmTraining->sbStart->click(); });
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   Settle();
   const std::string Exam = Person + "Testblock01/";
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
@@ -192,11 +198,11 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
 
   // 4. Its results are shown at once: about 66 beats a minute, every index computed.
   EXPECT_EQ(W->Selection->Current().ExamID, Exam);
-  ASSERT_TRUE(W->fmSignalsView->HasResults());
+  ASSERT_TRUE(Child<TfmSignalsview>(*W, "fmSignalsView")->HasResults());
   const size_t Beats = Markers().size();
   EXPECT_GE(Beats, 60u);
   EXPECT_LE(Beats, 72u);
-  const float Pulse = W->fmSignalsView->Result().Index.Float("Pulse");
+  const float Pulse = Child<TfmSignalsview>(*W, "fmSignalsView")->Result().Index.Float("Pulse");
   EXPECT_GT(Pulse, 58.0f);
   EXPECT_LT(Pulse, 74.0f);
 
@@ -215,18 +221,18 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   const float MovedTo = Markers()[2].Rtime;
   EXPECT_GT(MovedTo, MovedFrom);
   const float Deleted = Markers()[5].Rtime;
-  auto* Menu = W->fmSignalsView->findChild<QMenu*>("PopupMenu1");
+  auto* Menu = Child<TfmSignalsview>(*W, "fmSignalsView")->findChild<QMenu*>("PopupMenu1");
   QTest::mouseMove(ECGChart(), OnECG(Markers()[5].XPos));
   QTest::mousePress(ECGChart(), Qt::RightButton, {}, OnECG(Markers()[5].XPos));
   ASSERT_TRUE(Menu->isVisible());
   QTest::mouseRelease(ECGChart(), Qt::RightButton, {}, OnECG(Markers()[5].XPos));
-  W->fmSignalsView->findChild<QAction*>("N4")->trigger();
+  Child<TfmSignalsview>(*W, "fmSignalsView")->findChild<QAction*>("N4")->trigger();
   Menu->hide();
   QApplication::processEvents();
   ASSERT_EQ(Markers().size(), Beats - 1);
   EXPECT_NE(Markers()[5].Rtime, Deleted);
   EXPECT_FALSE(fs::exists(MarkerEditsPath(Exam))); // nothing written before "Сохранить"
-  W->fmSignalsView->findChild<QToolButton*>("sbSave")->click();
+  Child<TfmSignalsview>(*W, "fmSignalsView")->findChild<QToolButton*>("sbSave")->click();
   ASSERT_TRUE(fs::exists(MarkerEditsPath(Exam)));
   const std::string Edits = ReadBytes(MarkerEditsPath(Exam));
   EXPECT_NE(Edits.find("Count=" + std::to_string(Beats - 1) + "\n"), std::string::npos) << Edits;
@@ -335,10 +341,10 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
   TTVNode* Node = W->PatientTV->FindByCaption("Смирнова Ольга");
   ASSERT_NE(Node, nullptr);
   ClickNode(W->PatientTV, Node);
-  EXPECT_EQ(W->ESurname->text(), QStringLiteral("Смирнова"));
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("47"));
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
-  EXPECT_EQ(W->EAntro1->text(), QStringLiteral("164"));
+  EXPECT_EQ(CardEdit(*W, "ESurname")->text(), QStringLiteral("Смирнова"));
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("47"));
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
+  EXPECT_EQ(CardEdit(*W, "EAntro1")->text(), QStringLiteral("164"));
   ClickNode(W->PatientTV, Node, true);
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   ClickNode(W->CourseTV, W->CourseTV->GetFirst());
@@ -356,15 +362,15 @@ TEST_F(TScenario, FromAnEmptyDatabaseToSavedCorrectionsThroughARestartAndAnImpor
     Text = QStringLiteral("SEX=M\r\nAge=52\r\nDate=02-03-2026 11:15\r\nStatus=1\r\n");
     return true;
   };
-  W->tbPatientAddFromText->click();
+  Child<QToolButton>(*W, "tbPatientAddFromText")->click();
   Settle();
   const std::string Remote = Db + "DATA/Student0002_REMOTE/Testblock01/";
   ASSERT_TRUE(fs::exists(Remote + "Info.txt"));
   EXPECT_EQ(ReadBytes(Remote + "Info.txt"),
             "SEX=M\r\nAge=52\r\nDate=02-03-2026 11:15\r\nStatus=1\r\n");
   EXPECT_EQ(W->Selection->Current().ExamID, Remote);
-  EXPECT_TRUE(W->sRadioButton1->isChecked());
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("52"));
+  EXPECT_TRUE(CardSex(*W, true)->isChecked());
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("52"));
   W->close();
   W.reset();
   // The first participant's files are untouched by the import and the second close.

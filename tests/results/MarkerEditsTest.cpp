@@ -110,6 +110,68 @@ TEST(MarkerEditor, InsertAndMoveKeepTheOrder) {
   EXPECT_EQ(RtimesOf(E.Markers()), (std::vector<float>{-50, 1001, 1e6f}));
 }
 
+// A drag keeps one painted column from the neighbours' columns, and writes times under the
+// rule of Move: a drag and the command line's --move cannot disagree.
+TEST(MarkerEditor, DragStopsInsideItsNeighboursUnderTheMoveRule) {
+  TMarkerEditor E;
+  TRRList L = Times({1000, 2000, 3000});
+  for (int i = 0; i < 3; ++i)
+    L[std::size_t(i)].XPos = 100 * (i + 1);
+  E.Load(L);
+  struct TCase {
+    int Index, X, LastColumn, Column;
+  };
+  for (const TCase& C : {TCase{1, 250, 999, 250}, TCase{1, 400, 999, 299}, TCase{1, 50, 999, 101},
+                         TCase{0, -50, 999, 1}, TCase{2, 900, 500, 500}, TCase{2, 150, 500, 201}}) {
+    SCOPED_TRACE(C.X);
+    EXPECT_EQ(E.DragColumn(C.Index, C.X, C.LastColumn), C.Column);
+  }
+  // Neighbours a column apart leave only the column between them.
+  E.MutableMarkers()[0].XPos = 200;
+  E.MutableMarkers()[2].XPos = 202;
+  EXPECT_EQ(E.DragColumn(1, 900, 999), 201);
+  EXPECT_EQ(E.DragColumn(1, -9, 999), 201);
+
+  // What Move refuses, a drag refuses too, and takes no undo step for it.
+  for (float Rtime : {1000.0f, 3000.0f, 3500.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_FALSE(E.CanMoveTo(1, Rtime));
+    EXPECT_FALSE(E.DragTo(1, Rtime));
+  }
+  EXPECT_FALSE(E.CanUndo());
+  EXPECT_FALSE(E.EndDrag());
+  EXPECT_TRUE(E.CanMoveTo(0, -50)); // the recording's start is the caller's to check
+  EXPECT_FALSE(E.DragTo(3, 2500));
+}
+
+TEST(MarkerEditor, ADragIsOneUndoStepClassifiedWhenItEnds) {
+  TRRList Regular;
+  for (int i = 0; i <= 20; ++i)
+    Regular.push_back({800.0f * float(i), false, 0});
+  TMarkerEditor Dragged, Moved;
+  for (TMarkerEditor* E : {&Dragged, &Moved}) {
+    E->SetAutoExclude(true);
+    TRRList L = Regular;
+    ClassifyMarkers(L, true);
+    E->Load(L);
+  }
+  const TRRList Before = Dragged.Markers();
+  ASSERT_TRUE(Moved.Move(10, 7500));
+  ASSERT_FALSE(SameMarkers(Moved.Markers(), Before)); // the early beat is classified apart
+
+  for (float Rtime : {7900.0f, 7700.0f, 7500.0f})
+    EXPECT_TRUE(Dragged.DragTo(10, Rtime));
+  // Until the drag ends only the time changed.
+  TRRList Expected = Before;
+  Expected[10].Rtime = 7500;
+  EXPECT_TRUE(SameMarkers(Dragged.Markers(), Expected));
+  EXPECT_TRUE(Dragged.EndDrag());
+  EXPECT_FALSE(Dragged.EndDrag());
+  EXPECT_TRUE(SameMarkers(Dragged.Markers(), Moved.Markers()));
+  EXPECT_TRUE(Dragged.Undo());
+  EXPECT_TRUE(SameMarkers(Dragged.Markers(), Before));
+  EXPECT_FALSE(Dragged.CanUndo());
+}
+
 TEST(MarkerEditor, UndoRedoRevertAndModified) {
   TMarkerEditor E;
   const TRRList Recorded = Times({0, 800, 1600});

@@ -1,9 +1,9 @@
 #pragma once
 // The results frame: the pages of one examination ("ЭКГ", "Спектр", "Баланс",
-// "Гистограмма", "Статистика", "Атлас", "Меридианы"). The ECG page shows the recording with
-// its beat markers, which the practitioner moves, inserts, deletes, excludes and includes
-// with the mouse; every edit re-runs the analysis so each page follows. Corrections are kept
-// beside the recording (MarkerEdits.h), never in RR.bfd itself.
+// "Гистограмма", "Статистика", "Атлас", "Меридианы"). The ECG page (ECGPage.h) shows the
+// recording with its beat markers, which the practitioner moves, inserts, deletes, excludes
+// and includes with the mouse; every edit re-runs the analysis so each page follows.
+// Corrections are kept beside the recording (MarkerEdits.h), never in RR.bfd itself.
 //
 // The window only collects input and shows results: the analysis, the charts' contents, the
 // conclusion and the edit model are window-free and shared with the command line.
@@ -13,6 +13,7 @@
 #include "results/MarkerEdits.h"
 #include "results/MeridianProfile.h"
 #include "results/ParticipantCard.h"
+#include "results/gui/ECGPage.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,18 +25,10 @@
 #include <set>
 #include <string>
 
-class QAction;
-class QDoubleSpinBox;
-class QLabel;
-class QMenu;
-class QMouseEvent;
 class QPainter;
-class QScrollBar;
-class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
-class QToolButton;
 class TAtlasPage;
 class TChart;
 class TChartWidget;
@@ -106,28 +99,28 @@ public:
   TChart& RRDocChart() { return *FRRDoc; }
   TChart& SpectrumDocChart() { return *FSpectrumDoc; }
   // Width of the visible ECG window, seconds.
-  double TimeIntervalSeconds() const;
+  double TimeIntervalSeconds() const { return FECG->TimeIntervalSeconds(); }
 
   // Actions of the ECG page (buttons, menu items, keys call these too).
-  void ZoomIn();
-  void ZoomOut();
-  void Undo();
-  void Redo();
-  void RevertMarkers();
+  void ZoomIn() { FECG->ZoomIn(); }
+  void ZoomOut() { FECG->ZoomOut(); }
+  void Undo() { FECG->Undo(); }
+  void Redo() { FECG->Redo(); }
+  void RevertMarkers() { FECG->RevertMarkers(); }
   bool ExportRRIntervals(const QString& FileName);
   bool ExportECGSamples(const QString& FileName);
   QString DefaultExportName(bool ECG) const;
   // Suspect beats of the markers shown, found again after every analysis run.
-  const std::vector<TSuspectBeat>& Suspects() const { return FSuspects; }
+  const std::vector<TSuspectBeat>& Suspects() const { return FECG->Suspects(); }
   // "Следующий подозрительный" (F3): the first suspect later than the one shown last (by
   // time, so an exclusion or a deletion skips none), or right of the window's start before
   // the first, or the first one again after the last; brought into the ECG window and marked
   // as the current one. Its index in Suspects(), -1 when none.
-  int NextSuspect();
+  int NextSuspect() { return FECG->NextSuspect(); }
   // The current suspect's index in Suspects(); -1 when none is shown or it was repaired.
-  int CurrentSuspect() const { return FCurrentSuspect; }
+  int CurrentSuspect() const { return FECG->CurrentSuspect(); }
   // The one-click repairs of the current suspect: false when there is none.
-  bool RepairSuspect(TSuspectAction Action);
+  bool RepairSuspect(TSuspectAction Action) { return FECG->RepairSuspect(Action); }
   // "Найти R-зубцы заново…": the beats of the stored ECG with Settings become the markers
   // (one undo step) and are saved as the corrections. False when the ECG cannot be read or
   // the markers did not change.
@@ -143,18 +136,13 @@ protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-  void BuildECGPage();
   void BuildSpectrumPage();
   void BuildBalancePage();
   void BuildHistogramPage();
   void BuildStatisticsPage();
-  QWidget* WithButtons(TChartWidget* Chart, std::initializer_list<QToolButton*> Buttons);
-  QToolButton* ChartButton(const char* Name, const QString& Hint, const QString& Text);
 
   void Load(const std::string& ID);
   void Clear();
-  void LoadECG();
-  void SetupScroll();
   void RunAnalysis();
   void FillIndexTables();
   void FillConclusion();
@@ -165,38 +153,11 @@ private:
   void FillSpectrumGrid();
   void SetModified();
   void AfterEdit();
-  void ShowSuspects();
-  void FindSuspects();
-  void ShowCurrentSuspect();
-  void DrawSuspects(QPainter& P, const TChart& C) const;
-  void DrawCurrentSuspectRR(QPainter& P, const TChart& C) const;
   void DrawVLFNote(QPainter& P, const TChart& C) const;
-  void RepaintECG();
   TFrameParticipant Participant() const;
   void TellOnce(TEditsStatus Status);
   void ShowText(const QString& Text);
-
-  void ScrollBar1Change();
-  void ScrollBar1Scroll(int Action);
-  void SetupAxisFromSpins();
-  void Chart1MouseDown(QMouseEvent* E);
-  void Chart1MouseMove(QMouseEvent* E);
-  void Chart1MouseUp(QMouseEvent* E);
-  void Chart3MouseDown(QMouseEvent* E);
-  void PopupMenu1Popup();
-  void N1Click();
-  void N2Click();
-  void N3Click();
-  void N4Click();
-  void N5Click(); // "Принять исправление R-зубцов": the offered insertion or deletion
-  // Why interval Interval is marked (class, exclusion, offered correction), for the hover
-  // text of the ECG and RR charts; "" for a normal interval that is taken.
-  QString IntervalHint(int Interval) const;
-  void Chart3MouseMove(QMouseEvent* E);
-  int MarkerAt(int X) const;
-  int IntervalAt(int X) const;
-  double ECGWindowStart() const;
-  void SetECGWindowStart(double Start);
+  void ExportDialog(bool ECG);
 
   void CopyTable(QTextEdit* Editor);
   void SaveConclusionRtf();
@@ -209,45 +170,15 @@ private:
   TExaminationResult FResult;
   TMarkerEditor FEditor;
   int FAnalysisRuns = 0;
-  std::vector<TSuspectBeat> FSuspects;
-  std::vector<float> FAcceptedSuspects; // Rtime of markers accepted as they are, ms
-  int FCurrentSuspect = -1;
-  std::optional<double> FSuspectPosition;  // ms: Rtime of the suspect F3 showed last
   std::set<std::string> FToldEdits;        // files already reported as unusable
   std::string FFolderName, FFolderSurname; // the participant folder's card
-
-  // ECG window.
-  double FTimeInterval = 0;   // days
-  double FLastSampleTime = 0; // days
-  int FSampleCount = 0;
-  bool FIsSetup = false;
-
-  // Mouse state of the ECG chart.
-  int FXM = 0, FYM = 0;
-  bool FIsDown = false;
-  int FMovedRR = -1;
-  int FMenuRR = -1;
-  int FMenuRR1 = -1;
-  bool FPMVisible = false;
-  bool FIsChanged = false;
-  bool FDragging = false; // the drag took its undo step
 
   std::unique_ptr<TChart> FRRDoc, FSpectrumDoc;
 
   QTabWidget* sPageControl1 = nullptr;
-  TChartWidget *Chart1 = nullptr, *Chart3 = nullptr, *Chart5 = nullptr, *Chart4 = nullptr,
-               *Chart7 = nullptr, *Chart2 = nullptr, *Chart6 = nullptr, *Chart8 = nullptr;
-  QDoubleSpinBox *seMin = nullptr, *seMax = nullptr;
-  QToolButton *sbSave = nullptr, *sbRevert = nullptr, *sbUndo = nullptr, *sbRedo = nullptr;
-  QScrollBar* ScrollBar1 = nullptr;
-  QLabel* pnTime = nullptr;
-  QLabel* lbSuspects = nullptr;
-  QLabel* lbCurrentSuspect = nullptr;
-  QToolButton *sbNextSuspect = nullptr, *sbSuspectDelete = nullptr, *sbSuspectExclude = nullptr,
-              *sbSuspectAccept = nullptr, *sbRedetect = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr;
-  QLabel* lbAutoExcluded = nullptr; // "Исключено автоматически: N из M интервалов"
+  TECGPage* FECG = nullptr; // "ЭКГ"
+  TChartWidget *Chart4 = nullptr, *Chart7 = nullptr, *Chart2 = nullptr, *Chart6 = nullptr,
+               *Chart8 = nullptr;
   QTableWidget* SpectrumGrid = nullptr;
   QTextEdit *rvSpectr = nullptr, *rvStat2 = nullptr, *rvECGConclusion = nullptr;
   QWidget* sTabSheet4 = nullptr; // "Баланс"

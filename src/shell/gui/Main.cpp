@@ -3,7 +3,6 @@
 #include "acquisition/gui/SesDuration.h"
 #include "acquisition/gui/Training.h"
 #include "analysis/DecimalSeparator.h"
-#include "base/FileUtils.h"
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"
 #include "base/gui/Icons.h"
@@ -14,31 +13,19 @@
 #include "recommend/gui/RecommendationPages.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/SignalsView.h"
-#include "shell/ListRules.h"
-#include "shell/NewExamination.h"
-#include "shell/RemoteImport.h"
-#include "shell/gui/AboutForm.h"
-#include "shell/gui/HelpWindow.h"
-#include "shell/gui/SetupSkin.h"
 #include "shell/gui/TextInput.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -46,7 +33,6 @@ namespace {
 const QString kShowSeancesHint =
     QStringLiteral("Показать список обследований\r\nдля указанного участника");
 const QString kShowPatientsHint = QStringLiteral("Показать список участников");
-constexpr int kMaxCardText = 128;
 constexpr int kTransitionMs = 500;
 } // namespace
 
@@ -145,9 +131,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   tsECG->layout()->addWidget(fmSignalsView);
   fmSignalsView->ParticipantProvider = [this] {
     TFrameParticipant P;
-    const TCardValues C = CardValues();
-    P.Name = FromQString(ENickName->text());
-    P.Surname = FromQString(ESurname->text());
+    const TCardValues C = Card->Values();
+    P.Name = FromQString(Card->Name());
+    P.Surname = FromQString(Card->Surname());
     P.Sex = C.Sex;
     P.Age = C.Age;
     P.Body = C.Body;
@@ -176,7 +162,7 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
         FResultsView->SessionID() == Selection->Current().ExamID)
       Selection->ResultsChanged();
   });
-  Selection->CardValues = [this] { return CardValues(); };
+  Selection->CardValues = [this] { return Card->Values(); };
   Selection->AddObserver(this);
 
   // The recommendation workbook; a workbook that cannot be read leaves the pages empty.
@@ -195,16 +181,12 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   // The conclusion document follows the selection after the pages it takes pieces from.
   Conclusion = new TConclusionPage(Tables, Pages, reObrazJizni, tsConclusion);
   tsConclusion->layout()->addWidget(Conclusion);
-  Conclusion->Participant = [this] { return TParticipantText{ESurname->text(), EAge->text()}; };
+  Conclusion->Participant = [this] { return TParticipantText{Card->Surname(), Card->Age()}; };
   Conclusion->ResultsAvailable = [this] {
     return Selection->ResultsView() && Selection->ResultsView()->Factors().has_value();
   };
   Conclusion->Report = [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); };
   Selection->AddObserver(Conclusion);
-
-  for (const char* Size : {"44", "46", "48", "50", "52", "54"})
-    EAntro3_W->addItem(QLatin1String(Size));
-  EAntro3_W->setCurrentIndex(-1);
 
   PageControl1->setCurrentIndex(0);
   pcResults->setCurrentIndex(0);
@@ -373,156 +355,13 @@ void TfmMain::CreateLeftPanel() {
   connect(sbPatientView, &QToolButton::clicked, this, &TfmMain::sbPatientViewClick);
 }
 
-static QLineEdit* CardEdit(QWidget* Parent, const char* Name) {
-  auto* E = new QLineEdit(Parent);
-  E->setObjectName(QLatin1String(Name));
-  E->setMaxLength(kMaxCardText);
-  return E;
-}
-
-QWidget* TfmMain::CreateCard() {
-  auto* Page = new QWidget;
-  auto* L = new QVBoxLayout(Page);
-  L->setContentsMargins(0, 0, 0, 0);
-  L->setSpacing(0);
-
-  Panel8 = new QWidget(Page);
-  Panel8->setObjectName(QStringLiteral("Panel8"));
-  Panel8->setAttribute(Qt::WA_StyledBackground);
-  auto* Top = new QHBoxLayout(Panel8);
-  Top->setContentsMargins(4, 8, 12, 8);
-  auto* NickLabel = new QLabel(QStringLiteral("  Идентификатор"), Panel8);
-  NickLabel->setObjectName(QStringLiteral("LNickName"));
-  NickLabel->setMinimumWidth(150);
-  ENickName = CardEdit(Panel8, "ENickName");
-  QFont Big = ENickName->font();
-  Big.setPointSizeF(Big.pointSizeF() * 1.25);
-  Big.setBold(true);
-  ENickName->setFont(Big);
-  Top->addWidget(NickLabel);
-  Top->addWidget(ENickName, 1);
-  L->addWidget(Panel8);
-
-  PPatientgeneralInfo = new QWidget(Page);
-  PPatientgeneralInfo->setObjectName(QStringLiteral("PPatientgeneralInfo"));
-  auto* G = new QGridLayout(PPatientgeneralInfo);
-  G->setContentsMargins(4, 10, 12, 10);
-  G->setHorizontalSpacing(8);
-  G->setVerticalSpacing(6);
-  int Row = 0;
-  QLabel* SurnameLabel = nullptr;
-  auto AddRow = [&](const QString& Caption, QWidget* W, QLabel** LabelOut = nullptr) {
-    auto* Lb = new QLabel(Caption, PPatientgeneralInfo);
-    Lb->setMinimumWidth(150);
-    G->addWidget(Lb, Row, 0);
-    G->addWidget(W, Row, 1, 1, 3);
-    ++Row;
-    if (LabelOut)
-      *LabelOut = Lb;
-    return Lb;
-  };
-  ESurname = CardEdit(PPatientgeneralInfo, "ESurname");
-  AddRow(QStringLiteral("  Фамилия"), ESurname, &SurnameLabel);
-  EAge = CardEdit(PPatientgeneralInfo, "EAge");
-  EAge->setMaximumWidth(120);
-  AddRow(QStringLiteral("  Возраст"), EAge);
-  EAddress = CardEdit(PPatientgeneralInfo, "EAddress");
-  AddRow(QStringLiteral("  Адрес"), EAddress);
-  EPhone = CardEdit(PPatientgeneralInfo, "EPhone");
-  AddRow(QStringLiteral("  Телефон"), EPhone);
-  EEducation = CardEdit(PPatientgeneralInfo, "EEducation");
-  AddRow(QStringLiteral("  Образование"), EEducation);
-  EOccupation = CardEdit(PPatientgeneralInfo, "EOccupation");
-  AddRow(QStringLiteral("  Профессия"), EOccupation);
-  EJob = CardEdit(PPatientgeneralInfo, "EJob");
-  AddRow(QStringLiteral("  Место работы"), EJob);
-
-  auto* SexBox = new QWidget(PPatientgeneralInfo);
-  auto* SexL = new QHBoxLayout(SexBox);
-  SexL->setContentsMargins(0, 0, 0, 0);
-  sRadioButton1 = new QRadioButton(QStringLiteral("мужской"), SexBox);
-  sRadioButton1->setObjectName(QStringLiteral("sRadioButton1"));
-  sRadioButton2 = new QRadioButton(QStringLiteral("женский"), SexBox);
-  sRadioButton2->setObjectName(QStringLiteral("sRadioButton2"));
-  // Both may be unchecked (sex not known); the handler keeps them exclusive.
-  sRadioButton1->setAutoExclusive(false);
-  sRadioButton2->setAutoExclusive(false);
-  SexL->addWidget(sRadioButton1);
-  SexL->addWidget(sRadioButton2);
-  SexL->addStretch(1);
-  AddRow(QStringLiteral("  Пол"), SexBox);
-
-  bAnamnez = new QPushButton(QStringLiteral("Анамнестическая карточка"), PPatientgeneralInfo);
-  bAnamnez->setObjectName(QStringLiteral("bAnamnez"));
-  G->addWidget(bAnamnez, Row++, 1, Qt::AlignLeft);
-
-  auto* Antro = new QLabel(QStringLiteral("<b>Антропометрические данные</b>"), PPatientgeneralInfo);
-  G->addWidget(Antro, Row++, 0, 1, 4);
-  auto* Number = new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^\\d{0,3}([.,]\\d{0,2})?$")), this);
-  auto Spin = [&](const char* Name) {
-    QLineEdit* E = CardEdit(PPatientgeneralInfo, Name);
-    E->setValidator(Number);
-    E->setMaximumWidth(120);
-    return E;
-  };
-  EAntro1 = Spin("EAntro1");
-  AddRow(QStringLiteral("Рост, см"), EAntro1);
-  EAntro5 = Spin("EAntro5");
-  AddRow(QStringLiteral("Вес, кг"), EAntro5);
-  // Measurements the card keeps but does not show.
-  EAntro2 = Spin("EAntro2");
-  AddRow(QStringLiteral("Размах рук, см"), EAntro2)->hide();
-  EAntro2->hide();
-  EAntro4 = Spin("EAntro4");
-  AddRow(QStringLiteral("Расстояние между зрачками, мм"), EAntro4)->hide();
-  EAntro4->hide();
-  EAntro3_M = Spin("EAntro3_M");
-  AddRow(QStringLiteral("Размах плеч, см"), EAntro3_M)->hide();
-  EAntro3_M->hide();
-  EAntro3_W = new QComboBox(PPatientgeneralInfo);
-  EAntro3_W->setObjectName(QStringLiteral("EAntro3_W"));
-  EAntro3_W->setEditable(true); // keeps whatever size the record holds
-  AddRow(QStringLiteral("Размер одежды"), EAntro3_W)->hide();
-  EAntro3_W->hide();
-  G->setColumnStretch(1, 1);
-  G->setColumnStretch(3, 2);
-  G->setRowStretch(Row, 1);
-  L->addWidget(PPatientgeneralInfo, 1);
-
-  // Every card control marks the participant modified; the weight too (otherwise a weight
-  // typed alone would never be saved).
-  for (QLineEdit* E : {ENickName, ESurname, EAge, EAddress, EPhone, EEducation, EOccupation, EJob,
-                       EAntro1, EAntro2, EAntro3_M, EAntro4, EAntro5})
-    connect(E, &QLineEdit::textChanged, this, [this, E] { PatientInfoChange(E); });
-  connect(EAntro3_W, &QComboBox::currentTextChanged, this,
-          [this] { PatientInfoChange(EAntro3_W); });
-  for (QRadioButton* R : {sRadioButton1, sRadioButton2})
-    connect(R, &QRadioButton::clicked, this, [this, R] {
-      QRadioButton* Other = R == sRadioButton1 ? sRadioButton2 : sRadioButton1;
-      R->setChecked(true);
-      Other->setChecked(false);
-      PatientInfoChange(R);
-    });
-  connect(bAnamnez, &QPushButton::clicked, this, &TfmMain::bAnamnezClick);
-  for (QWidget* W : {static_cast<QWidget*>(ENickName), static_cast<QWidget*>(ESurname),
-                     static_cast<QWidget*>(EAge), static_cast<QWidget*>(EAddress),
-                     static_cast<QWidget*>(EPhone), static_cast<QWidget*>(EEducation),
-                     static_cast<QWidget*>(EOccupation), static_cast<QWidget*>(EJob)})
-    W->installEventFilter(this);
-  // The two first labels put the focus into their edits when clicked.
-  NickLabel->setBuddy(ENickName);
-  SurnameLabel->setBuddy(ESurname);
-  NickLabel->installEventFilter(this);
-  SurnameLabel->installEventFilter(this);
-  return Page;
-}
-
 void TfmMain::CreateRightPanel() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  TabSheet1 = CreateCard();
-  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  Card = new TPatientCard;
+  connect(Card, &TPatientCard::Edited, this, &TfmMain::CardEdited);
+  connect(Card, &TPatientCard::AnamnesisRequested, this, &TfmMain::bAnamnezClick);
+  TabSheet1 = Card;
   PageControl1->addTab(TabSheet1, QStringLiteral("Информация"));
 
   TabSheet2 = new QWidget;
@@ -627,7 +466,7 @@ void TfmMain::FormShow() {
   if (FShown)
     return;
   FShown = true;
-  SetVisiblePatientInfo(true);
+  Card->SetGeneralInfoVisible(true);
   sbPatientView->setToolTip(kShowSeancesHint);
   PPatientCaption->setText(QStringLiteral("  Участники"));
   fcTV->ShowForm(fmPatientTV, TFormTransition::ftAlpha, kTransitionMs);
@@ -771,7 +610,7 @@ void TfmMain::SetPatientObservationView(bool Patient, bool IsRefresh) {
     PatientTV->setFocus();
   } else {
     FillCourse();
-    fmCourseTV->lblPatientName->setText(ENickName->text());
+    fmCourseTV->lblPatientName->setText(Card->Name());
     fcTV->ShowForm(fmCourseTV, TFormTransition::ftMoveLeft, kTransitionMs);
     sbPatientView->setIcon(ViewSwitchImage(1));
     sbPatientView->setToolTip(kShowPatientsHint);
@@ -854,639 +693,4 @@ void TfmMain::ExaminationSelected(const TSelectedExamination& Exam, bool SexChan
 
 void TfmMain::SelectionCleared() {
   reObrazJizni->clear();
-}
-
-// ------------------------------------------------------------------------ participant card
-
-void TfmMain::SetVisiblePatientInfo(bool V) {
-  PPatientgeneralInfo->setVisible(V);
-}
-
-void TfmMain::FillPatientInfo(const std::string& ID) {
-  if (IsSexChanged)
-    return;
-  SetPatientInfo = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } Reset{SetPatientInfo};
-  TPatientDBObject& Patient = *Database.Patient;
-  const std::pair<QLineEdit*, const char*> Edits[] = {{ENickName, PatientKey::Name},
-                                                      {ESurname, PatientKey::Surname},
-                                                      {EAge, PatientKey::Age},
-                                                      {EAddress, PatientKey::Address},
-                                                      {EPhone, PatientKey::Phone},
-                                                      {EEducation, PatientKey::Education},
-                                                      {EOccupation, PatientKey::Occupation},
-                                                      {EJob, PatientKey::Job},
-                                                      {EAntro1, PatientKey::Antro1},
-                                                      {EAntro2, PatientKey::Antro2},
-                                                      {EAntro3_M, PatientKey::Antro3_M},
-                                                      {EAntro4, PatientKey::Antro4},
-                                                      {EAntro5, PatientKey::Antro5}};
-  FCardID.clear();
-  if (!ID.empty() && Patient.Find(ID)) {
-    FCardID = Patient.ID();
-    FCardStamp = Patient.LoadStamp();
-    std::vector<std::string> Unreadable;
-    NoteUnreadable(Patient, Unreadable);
-    TellUnreadable(Unreadable);
-    for (const auto& [Edit, Key] : Edits)
-      Edit->setText(ToQString(Patient.GetValue(Key)));
-    const std::string Gender = Patient.GetValue(PatientKey::Gender);
-    sRadioButton1->setChecked(Gender == "M");
-    sRadioButton2->setChecked(Gender == "W");
-    EAntro3_W->setCurrentText(ToQString(Patient.GetValue(PatientKey::Antro3_W)));
-  } else {
-    for (const auto& [Edit, Key] : Edits)
-      Edit->clear();
-    EAntro3_W->setCurrentIndex(-1);
-    EAntro3_W->setEditText(QString());
-  }
-}
-
-std::string TfmMain::GetCurrentPatientSex() const {
-  if (sRadioButton1->isChecked())
-    return "M";
-  if (sRadioButton2->isChecked())
-    return "W";
-  return {};
-}
-
-TCardValues TfmMain::CardValues() const {
-  TCardValues C;
-  C.Sex = GetCurrentPatientSex();
-  C.Age = FromQString(EAge->text());
-  C.Body.Height = FromQString(EAntro1->text());
-  C.Body.ArmSpan = FromQString(EAntro2->text());
-  C.Body.ShoulderWidth = FromQString(EAntro3_M->text());
-  C.Body.ClothingSize = FromQString(EAntro3_W->currentText());
-  C.Body.PupilDistance = FromQString(EAntro4->text());
-  C.Body.Weight = FromQString(EAntro5->text());
-  return C;
-}
-
-void TfmMain::PatientInfoChange(QObject* Sender) {
-  TTVNode* P = FocusedPatient();
-  if (SetPatientInfo || !P)
-    return;
-  P->Data->Modify = true;
-  if (Sender == ENickName) {
-    P->Data->Caption = FromQString(ENickName->text());
-    fmCourseTV->lblPatientName->setText(ENickName->text());
-    PatientTV->RepaintNode(P);
-    PatientTV->SortByName();
-  } else if (Sender == sRadioButton1 || Sender == sRadioButton2) {
-    IsSexChanged = true;
-    try {
-      // The examination shown is selected again: its profile and recommendations follow
-      // the new sex while the visible page stays.
-      if (TSeanceData* Exam = FocusedSeance())
-        Selection->Reselect(*Exam);
-      if (pcResults->isVisible() && Selection->ResultsView())
-        Selection->ResultsView()->AtlasSetParams(GetCurrentPatientSex(), FromQString(EAge->text()));
-    } catch (...) {
-      IsSexChanged = false;
-      throw;
-    }
-    IsSexChanged = false;
-  } else if (Sender == EAge) {
-    if (pcResults->isVisible() && Selection->ResultsView())
-      Selection->ResultsView()->AtlasSetParams(GetCurrentPatientSex(), FromQString(EAge->text()));
-  }
-}
-
-void TfmMain::PatientKeyDown(QWidget* Edit, int Key) {
-  if (Key != Qt::Key_Up && Key != Qt::Key_Down)
-    return;
-  const bool Up = Key == Qt::Key_Up;
-  if (Edit == ENickName) {
-    if (PPatientgeneralInfo->isVisible())
-      (Up ? EJob : ESurname)->setFocus(Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    return;
-  }
-  if (Up && Edit == ESurname)
-    ENickName->setFocus(Qt::BacktabFocusReason);
-  else if (!Up && Edit == EJob)
-    ENickName->setFocus(Qt::TabFocusReason);
-  else {
-    QWidget* const Chain[] = {ENickName, ESurname,   EAge,        EAddress,
-                              EPhone,    EEducation, EOccupation, EJob};
-    for (size_t i = 0; i < std::size(Chain); ++i)
-      if (Chain[i] == Edit) {
-        const size_t Next =
-            Up ? (i + std::size(Chain) - 1) % std::size(Chain) : (i + 1) % std::size(Chain);
-        Chain[Next]->setFocus(Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-        break;
-      }
-  }
-}
-
-bool TfmMain::eventFilter(QObject* Watched, QEvent* E) {
-  if (E->type() == QEvent::KeyPress) {
-    const int Key = static_cast<QKeyEvent*>(E)->key();
-    if ((Key == Qt::Key_Up || Key == Qt::Key_Down) && qobject_cast<QLineEdit*>(Watched)) {
-      PatientKeyDown(static_cast<QWidget*>(Watched), Key);
-      return true;
-    }
-  } else if (E->type() == QEvent::MouseButtonPress) {
-    if (auto* Label = qobject_cast<QLabel*>(Watched); Label && Label->buddy()) {
-      Label->buddy()->setFocus(Qt::MouseFocusReason);
-      return true;
-    }
-  }
-  return QMainWindow::eventFilter(Watched, E);
-}
-
-void TfmMain::ShowError(const QString& Text) {
-  Report(TMessageKind::Error, Text);
-}
-
-void TfmMain::NoteUnreadable(const TDBObject& Cursor, std::vector<std::string>& Texts) {
-  if (Cursor.LoadFailed() && FToldUnreadable.insert(Cursor.ID()).second)
-    Texts.push_back(Cursor.LoadFailureText());
-}
-
-void TfmMain::TellUnreadable(const std::vector<std::string>& Texts) {
-  if (Texts.empty())
-    return;
-  QStringList Lines;
-  for (const std::string& T : Texts)
-    Lines << ToQString(T);
-  Report(TMessageKind::Warning,
-         QStringLiteral("Записи, которые не удалось прочитать, показаны пустыми; изменения в "
-                        "них не будут записаны поверх файлов, пока файлы не прочитаются:\n%1")
-             .arg(Lines.join(QLatin1Char('\n'))));
-}
-
-bool TfmMain::ConfirmOverwriteChanged(const std::string& Title, const std::string& Path) {
-  return Confirm(QStringLiteral("Запись «%1» изменена другой программой после того, как была "
-                                "прочитана:\n%2\n\nЗаписать изменения поверх неё? «Нет» "
-                                "оставит запись такой, какой её записала другая программа.")
-                     .arg(ToQString(Title), ToQString(Path)));
-}
-
-bool TfmMain::SavePatientChanges(TTVNode* Node) {
-  if (!Node || !Node->Data->Modify)
-    return true;
-  TPatientDBObject& Patient = *Database.Patient;
-  const QString Who = ToQString(Node->Data->Caption);
-  try {
-    Patient.SetParentID("");
-    if (!Patient.Find(Node->Data->ID)) {
-      ShowError(
-          QStringLiteral("Изменения участника «%1» не сохранены: его папка не найдена.").arg(Who));
-      return false;
-    }
-    // Another program wrote the record after the card was filled from it.
-    if (Patient.ID() == FCardID && !Patient.LoadFailed() && Patient.LoadStamp() != FCardStamp &&
-        !ConfirmOverwriteChanged(Patient.RecordTitle(), Patient.ID() + "Info.txt")) {
-      Node->Data->Modify = false;
-      Node->Data->Caption = Patient.GetValue(PatientKey::Name);
-      PatientTV->RepaintNode(Node);
-      if (FocusedPatient() == Node)
-        FillPatientInfo(Node->Data->ID);
-      return true;
-    }
-    // A name that would not read back as typed is not stored; the rest of the card is.
-    if (const std::string Problem = ParticipantNameProblem(Node->Data->Caption); !Problem.empty()) {
-      ShowError(QStringLiteral("%1\nИмя «%2» не сохранено.").arg(ToQString(Problem), Who));
-      Node->Data->Caption = Patient.GetValue(PatientKey::Name);
-      PatientTV->RepaintNode(Node);
-      if (FocusedPatient() == Node) {
-        SetPatientInfo = true;
-        ENickName->setText(ToQString(Node->Data->Caption));
-        SetPatientInfo = false;
-      }
-    }
-    // The card holds this participant's values while the focus leaves it.
-    const std::pair<const char*, QString> Values[] = {
-        {PatientKey::Surname, ESurname->text()},
-        {PatientKey::Age, EAge->text()},
-        {PatientKey::Address, EAddress->text()},
-        {PatientKey::Phone, EPhone->text()},
-        {PatientKey::Education, EEducation->text()},
-        {PatientKey::Occupation, EOccupation->text()},
-        {PatientKey::Job, EJob->text()},
-        {PatientKey::Antro1, EAntro1->text()},
-        {PatientKey::Antro2, EAntro2->text()},
-        {PatientKey::Antro3_M, EAntro3_M->text()},
-        {PatientKey::Antro3_W, EAntro3_W->currentText()},
-        {PatientKey::Antro4, EAntro4->text()},
-        {PatientKey::Antro5, EAntro5->text()}};
-    for (const auto& [Key, Value] : Values)
-      Patient.SetValue(Key, FromQString(Value));
-    Patient.SetValue(PatientKey::Gender, GetCurrentPatientSex());
-    // Last: a new name renames the folder, and every open reference follows it.
-    if (Patient.GetValue(PatientKey::Name) != Node->Data->Caption)
-      Patient.SetValue(PatientKey::Name, Node->Data->Caption);
-    if (!Patient.Update()) {
-      // Nothing was pending: the values equal what is stored.
-    }
-    FCardID = Patient.ID(); // the version this window wrote
-    FCardStamp = Patient.LoadStamp();
-    Node->Data->Modify = false;
-    return true;
-  } catch (const std::exception& Ex) {
-    ShowError(QStringLiteral("Изменения участника «%1» не сохранены:\n%2")
-                  .arg(Who, ToQString(ExceptionText(Ex))));
-    return false;
-  }
-}
-
-bool TfmMain::SaveRVEChanges(TTVNode* Node) {
-  // The conclusion document is saved by its page when the examination is left.
-  if (const TSeanceData* D = CourseTV->GetSeanceData(Node); D && Selection)
-    if (Selection->Current().ExamID == D->ID) {
-      const bool Ok = Selection->SaveAll(false);
-      return Ok && !(Conclusion && Conclusion->HasUnsaved(D->ID));
-    }
-  return true;
-}
-
-bool TfmMain::SaveChanges() {
-  bool Ok = SavePatientChanges(FocusedPatient());
-  if (!PatientListShowing())
-    Ok = SaveRVEChanges(CourseTV->FocusedNode()) && Ok;
-  return Ok;
-}
-
-void TfmMain::DatabaseIDChanged(const TDBObject& Object, const std::string& OldID,
-                                const std::string& NewID) {
-  if (&Object != Database.Patient.get())
-    return;
-  // A participant folder was renamed: its node, its examinations and whatever is open of
-  // them follow the new folder.
-  if (TTVNode* N = PatientTV->FindByID(OldID))
-    N->Data->ID = NewID;
-  for (int i = 0; i < CourseTV->RootNodeCount(); ++i) {
-    std::string& ID = CourseTV->RootNode(i)->Data->ID;
-    if (ID.compare(0, OldID.size(), OldID) == 0)
-      ID = NewID + ID.substr(OldID.size());
-  }
-  if (Conclusion)
-    Conclusion->FoldersRenamed(OldID, NewID);
-  Selection->PrefixRenamed(OldID, NewID);
-  if (Database.Seance->ParentID() == OldID)
-    Database.Seance->SetParentID(NewID);
-}
-
-void TfmMain::bAnamnezClick() {
-  TTVNode* P = FocusedPatient();
-  if (!P)
-    return;
-  // Pending card edits first: a rename moves the folder the card is kept in.
-  if (!SavePatientChanges(P))
-    return;
-  const std::filesystem::path Path = QStringToPath(ToQString(P->Data->ID + "Anamnez.rvf"));
-  fmRVFEditor->Execute(Path);
-}
-
-// ----------------------------------------------------------------------------- commands
-
-void TfmMain::ActPatientAddExecute() {
-  SaveChanges();
-  TPatientDBObject& Patient = *Database.Patient;
-  Patient.SetParentID("");
-  bool Added = false;
-  try {
-    Added = Patient.Add("");
-  } catch (const std::exception& Ex) {
-    ShowError(
-        QStringLiteral("Не удалось добавить участника:\n%1").arg(ToQString(ExceptionText(Ex))));
-    return;
-  }
-  if (!Added) {
-    const int Why = errno; // of the folder that could not be made
-    ShowError(QStringLiteral("Не удалось добавить участника: папка базы данных недоступна для "
-                             "записи (%1).\n%2")
-                  .arg(ToQString(SystemErrorText(Why)), ToQString(Database.DataPath)));
-    return;
-  }
-  TPatientData Work;
-  ReadCurrentPatient(Work, Patient);
-  SetPatientObservationView(true, false);
-  TTVNode* Node = PatientTV->AddPatient(Work);
-  PatientTV->SortByName();
-  PatientTV->SetFocusedNode(Node);
-  PatientTV->RepaintNode(Node);
-  PageControl1->setCurrentWidget(TabSheet1);
-  ENickName->setFocus();
-  ENickName->selectAll();
-}
-
-void TfmMain::ActPatientDelExecute() {
-  TTVNode* P = FocusedPatient();
-  if (!P)
-    return;
-  const std::string ID = P->Data->ID;
-  if (!Confirm(QStringLiteral("Удалить участника «%1» и все его обследования?")
-                   .arg(ToQString(P->Data->Caption))))
-    return;
-  TPatientDBObject& Patient = *Database.Patient;
-  Patient.SetParentID("");
-  if (!Patient.Find(ID) || !Patient.Delete()) {
-    ShowError(QStringLiteral("Не удалось удалить участника «%1»: папка\n%2\nне удалена "
-                             "(полностью или частично).")
-                  .arg(ToQString(P->Data->Caption), ToQString(ID)));
-    FillPatientTV();
-    if (TTVNode* Again = PatientTV->FindByID(ID))
-      PatientTV->SetFocusedNode(Again);
-    return;
-  }
-  // Nothing of the deleted participant is written any more.
-  P->Data->Modify = false;
-  Conclusion->Forget(ID);
-  Selection->Forget(ID);
-  int Row = PatientTV->Model()->RowOf(P);
-  SetPatientObservationView(true, false);
-  FillPatientTV();
-  Selection->ClearForgotten();
-  Row = std::min(Row, PatientTV->RootNodeCount() - 1);
-  if (Row >= 0)
-    PatientTV->SetFocusedNode(PatientTV->RootNode(Row));
-}
-
-void TfmMain::ActSeanceAddExecute() {
-  TTVNode* P = FocusedPatient();
-  if (!P) {
-    Report(TMessageKind::Warning, QStringLiteral("Укажите, пожалуйста, участника тестирования"));
-    return;
-  }
-  SetPatientObservationView(false, false);
-  StartExamination(nullptr);
-}
-
-void TfmMain::RecordFocusedExamination() {
-  if (const TSeanceData* S = FocusedSeance()) {
-    const TSeanceData Copy = *S; // the list is refilled during the recording step
-    StartExamination(&Copy);
-  }
-}
-
-bool TfmMain::StartExamination(const TSeanceData* Existing) {
-  TTVNode* P = FocusedPatient();
-  if (!P)
-    return false;
-  std::string Time;
-  if (!AskDuration(Time))
-    return false; // nothing is created
-  // Whatever is pending for the examination shown is saved before the list is refilled.
-  SaveChanges();
-  Selection->SaveAll(false);
-  const std::string PatientID = P->Data->ID;
-  std::string ID;
-  if (Existing) {
-    ID = Existing->ID;
-  } else {
-    ID = CreateExamination(*Database.Seance, PatientID, NowDateText());
-    if (ID.empty()) {
-      ShowError(
-          QStringLiteral("Не удалось создать обследование в папке\n%1").arg(ToQString(PatientID)));
-      return false;
-    }
-  }
-  // The recording reads its settings and the participant's name from the participant cursor.
-  Database.Patient->SetParentID("");
-  Database.Patient->Find(PatientID);
-  Record(ID, Time);
-  if (!Existing && fmTraining->SensorFailed()) {
-    // Nothing began: the examination made for it goes again (the warning was shown).
-    DiscardExamination(*Database.Seance, ID);
-    return false;
-  }
-  const TRecordingResult Result =
-      fmTraining->Loop() ? fmTraining->Loop()->Result() : TRecordingResult{};
-  const int Written = Result.ECGRecords;
-  try {
-    FinishExamination(*Database.Seance, ID, Result);
-  } catch (const std::exception& Ex) {
-    // After a failed write the recording has said what happened; the record may still
-    // say what it said before.
-    ShowError((ExaminationMarkOf(Result) == TExaminationMark::Incomplete
-                   ? QStringLiteral("Не удалось сохранить состояние обследования:\n%1")
-                   : QStringLiteral("Запись сохранена, но обследование не отмечено "
-                                    "завершённым:\n%1"))
-                  .arg(ToQString(ExceptionText(Ex))));
-  }
-  if (FClosing)
-    return Written > 0; // the main window closed during the recording: nothing to show
-  // The list is refilled and the examination focused; a recording into the examination
-  // already shown is loaded again.
-  if (Selection->ResultsView() && Selection->ResultsView()->SessionID() == ID) {
-    Selection->ResultsView()->DiscardChanges(); // markers of the old recording
-    Selection->ResultsView()->SetSessionID("");
-  }
-  FillCourse();
-  if (TTVNode* N = CourseTV->FindByID(ID))
-    CourseTV->SetFocusedNode(N);
-  ActionList1Update();
-  return Written > 0;
-}
-
-void TfmMain::tbPatientAddFromTextClick() {
-  QString Text;
-  if (!AskImportText(Text))
-    return;
-  ImportRemoteText(Text);
-}
-
-bool TfmMain::ImportRemoteText(const QString& Text) {
-  TRemoteText Remote;
-  const TRemoteTextCheck Check = ReadRemoteText(FromQString(Text), Remote);
-  if (Check != TRemoteTextCheck::Ok) {
-    ShowError(ToQString(RemoteTextMessage(Check)));
-    return false;
-  }
-
-  // The participant list shows while the import runs.
-  if (!PatientListShowing()) {
-    SaveChanges();
-    SetPatientObservationView(true, false);
-  }
-  TTVNode* RemoteNode = PatientTV->FindByCaption("REMOTE");
-  if (!RemoteNode) {
-    SaveChanges();
-    TPatientDBObject& Patient = *Database.Patient;
-    Patient.SetParentID("");
-    bool Added = false;
-    try {
-      Added = Patient.Add("REMOTE");
-    } catch (const std::exception&) {
-    }
-    if (!Added) {
-      ShowError(QStringLiteral("Не удалось создать участника REMOTE в папке\n%1")
-                    .arg(ToQString(Database.DataPath)));
-      return false;
-    }
-    TPatientData Work;
-    ReadCurrentPatient(Work, Patient);
-    RemoteNode = PatientTV->AddPatient(Work);
-    PatientTV->SortByName();
-  }
-  PatientTV->SetFocusedNode(RemoteNode);
-  PatientTV->RepaintNode(RemoteNode);
-
-  const char Sex = Remote.Sex();
-  SetPatientInfo = true;
-  sRadioButton1->setChecked(Sex == 'M');
-  sRadioButton2->setChecked(Sex == 'W');
-  SetPatientInfo = false;
-  EAge->setText(ToQString(Remote.Value("Age")));
-
-  FillCourse();
-  const std::string TargetID =
-      RemoteTargetExamination(*Database.Seance, RemoteNode->Data->ID, NowDateText());
-  if (TargetID.empty()) {
-    ShowError(QStringLiteral("Не удалось создать обследование участника REMOTE."));
-    FillCourse();
-    return false;
-  }
-  try {
-    SaveRemoteText(TargetID, Remote);
-  } catch (const std::exception& Ex) {
-    ShowError(QStringLiteral("Данные не сохранены:\n%1").arg(ToQString(ExceptionText(Ex))));
-    FillCourse();
-    return false;
-  }
-  if (Selection->ResultsView() && Selection->ResultsView()->SessionID() == TargetID)
-    Selection->ResultsView()->SetSessionID("");
-  FillCourse();
-  SetPatientObservationView(false, false);
-  CourseTV->SetFocusedNode(nullptr);
-  if (TTVNode* N = CourseTV->FindByID(TargetID))
-    CourseTV->SetFocusedNode(N);
-  CourseTV->viewport()->update();
-  ActionList1Update();
-  return true;
-}
-
-void TfmMain::ActSeanceDelExecute() {
-  TTVNode* Node = CourseTV->FocusedNode();
-  TSeanceData* S = FocusedSeance();
-  if (!S)
-    return;
-  const std::string ID = S->ID;
-  if (!Confirm(QStringLiteral("Удалить обследование от %1?").arg(ToQString(S->Date))))
-    return;
-  TSeanceDBObject& Seance = *Database.Seance;
-  Seance.SetParentID(TDB::GetParentIDFromID(ID));
-  if (!Seance.Find(ID) || !Seance.Delete()) {
-    ShowError(QStringLiteral("Не удалось удалить обследование от %1: папка\n%2\nне удалена "
-                             "(полностью или частично).")
-                  .arg(ToQString(S->Date), ToQString(ID)));
-    return;
-  }
-  // Its pending edits are dropped instead of being written into a deleted folder.
-  Conclusion->Forget(ID);
-  Selection->Forget(ID);
-  int Row = CourseTV->Model()->RowOf(Node);
-  FillCourse();
-  Selection->ClearForgotten();
-  Row = std::min(Row, CourseTV->RootNodeCount() - 1);
-  if (Row >= 0)
-    CourseTV->SetFocusedNode(CourseTV->RootNode(Row));
-}
-
-void TfmMain::ActPatientFindExecute() {
-  fmFind->show();
-  fmFind->raise();
-  fmFind->activateWindow();
-}
-
-void TfmMain::FindTextChanged(const QString& Text) {
-  if (!PatientListShowing())
-    sbPatientViewClick();
-  if (Text.isEmpty())
-    return;
-  const std::string Typed = FromQString(Text);
-  for (int i = 0; i < PatientTV->RootNodeCount(); ++i) {
-    TTVNode* N = PatientTV->RootNode(i);
-    if (CaptionStartsTyped(N->Data->Caption, Typed)) {
-      PatientTV->SetFocusedNode(N);
-      PatientTV->RepaintNode(N);
-      return;
-    }
-  }
-}
-
-void TfmMain::ActSetupExecute() {
-  ::ActSetupExecute(*sSkinManager1, this);
-}
-
-void TfmMain::ActHelpExecute() {
-  ::ActHelpExecute(this);
-}
-
-void TfmMain::ActHelpAboutExecute() {
-  TfmAbout About(this);
-  About.exec();
-}
-
-// ------------------------------------------------------------------------ start options
-
-QStringList TfmMain::ResultsPageCaptions() const {
-  QStringList C;
-  for (int i = 0; i < pcResults->count(); ++i)
-    if (pcResults->isTabVisible(i))
-      C << pcResults->tabText(i);
-  return C + fmSignalsView->PageCaptions();
-}
-
-bool TfmMain::ShowResultsPage(const QString& Caption) {
-  if (fmSignalsView->PageCaptions().contains(Caption)) {
-    if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
-      PageControl1->setCurrentWidget(TabSheet3);
-    pcResults->setCurrentWidget(tsECG);
-    fmSignalsView->SetCurrentPage(Caption);
-    return true;
-  }
-  for (int i = 0; i < pcResults->count(); ++i)
-    if (pcResults->isTabVisible(i) && pcResults->tabText(i) == Caption) {
-      if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
-        PageControl1->setCurrentWidget(TabSheet3);
-      pcResults->setCurrentIndex(i);
-      return true;
-    }
-  return false;
-}
-
-void TfmMain::ApplyStartOptions() {
-  if (!FOptions.Open.empty()) {
-    namespace fs = std::filesystem;
-    std::error_code EC;
-    const fs::path Target = fs::weakly_canonical(fs::absolute(FOptions.Open, EC), EC);
-    // The participant folder is the one right under DATA/.
-    fs::path PatientFolder = Target, ExamFolder;
-    if (Target.parent_path().filename() != "DATA") {
-      PatientFolder = Target.parent_path();
-      ExamFolder = Target;
-    }
-    TTVNode* Found = nullptr;
-    for (int i = 0; i < PatientTV->RootNodeCount() && !Found; ++i) {
-      const fs::path P =
-          fs::weakly_canonical(RemoveTrailingBackslash(PatientTV->RootNode(i)->Data->ID), EC);
-      if (P == PatientFolder)
-        Found = PatientTV->RootNode(i);
-    }
-    if (Found) {
-      PatientTV->SetFocusedNode(Found);
-      if (!ExamFolder.empty()) {
-        SetPatientObservationView(false, false);
-        for (int i = 0; i < CourseTV->RootNodeCount(); ++i) {
-          const fs::path E =
-              fs::weakly_canonical(RemoveTrailingBackslash(CourseTV->RootNode(i)->Data->ID), EC);
-          if (E == ExamFolder) {
-            CourseTV->SetFocusedNode(CourseTV->RootNode(i));
-            break;
-          }
-        }
-        ActionList1Update();
-      }
-    }
-  }
-  if (!FOptions.Page.empty()) {
-    ActionList1Update();
-    ShowResultsPage(ToQString(FOptions.Page));
-  }
 }

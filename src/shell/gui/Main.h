@@ -8,6 +8,7 @@
 #include "shell/gui/CourseTVForm.h"
 #include "shell/gui/FindPatient.h"
 #include "shell/gui/MyFormContainer.h"
+#include "shell/gui/PatientCard.h"
 #include "shell/gui/PatientTVForm.h"
 #include "shell/gui/RVFEditor.h"
 #include "store/DBEngine.h"
@@ -56,10 +57,7 @@ public:
   explicit TfmMain(const TProgramOptions& Options = {}, QWidget* Parent = nullptr);
   ~TfmMain() override;
 
-  // Fields the shell uses.
-  char SavedSeparator = '.';
-  bool SetPatientInfo = false;
-  std::string DefDBPath;
+  // Fields the shell and the tests use.
   TFormContainer* fcTV = nullptr;
   TPatientTV* PatientTV = nullptr;
   TCourseTV* CourseTV = nullptr;
@@ -73,7 +71,6 @@ public:
   std::unique_ptr<TWindowMessageSink> Messages;
   std::unique_ptr<TExaminationSelection> Selection;
   TSkinManager* sSkinManager1 = nullptr;
-  TfmPatientTV* fmPatientTV = nullptr;
   TfmCourseTV* fmCourseTV = nullptr;
   TfmFind* fmFind = nullptr;
   TfmRVFEditor* fmRVFEditor = nullptr;
@@ -81,45 +78,9 @@ public:
   TfmTraining* fmTraining = nullptr;
   TfmSesDuration* fmSesDuration = nullptr;
 
-  // Commands.
-  QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActPatientFind = nullptr,
-          *ActSeanceAdd = nullptr, *ActSeanceDel = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
-          *ActHelpAbout = nullptr;
-  QToolBar* TB = nullptr;
-  QToolButton* tbPatientAddFromText = nullptr;
-  QMenu* pmPatientTV = nullptr;
-
-  // Left panel.
-  QWidget* PatientsTab = nullptr;
-  QLabel* PPatientCaption = nullptr;
-  QToolButton* sbPatientView = nullptr;
-
-  // Right panel.
-  QTabWidget* PageControl1 = nullptr;
-  QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
-  QPushButton* sBitBtn5 = nullptr;
-  // Over the results of an aborted examination: the note and "Начать обследование".
-  QFrame* pAborted = nullptr;
-  QPushButton* sbRecordAgain = nullptr;
-  QTabWidget* pcResults = nullptr;
-  QWidget *tsECG = nullptr, *sTabSheet5 = nullptr, *sTabSheet2 = nullptr, *sTabSheet3 = nullptr,
-          *tsAurKesan = nullptr, *tsDiet = nullptr, *tsConclusion = nullptr,
-          *tsConstitutionChart = nullptr;
-  QTextEdit* reObrazJizni = nullptr;
-  TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
-  TfmSignalsview* fmSignalsView = nullptr;
+  // The pages of the results, filled by their own classes.
   TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
   TConclusionPage* Conclusion = nullptr; // "Заключение"
-
-  // Participant card.
-  QWidget *Panel8 = nullptr, *PPatientgeneralInfo = nullptr;
-  QLineEdit *ENickName = nullptr, *ESurname = nullptr, *EAge = nullptr, *EAddress = nullptr,
-            *EPhone = nullptr, *EEducation = nullptr, *EOccupation = nullptr, *EJob = nullptr,
-            *EAntro1 = nullptr, *EAntro2 = nullptr, *EAntro3_M = nullptr, *EAntro4 = nullptr,
-            *EAntro5 = nullptr;
-  QComboBox* EAntro3_W = nullptr;
-  QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr;
-  QPushButton* bAnamnez = nullptr;
 
   // Start-up after the window is first shown: the first list fades in, the database is
   // opened and the participants listed.
@@ -138,11 +99,8 @@ public:
   TTVNode* FocusedPatient() const;
   TSeanceData* FocusedSeance() const;
 
-  // Participant card.
+  // Participant card: filled from the participant record ID ("": emptied).
   void FillPatientInfo(const std::string& ID);
-  void PatientInfoChange(QObject* Sender);
-  std::string GetCurrentPatientSex() const;
-  void SetVisiblePatientInfo(bool V);
   // Saving. Each returns false (after telling the user what was not saved) when a write
   // failed.
   bool SavePatientChanges(TTVNode* Node);
@@ -186,20 +144,19 @@ public:
 protected:
   void showEvent(QShowEvent* E) override;
   void closeEvent(QCloseEvent* E) override;
-  bool eventFilter(QObject* Watched, QEvent* E) override;
 
 private:
   void CreateActions();
   void CreateLeftPanel();
   void CreateRightPanel();
-  QWidget* CreateCard();
   void PatientTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode);
   void PatientTVFocusChanged(TTVNode* Node);
   void CourseTVFocusChanging(TTVNode* OldNode, TTVNode* NewNode);
   void DatabaseIDChanged(const TDBObject& Object, const std::string& OldID,
                          const std::string& NewID);
-  void PatientKeyDown(QWidget* Edit, int Key);
-  TCardValues CardValues() const;
+  // What a change in the card means: a new name sorts the list, a new sex selects the
+  // examination again, a new age moves the atlas.
+  void CardEdited(TPatientCard::TField Field);
   void ShowError(const QString& Text);
 
   // Steps of the examination selection that belong to the main window.
@@ -213,6 +170,37 @@ private:
   // Whether to write over the record at Path that another program changed since it was read.
   bool ConfirmOverwriteChanged(const std::string& Title, const std::string& Path);
 
+  // Commands and panels; tests reach them by their object names.
+  QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActSeanceAdd = nullptr,
+          *ActSeanceDel = nullptr;
+  QToolButton* tbPatientAddFromText = nullptr;
+
+  QLabel* PPatientCaption = nullptr;
+  QToolButton* sbPatientView = nullptr;
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+  QPushButton* sBitBtn5 = nullptr;
+  // Over the results of an aborted examination: the note and "Начать обследование".
+  QFrame* pAborted = nullptr;
+  QPushButton* sbRecordAgain = nullptr;
+  QTabWidget* pcResults = nullptr;
+  QWidget *tsDiet = nullptr, *tsConstitutionChart = nullptr;
+  QTextEdit* reObrazJizni = nullptr;
+  TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
+  TfmSignalsview* fmSignalsView = nullptr;
+  char SavedSeparator = '.';
+  std::string DefDBPath;
+  TfmPatientTV* fmPatientTV = nullptr;
+  QAction *ActPatientFind = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
+          *ActHelpAbout = nullptr;
+  QToolBar* TB = nullptr;
+  QMenu* pmPatientTV = nullptr;
+  QWidget* PatientsTab = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  TPatientCard* Card = nullptr; // "Информация" (TabSheet1)
+  QWidget *tsECG = nullptr, *sTabSheet5 = nullptr, *sTabSheet2 = nullptr, *sTabSheet3 = nullptr,
+          *tsAurKesan = nullptr, *tsConclusion = nullptr;
   TProgramOptions FOptions;
   std::set<std::string> FToldUnreadable;
   // The card's record as it was when the card was filled: a save over a newer version asks.

@@ -844,7 +844,7 @@ TEST(ConclusionPageOnMainWindowTest, ListRefillsAndRenamesSaveTheConclusionFirst
       {"import", [](TMainWithConclusion& M) { M.W->ImportRemoteText(QStringLiteral("Age=40")); }},
       {"participant renamed, then left",
        [](TMainWithConclusion& M) {
-         M.W->ENickName->setText(QStringLiteral("Борис Петров"));
+         CardEdit(*M.W, "ENickName")->setText(QStringLiteral("Борис Петров"));
          M.W->sbPatientViewClick();
        }},
       {"another participant found", [](TMainWithConclusion& M) { M.W->FindTextChanged("Анна"); }},

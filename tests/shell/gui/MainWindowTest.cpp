@@ -97,26 +97,34 @@ TEST_F(TMainWindow, StartsWithTheSortedParticipantsAndTheFirstOnTheCard) {
   EXPECT_EQ(W->windowTitle(), QStringLiteral("Кесан-Ритм"));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"alex", "Анна", "Борис"}));
   EXPECT_EQ(W->PatientTV->FocusedNode(), W->PatientTV->GetFirst());
-  EXPECT_EQ(W->ENickName->text(), QStringLiteral("alex"));
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("33"));
-  EXPECT_FALSE(W->sRadioButton1->isChecked());
-  EXPECT_FALSE(W->sRadioButton2->isChecked());
-  EXPECT_EQ(W->PPatientCaption->text(), QStringLiteral("  Участники"));
-  EXPECT_TRUE(W->sbPatientView->isVisible());
+  EXPECT_EQ(CardEdit(*W, "ENickName")->text(), QStringLiteral("alex"));
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("33"));
+  EXPECT_FALSE(CardSex(*W, true)->isChecked());
+  EXPECT_FALSE(CardSex(*W, false)->isChecked());
+  EXPECT_EQ(Child<QLabel>(*W, "PPatientCaption")->text(), QStringLiteral("  Участники"));
+  EXPECT_TRUE(Child<QToolButton>(*W, "sbPatientView")->isVisible());
   EXPECT_EQ(DecimalSeparator(), ',');
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet3)));
-  EXPECT_FALSE(W->pcResults->isTabVisible(W->pcResults->indexOf(W->tsConstitutionChart)));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet2"))));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet3"))));
+  EXPECT_FALSE(Child<QTabWidget>(*W, "pcResults")
+                   ->isTabVisible(Child<QTabWidget>(*W, "pcResults")
+                                      ->indexOf(Child<QWidget>(*W, "tsConstitutionChart"))));
   for (int i = 0; i < W->PatientTV->RootNodeCount(); ++i)
     EXPECT_EQ(W->PatientTV->NodeRect(W->PatientTV->RootNode(i)).height(), 36);
 
   // Focusing Анна (W) and then Борис (M) shows their sex; filling marks nothing modified.
   const std::string Before = ReadBytes(fs::path(IDs[1]) / "Info.txt");
   ClickNode(W->PatientTV, Patient("Анна"));
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
-  EXPECT_FALSE(W->sRadioButton1->isChecked());
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
+  EXPECT_FALSE(CardSex(*W, true)->isChecked());
   ClickNode(W->PatientTV, Patient("Борис"));
-  EXPECT_TRUE(W->sRadioButton1->isChecked());
+  EXPECT_TRUE(CardSex(*W, true)->isChecked());
   EXPECT_FALSE(Patient("Анна")->Data->Modify);
   EXPECT_EQ(ReadBytes(fs::path(IDs[1]) / "Info.txt"), Before);
 }
@@ -124,7 +132,8 @@ TEST_F(TMainWindow, StartsWithTheSortedParticipantsAndTheFirstOnTheCard) {
 TEST_F(TMainWindow, MissingOrDamagedDatabaseListsWhatCanBeRead) {
   Open({}, false); // no DATA folder at all
   EXPECT_EQ(W->PatientTV->RootNodeCount(), 0);
-  EXPECT_FALSE(W->ENickName->isEnabled() && !W->ENickName->text().isEmpty());
+  EXPECT_FALSE(CardEdit(*W, "ENickName")->isEnabled() &&
+               !CardEdit(*W, "ENickName")->text().isEmpty());
   EXPECT_TRUE(Reported.empty());
   W.reset();
 
@@ -144,8 +153,9 @@ TEST_F(TMainWindow, ExaminationListShowsCaptionsIconsAndResults) {
   Open({{"Анна", "W", {Complete, Unfinished}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"), true); // double click switches the list
   EXPECT_FALSE(W->PatientListShowing());
-  EXPECT_EQ(W->PPatientCaption->text(), QStringLiteral("  Обследования"));
-  EXPECT_EQ(W->sbPatientView->toolTip(), QStringLiteral("Показать список участников"));
+  EXPECT_EQ(Child<QLabel>(*W, "PPatientCaption")->text(), QStringLiteral("  Обследования"));
+  EXPECT_EQ(Child<QToolButton>(*W, "sbPatientView")->toolTip(),
+            QStringLiteral("Показать список участников"));
   EXPECT_EQ(W->fmCourseTV->lblPatientName->text(), QStringLiteral("Анна"));
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
   TTVNode* First = W->CourseTV->RootNode(0);
@@ -160,20 +170,28 @@ TEST_F(TMainWindow, ExaminationListShowsCaptionsIconsAndResults) {
   // The first examination is focused and its results are shown.
   EXPECT_EQ(W->CourseTV->FocusedNode(), First);
   EXPECT_EQ(W->Selection->Current().ExamID, First->Data->ID);
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
-  EXPECT_FALSE(W->reObrazJizni->toPlainText().isEmpty());
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet3"));
+  EXPECT_FALSE(Child<QTextEdit>(*W, "reObrazJizni")->toPlainText().isEmpty());
 
   // The unfinished one shows the page that offers to record it.
   ClickNode(W->CourseTV, Second);
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet2);
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet3)));
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet2"));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet3"))));
 
   // The switch back empties the examination list.
-  QTest::mouseClick(W->sbPatientView, Qt::LeftButton);
+  QTest::mouseClick(Child<QToolButton>(*W, "sbPatientView"), Qt::LeftButton);
   Settle();
   EXPECT_TRUE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
-  EXPECT_FALSE(W->PageControl1->isTabVisible(W->PageControl1->indexOf(W->TabSheet2)));
+  EXPECT_FALSE(
+      Child<QTabWidget>(*W, "PageControl1")
+          ->isTabVisible(
+              Child<QTabWidget>(*W, "PageControl1")->indexOf(Child<QWidget>(*W, "TabSheet2"))));
 }
 
 // An examination whose beats were stored out of order is not analysed: selecting it tells the
@@ -185,7 +203,7 @@ TEST_F(TMainWindow, DamagedBeatTimesAreToldAndGiveNoResults) {
   Open({}, false);
   ClickNode(W->PatientTV, Patient("Анна"), true);
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
-  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(Child<TfmSignalsview>(*W, "fmSignalsView")->HasResults());
   EXPECT_TRUE(Reported.empty());
 
   ClickNode(W->CourseTV, W->CourseTV->RootNode(1));
@@ -194,21 +212,21 @@ TEST_F(TMainWindow, DamagedBeatTimesAreToldAndGiveNoResults) {
   EXPECT_EQ(Reported[0].toStdString(), "Файл " + Damaged +
                                            "RR.bfd повреждён: время удара в записи 3 не больше, "
                                            "чем в записи 2. Обследование не обработано.");
-  EXPECT_FALSE(W->fmSignalsView->HasResults());
-  EXPECT_TRUE(W->fmSignalsView->Editor().Markers().empty());
-  EXPECT_FALSE(W->fmSignalsView->Result().Index.Has("N"));
+  EXPECT_FALSE(Child<TfmSignalsview>(*W, "fmSignalsView")->HasResults());
+  EXPECT_TRUE(Child<TfmSignalsview>(*W, "fmSignalsView")->Editor().Markers().empty());
+  EXPECT_FALSE(Child<TfmSignalsview>(*W, "fmSignalsView")->Result().Index.Has("N"));
 
   // The sound examination is analysed again, and nothing more is told.
   ClickNode(W->CourseTV, W->CourseTV->RootNode(0));
-  EXPECT_TRUE(W->fmSignalsView->HasResults());
+  EXPECT_TRUE(Child<TfmSignalsview>(*W, "fmSignalsView")->HasResults());
   EXPECT_EQ(Reported.size(), 1u);
 }
 
 TEST_F(TMainWindow, TypedNameResortsAtOnceAndRenamesTheFolderOnLeaving) {
   Open({{"Борис", "M", {Complete}, {}}, {"Анна", "W", {}, {}}});
   ClickNode(W->PatientTV, Patient("Борис"));
-  W->ENickName->selectAll();
-  Type(W->ENickName, QStringLiteral("Аарон"));
+  CardEdit(*W, "ENickName")->selectAll();
+  Type(CardEdit(*W, "ENickName"), QStringLiteral("Аарон"));
   EXPECT_EQ(Captions(), (std::vector<std::string>{"Аарон", "Анна"}));
   EXPECT_TRUE(W->PatientTV->FocusedNode()->Data->Modify);
   EXPECT_EQ(W->PatientTV->FocusedNode()->Data->ID, IDs[0]); // not saved yet
@@ -232,7 +250,7 @@ TEST_F(TMainWindow, RenameWhileAnExaminationIsOpenMovesEveryReference) {
   Open({{"Анна", "W", {Complete}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"), true);
   ASSERT_EQ(W->Selection->Current().ExamID, IDs[0] + "Testblock01/");
-  W->ENickName->setText(QStringLiteral("Анна Б"));
+  CardEdit(*W, "ENickName")->setText(QStringLiteral("Анна Б"));
   ASSERT_TRUE(W->SaveChanges());
   const std::string NewID =
       fs::path(IDs[0]).parent_path().parent_path().string() + "/Student0001_Анна Б/";
@@ -246,7 +264,7 @@ TEST_F(TMainWindow, RenameOntoAnExistingFolderKeepsBothAndLosesNothing) {
   Open({{"Анна", "W", {Complete}, {}}});
   fs::create_directories(T.Path() / "DATA" / "Student0001_Борис");
   WriteBytes(T.Path() / "DATA" / "Student0001_Борис" / "keep.txt", "x");
-  W->ENickName->setText(QStringLiteral("Борис"));
+  CardEdit(*W, "ENickName")->setText(QStringLiteral("Борис"));
   W->SaveChanges();
   EXPECT_TRUE(fs::exists(IDs[0] + "Testblock01/RR.bfd"));
   EXPECT_EQ(InfoValue(IDs[0], "Name"), "Борис");
@@ -256,29 +274,30 @@ TEST_F(TMainWindow, RenameOntoAnExistingFolderKeepsBothAndLosesNothing) {
 TEST_F(TMainWindow, EveryCardFieldIsSavedWeightIncluded) {
   Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"));
-  Type(W->EAntro5, QStringLiteral("61"));
+  Type(CardEdit(*W, "EAntro5"), QStringLiteral("61"));
   ClickNode(W->PatientTV, Patient("Борис"));
   EXPECT_EQ(InfoValue(IDs[0], "Antro5"), "61");
   EXPECT_EQ(InfoValue(IDs[0], "Gender"), "W");
   // The 128-character limit of the text fields.
-  Type(W->ESurname, QString(200, QChar('x')));
-  EXPECT_EQ(W->ESurname->text().size(), 128);
+  Type(CardEdit(*W, "ESurname"), QString(200, QChar('x')));
+  EXPECT_EQ(CardEdit(*W, "ESurname")->text().size(), 128);
 }
 
 TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
   Open({{"Анна", "", {Complete}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"), true);
-  W->pcResults->setCurrentWidget(W->tsDiet);
-  W->PageControl1->setCurrentWidget(W->TabSheet3);
-  QTest::mouseClick(W->sRadioButton2, Qt::LeftButton);
+  Child<QTabWidget>(*W, "pcResults")->setCurrentWidget(Child<QWidget>(*W, "tsDiet"));
+  Child<QTabWidget>(*W, "PageControl1")->setCurrentWidget(Child<QWidget>(*W, "TabSheet3"));
+  QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
   Settle();
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
   EXPECT_EQ(W->Selection->Current().Sex, "W");
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
-  EXPECT_EQ(W->pcResults->currentWidget(), W->tsDiet);
-  QTest::mouseClick(W->sRadioButton1, Qt::LeftButton);
-  EXPECT_TRUE(W->sRadioButton1->isChecked());
-  EXPECT_FALSE(W->sRadioButton2->isChecked());
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet3"));
+  EXPECT_EQ(Child<QTabWidget>(*W, "pcResults")->currentWidget(), Child<QWidget>(*W, "tsDiet"));
+  QTest::mouseClick(CardSex(*W, true), Qt::LeftButton);
+  EXPECT_TRUE(CardSex(*W, true)->isChecked());
+  EXPECT_FALSE(CardSex(*W, false)->isChecked());
   EXPECT_EQ(W->Selection->Current().Sex, "M");
   EXPECT_FALSE(W->IsSexChanged);
   W->SaveChanges();
@@ -309,14 +328,15 @@ TEST_F(TMainWindow, FindWindowFocusesByThePrefixRule) {
 TEST_F(TMainWindow, AddParticipantCreatesFocusesAndPutsTheCaretInTheName) {
   Open({{"Анна", "W", {}, {}}});
   W->activateWindow();
-  W->ActPatientAdd->trigger();
+  Child<QAction>(*W, "ActPatientAdd")->trigger();
   Settle();
   TTVNode* N = W->PatientTV->FocusedNode();
   ASSERT_NE(N, nullptr);
   EXPECT_EQ(N->Data->Caption, "Новый");
   EXPECT_TRUE(fs::is_directory(N->Data->ID));
-  EXPECT_EQ(W->ENickName->text(), QStringLiteral("Новый"));
-  EXPECT_TRUE(W->ENickName->hasFocus() || QApplication::focusWidget() == W->ENickName);
+  EXPECT_EQ(CardEdit(*W, "ENickName")->text(), QStringLiteral("Новый"));
+  EXPECT_TRUE(CardEdit(*W, "ENickName")->hasFocus() ||
+              QApplication::focusWidget() == CardEdit(*W, "ENickName"));
   EXPECT_EQ(W->PatientTV->RootNodeCount(), 2);
 }
 
@@ -327,18 +347,18 @@ TEST_F(TMainWindow, DeletingAsksFirstAndRemovesTheFolders) {
   const std::string Exam1 = IDs[0] + "Testblock01/";
 
   Answer = false;
-  W->ActSeanceDel->trigger();
+  Child<QAction>(*W, "ActSeanceDel")->trigger();
   EXPECT_EQ(Asked.back(), QStringLiteral("Удалить обследование от 05-03-2010 14:07?"));
   EXPECT_TRUE(fs::exists(Exam1));
 
   Answer = true;
-  W->ActSeanceDel->trigger();
+  Child<QAction>(*W, "ActSeanceDel")->trigger();
   Settle();
   EXPECT_FALSE(fs::exists(Exam1));
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   EXPECT_EQ(W->Selection->Current().ExamID, IDs[0] + "Testblock02/");
 
-  W->ActPatientDel->trigger();
+  Child<QAction>(*W, "ActPatientDel")->trigger();
   Settle();
   EXPECT_EQ(Asked.back(), QStringLiteral("Удалить участника «Анна» и все его обследования?"));
   EXPECT_FALSE(fs::exists(IDs[0]));
@@ -352,14 +372,14 @@ TEST_F(TMainWindow, DeletingAsksFirstAndRemovesTheFolders) {
 
 TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst) {
   Open({});
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   ASSERT_EQ(Reported.size(), 1u);
   EXPECT_EQ(Reported[0], QStringLiteral("Укажите, пожалуйста, участника тестирования"));
   EXPECT_TRUE(W->PatientListShowing());
   W.reset();
   Reported.clear();
   Open({{"Анна", "W", {Complete}, {}}});
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   Settle();
   EXPECT_FALSE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
@@ -368,7 +388,7 @@ TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst)
 
 TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
   Open({{"Анна", "W", {}, {}}});
-  W->ESurname->setText(QStringLiteral("Петрова"));
+  CardEdit(*W, "ESurname")->setText(QStringLiteral("Петрова"));
   fs::remove_all(IDs[0]); // the folder vanished under the program
   EXPECT_TRUE(W->close());
   ASSERT_EQ(Reported.size(), 1u);
@@ -383,7 +403,7 @@ TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
     Type(W->fmRVFEditor->RichViewEdit1, QStringLiteral("жалобы"));
     W->fmRVFEditor->sSpeedButton1->click();
   });
-  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  QTest::mouseClick(CardField<QPushButton>(*W, "bAnamnez"), Qt::LeftButton);
   EXPECT_FALSE(fs::exists(Card));
 
   QTimer::singleShot(0, [this] {
@@ -391,14 +411,14 @@ TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
     Type(W->fmRVFEditor->RichViewEdit1, QStringLiteral("Жалобы на сон. "));
     W->fmRVFEditor->btnSave->click();
   });
-  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  QTest::mouseClick(CardField<QPushButton>(*W, "bAnamnez"), Qt::LeftButton);
   ASSERT_TRUE(fs::exists(Card));
   QTimer::singleShot(0, [this] {
     EXPECT_TRUE(
         W->fmRVFEditor->RichViewEdit1->toPlainText().startsWith(QStringLiteral("Жалобы на сон. ")));
     W->fmRVFEditor->sSpeedButton1->click();
   });
-  QTest::mouseClick(W->bAnamnez, Qt::LeftButton);
+  QTest::mouseClick(CardField<QPushButton>(*W, "bAnamnez"), Qt::LeftButton);
 }
 
 // One writer per database: a second window on it (or a window while a command writes) says
@@ -455,8 +475,8 @@ TEST_F(TMainWindow, UnreadableRecordIsToldAndNeverWrittenOver) {
   TTVNode* Unreadable = W->PatientTV->FindByID(IDs[0]);
   ASSERT_NE(Unreadable, nullptr);
   ClickNode(W->PatientTV, Unreadable);
-  EXPECT_EQ(W->EPhone->text(), QString());
-  Type(W->EPhone, QStringLiteral("555-1234"));
+  EXPECT_EQ(CardEdit(*W, "EPhone")->text(), QString());
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("555-1234"));
   ClickNode(W->PatientTV, Patient("Борис"));
   ASSERT_EQ(Reported.size(), 2u); // told once; the save refused with the reason
   EXPECT_NE(Reported[1].indexOf(QStringLiteral("не сохранен")), -1) << Reported[1].toStdString();
@@ -484,7 +504,7 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
     }
   };
   ClickNode(W->PatientTV, Patient("Анна"));
-  Type(W->EPhone, QStringLiteral("1"));
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("1"));
   ChangeElsewhere("31");
   Answer = false;
   ClickNode(W->PatientTV, Patient("Борис"));
@@ -494,8 +514,8 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
   EXPECT_EQ(InfoValue(IDs[0], "Phone"), "");
 
   ClickNode(W->PatientTV, Patient("Анна"));
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("31")); // the other program's version
-  Type(W->EPhone, QStringLiteral("2"));
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("31")); // the other program's version
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("2"));
   ChangeElsewhere("32");
   Answer = true;
   ClickNode(W->PatientTV, Patient("Борис"));
@@ -504,7 +524,7 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
   EXPECT_EQ(InfoValue(IDs[0], "Age"), "31"); // the card's value, as the user chose
   // The window's own save asks nothing the next time.
   ClickNode(W->PatientTV, Patient("Анна"));
-  Type(W->EPhone, QStringLiteral("3"));
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("3"));
   ClickNode(W->PatientTV, Patient("Борис"));
   EXPECT_EQ(Asked.size(), 2u);
   EXPECT_EQ(InfoValue(IDs[0], "Phone"), "23");
@@ -515,8 +535,8 @@ TEST_F(TMainWindow, RecordChangedOnDiskAsksBeforeTheCardGoesOverIt) {
 TEST_F(TMainWindow, NameThatWouldNotReadBackIsRefused) {
   Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"));
-  W->ENickName->setText(QStringLiteral("Анна 张"));
-  Type(W->EPhone, QStringLiteral("7"));
+  CardEdit(*W, "ENickName")->setText(QStringLiteral("Анна 张"));
+  Type(CardEdit(*W, "EPhone"), QStringLiteral("7"));
   ClickNode(W->PatientTV, Patient("Борис"));
   ASSERT_EQ(Reported.size(), 1u);
   EXPECT_NE(Reported[0].indexOf(QStringLiteral("Windows-1251")), -1) << Reported[0].toStdString();

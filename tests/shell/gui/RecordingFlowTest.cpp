@@ -2,6 +2,8 @@
 // the real recording window and the simulated sensor (offscreen).
 #include "shell/gui/Main.h"
 
+#include "../../MainWindowDriver.h"
+
 #include "../ShellFixtures.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/SesDuration.h"
@@ -110,7 +112,7 @@ TEST(SesDurationTest, TypingNeverShowsMoreThan5959) {
 TEST_F(TRecordingFlow, NewExaminationIsRecordedCompletedAndShown) {
   Open({{"Анна", "W", {}, {}}});
   PressStart();
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   const std::string Exam = IDs[0] + "Testblock01/";
   EXPECT_TRUE(fs::exists(Exam + "ECG.bfd"));
@@ -122,21 +124,22 @@ TEST_F(TRecordingFlow, NewExaminationIsRecordedCompletedAndShown) {
   EXPECT_EQ(W->CourseTV->FocusedNode(), W->CourseTV->GetFirst());
   EXPECT_EQ(W->Selection->Current().ExamID, Exam);
   W->ActionList1Update();
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3);
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet3"));
   EXPECT_TRUE(Reported.empty());
 }
 
 TEST_F(TRecordingFlow, CancelCreatesNothingAndAnInterruptionLeavesItIncomplete) {
   Open({{"Анна", "W", {}, {}}});
   Duration.clear();
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   EXPECT_FALSE(W->PatientListShowing()); // the examinations are shown first
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
   EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01"));
 
   Duration = "00:02";
   PressStart(true); // "Прервать" before any sample was written
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   const std::string Exam = IDs[0] + "Testblock01/";
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   EXPECT_FALSE(fs::exists(Exam + "ECG.bfd"));
@@ -144,11 +147,12 @@ TEST_F(TRecordingFlow, CancelCreatesNothingAndAnInterruptionLeavesItIncomplete) 
   EXPECT_TRUE(
       W->CourseTV->NodeText(W->CourseTV->GetFirst()).endsWith(QStringLiteral(" [не завершено]")));
   W->ActionList1Update();
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet2);
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet2"));
 
   // "Начать обследование" records into the same examination later.
   PressStart();
-  W->sBitBtn5->click();
+  Child<QPushButton>(*W, "sBitBtn5")->click();
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   EXPECT_TRUE(fs::exists(Exam + "ECG.bfd"));
   EXPECT_EQ(Info(Exam, "Status"), "1");
@@ -176,7 +180,7 @@ TEST_F(TRecordingFlow, SensorThatCannotOpenOrStartIsReportedAndTheWindowStaysClo
     W->fcTV->FinishTransition();
     // Every attempt is told, and none leaves an examination behind.
     for (int Attempt = 0; Attempt < 3; ++Attempt) {
-      W->ActSeanceAdd->trigger();
+      Child<QAction>(*W, "ActSeanceAdd")->trigger();
       EXPECT_FALSE(W->fmTraining->isVisible());
       ASSERT_FALSE(Reported.empty());
       EXPECT_NE(
@@ -204,8 +208,8 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"),
             "SEX=W\r\nAge=41\r\nStatus=1\r\nNote=a^nb\r\nDate=01-02-2020 10:00\r\n");
   EXPECT_EQ(Info(Exam, "Note"), "a\r\nb"); // stored without escaping: ^n reads as a break
-  EXPECT_TRUE(W->sRadioButton2->isChecked());
-  EXPECT_EQ(W->EAge->text(), QStringLiteral("41"));
+  EXPECT_TRUE(CardSex(*W, false)->isChecked());
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("41"));
   EXPECT_FALSE(W->PatientListShowing());
   EXPECT_EQ(W->Selection->Current().ExamID, Exam);
   EXPECT_TRUE(W->Selection->Current().Complete);
@@ -216,8 +220,8 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"), "Age=42\r\n");
   EXPECT_EQ(W->CourseTV->NodeText(W->CourseTV->GetFirst()),
             QStringLiteral("Обследование от  [не завершено]"));
-  EXPECT_FALSE(W->sRadioButton1->isChecked());
-  EXPECT_FALSE(W->sRadioButton2->isChecked());
+  EXPECT_FALSE(CardSex(*W, true)->isChecked());
+  EXPECT_FALSE(CardSex(*W, false)->isChecked());
   EXPECT_FALSE(fs::exists(Remote->Data->ID + "Testblock02"));
 
   // Text the record cannot hold changes nothing.
@@ -437,7 +441,7 @@ TEST_F(TRecordingFlow, ClosingTheMainWindowEndsTheRecordingFirst) {
     }
   });
   Poll.start(20);
-  W->ActSeanceAdd->trigger(); // returns once the recording window has closed
+  Child<QAction>(*W, "ActSeanceAdd")->trigger(); // returns once the recording window has closed
   const std::string Exam = IDs[0] + "Testblock01/";
   EXPECT_FALSE(W->isVisible());
   EXPECT_FALSE(W->fmTraining->isVisible());
@@ -585,7 +589,7 @@ TEST_F(TRecordingFlow, InterruptingAsksFirstAndTheStubIsFlaggedAndRecordedAgain)
       Poll.stop();
   });
   Poll.start(20);
-  W->ActSeanceAdd->trigger();
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
   EXPECT_EQ(Asked, 3);
   EXPECT_EQ(OpenAfter, (std::vector<bool>{true, true, false}));
   const std::string Exam = IDs[0] + "Testblock01/";
@@ -599,13 +603,15 @@ TEST_F(TRecordingFlow, InterruptingAsksFirstAndTheStubIsFlaggedAndRecordedAgain)
             QStringLiteral("Обследование от %1 [прервано]")
                 .arg(QString::fromStdString(Info(Exam, "Date"))));
   W->ActionList1Update();
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet3); // its results are shown...
-  EXPECT_TRUE(W->pAborted->isVisibleTo(W->TabSheet3));       // ...under the note
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet3")); // its results are shown...
+  EXPECT_TRUE(Child<QFrame>(*W, "pAborted")
+                  ->isVisibleTo(Child<QWidget>(*W, "TabSheet3"))); // ...under the note
 
   // Recorded again, to its end (long enough to hold 3 intervals).
   Duration = "00:05";
   PressStart();
-  W->sbRecordAgain->click();
+  Child<QPushButton>(*W, "sbRecordAgain")->click();
   EXPECT_EQ(Asked, 3);
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   EXPECT_EQ(R.Loop()->ECGRecordsWritten(), 5 * 512 + 1);
@@ -613,7 +619,7 @@ TEST_F(TRecordingFlow, InterruptingAsksFirstAndTheStubIsFlaggedAndRecordedAgain)
   EXPECT_EQ(Info(Exam, "Aborted"), "");
   EXPECT_FALSE(W->CourseTV->NodeText(W->CourseTV->GetFirst()).endsWith(QLatin1String("]")));
   W->ActionList1Update();
-  EXPECT_FALSE(W->pAborted->isVisibleTo(W->TabSheet3));
+  EXPECT_FALSE(Child<QFrame>(*W, "pAborted")->isVisibleTo(Child<QWidget>(*W, "TabSheet3")));
 }
 
 // A full disk during a recording stops it and says why; the examination stays incomplete,
@@ -628,7 +634,7 @@ TEST_F(TRecordingFlow, AFullDiskStopsTheRecordingAndLeavesItToRecordAgain) {
   {
     TFullDisk Disk(8 * 512 * 10); // about 10 s of samples and beats
     PressStart();
-    W->ActSeanceAdd->trigger();
+    Child<QAction>(*W, "ActSeanceAdd")->trigger();
   }
   const std::string Exam = IDs[0] + "Testblock01/";
   ASSERT_EQ(Reported.size(), 1u);
@@ -653,11 +659,12 @@ TEST_F(TRecordingFlow, AFullDiskStopsTheRecordingAndLeavesItToRecordAgain) {
   EXPECT_TRUE(
       W->CourseTV->NodeText(W->CourseTV->GetFirst()).endsWith(QStringLiteral(" [не завершено]")));
   W->ActionList1Update();
-  EXPECT_EQ(W->PageControl1->currentWidget(), W->TabSheet2);
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet2"));
 
   Duration = "00:05";
   PressStart();
-  W->sBitBtn5->click();
+  Child<QPushButton>(*W, "sBitBtn5")->click();
   EXPECT_EQ(Reported.size(), 1u) << FromQString(Reported.back());
   EXPECT_EQ(Info(Exam, "Status"), "1");
   EXPECT_EQ(Info(Exam, "Aborted"), "");

@@ -1,0 +1,17 @@
+#pragma once
+// Point series: squares, circles or a picture at every point.
+#include "platform/charts/ChartSeries.h"
+
+#include <QImage>
+#include <QPen>
+
+class TPointSeries : public TChartSeries {
+public:
+  using TChartSeries::TChartSeries;
+  enum TStyle { Square, Circle, Picture } Style = Square;
+  int Width = 8, Height = 8;         // px
+  QPen Outline = QPen(Qt::black, 1); // Qt::NoPen for none
+  QImage Image;                      // drawn centred on the point with Picture
+  void Draw(QPainter& P) const override;
+  int Clicked(QPointF Pos) const override;
+};

@@ -1,0 +1,614 @@
+#include "results/gui/ECGPage.h"
+
+#include "acquisition/SignalFiles.h"
+#include "analysis/IntervalClassification.h"
+#include "platform/QtText.h"
+#include "platform/charts/ChartRender.h"
+#include "platform/charts/ChartWidget.h"
+#include "results/gui/PageTools.h"
+#include "results/gui/ResultCharts.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// "nn:ss.zzz" of a time in days.
+QString MinSecMs(double Days) {
+  const long long Ms = std::llround(std::max(0.0, Days) * kDayMs);
+  return QStringLiteral("%1:%2.%3")
+      .arg((Ms / 60000) % 60, 2, 10, QLatin1Char('0'))
+      .arg((Ms / 1000) % 60, 2, 10, QLatin1Char('0'))
+      .arg(Ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// --------------------------------------------------------------------------- creation
+
+TECGPage::TECGPage(TMarkerEditor& Editor, const TExaminationResult& Result, TChart& RRDoc,
+                   QWidget* Parent)
+    : QWidget(Parent), FEditor(Editor), FResult(Result), FRRDoc(RRDoc) {
+  setObjectName(QStringLiteral("tsECG"));
+  auto* V = new QVBoxLayout(this);
+  V->setContentsMargins(0, 0, 0, 0);
+  V->setSpacing(0);
+  V->addWidget(BuildTopBar());
+  V->addWidget(BuildReviewBar());
+  // What the automatic exclusion did, with the colours of the marks explained on hover.
+  lbAutoExcluded = new QLabel;
+  lbAutoExcluded->setObjectName(QStringLiteral("lbAutoExcluded"));
+  lbAutoExcluded->setContentsMargins(4, 0, 4, 2);
+  lbAutoExcluded->setToolTip(
+      QStringLiteral("Подписи интервалов: сиреневые — исключены автоматически (экстрасистолы, "
+                     "пропущенные и лишние R-зубцы, артефакты), розовые — исключены вручную, "
+                     "зелёные — приняты как есть. Наведите на интервал, чтобы узнать причину."));
+
+  V->addWidget(lbAutoExcluded);
+
+  // The ECG chart with its scroll bar under it; under them the RR chart and the scattergram.
+  QWidget* Upper = BuildECGChart();
+  auto* Split = new QSplitter(Qt::Vertical);
+  Split->setObjectName(QStringLiteral("Splitter1"));
+  Split->addWidget(Upper);
+  Split->addWidget(BuildBottomCharts());
+  Split->setStretchFactor(0, 1);
+  Split->setStretchFactor(1, 0);
+  Split->setSizes({400, 239});
+  V->addWidget(Split, 1);
+
+  FTimeInterval = kDefaultTimeInterval;
+  FIsSetup = true;
+  SetECGWindow(Chart1->Chart(), 0, FTimeInterval);
+  FIsSetup = false;
+}
+
+QWidget* TECGPage::BuildTopBar() {
+  // Top bar: amplitude range at the left, corrections at the right.
+  auto* Top = new QWidget;
+  Top->setFixedHeight(32);
+  auto* TopL = new QHBoxLayout(Top);
+  TopL->setContentsMargins(4, 2, 4, 2);
+  auto Spin = [&](const char* Name, const QString& Caption, double Value) {
+    auto* Label = new QLabel(Caption);
+    auto* S = new QDoubleSpinBox;
+    S->setObjectName(QLatin1String(Name));
+    S->setDecimals(1);
+    S->setSingleStep(1);
+    S->setRange(-100000, 100000);
+    S->setValue(Value);
+    TopL->addWidget(Label);
+    TopL->addWidget(S);
+    connect(S, &QDoubleSpinBox::valueChanged, this, [this] { SetupAxisFromSpins(); });
+    return S;
+  };
+  seMin = Spin("seMin", QStringLiteral("ЭКГ, минимум"), -800.0);
+  seMax = Spin("seMax", QStringLiteral("ЭКГ, максимум"), 800.0);
+  TopL->addStretch(1);
+  auto Button = [&](const char* Name, const QString& Text, const QString& Hint) {
+    auto* B = new QToolButton;
+    B->setObjectName(QLatin1String(Name));
+    B->setText(Text);
+    B->setToolTip(Hint);
+    B->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TopL->addWidget(B);
+    return B;
+  };
+  sbUndo = Button("sbUndo", QStringLiteral("Отменить"), QStringLiteral("Отменить правку (Ctrl+Z)"));
+  sbRedo =
+      Button("sbRedo", QStringLiteral("Повторить"), QStringLiteral("Повторить правку (Ctrl+Y)"));
+  sbRevert = Button("sbRevert", QStringLiteral("Вернуть исходные маркеры"),
+                    QStringLiteral("Вернуть маркеры R-зубцов записи"));
+  sbSave = Button("sbSave", QStringLiteral("Сохранить изменения"),
+                  QStringLiteral("Сохранить изменение RR-интервалов"));
+  connect(sbUndo, &QToolButton::clicked, this, [this] { Undo(); });
+  connect(sbRedo, &QToolButton::clicked, this, [this] { Redo(); });
+  connect(sbRevert, &QToolButton::clicked, this, [this] { RevertMarkers(); });
+  connect(sbSave, &QToolButton::clicked, this, [this] { emit SaveRequested(); });
+  return Top;
+}
+
+QWidget* TECGPage::BuildReviewBar() {
+  // Suspect beats and re-detection: a second bar, so the first keeps its layout.
+  auto* Review = new QWidget;
+  Review->setObjectName(QStringLiteral("pSuspects"));
+  auto* ReviewL = new QHBoxLayout(Review);
+  ReviewL->setContentsMargins(4, 0, 4, 2);
+  lbSuspects = new QLabel(QString::fromStdString(SuspectCountText(0)));
+  lbSuspects->setObjectName(QStringLiteral("lbSuspects"));
+  ReviewL->addWidget(lbSuspects);
+  lbCurrentSuspect = new QLabel;
+  lbCurrentSuspect->setObjectName(QStringLiteral("lbCurrentSuspect"));
+  lbCurrentSuspect->setVisible(false);
+  ReviewL->addWidget(lbCurrentSuspect);
+  auto ReviewButton = [&](const char* Name, const QString& Text, const QString& Hint) {
+    auto* B = new QToolButton;
+    B->setObjectName(QLatin1String(Name));
+    B->setText(Text);
+    B->setToolTip(Hint);
+    B->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ReviewL->addWidget(B);
+    return B;
+  };
+  sbNextSuspect = ReviewButton("sbNextSuspect", QStringLiteral("Следующий подозрительный"),
+                               QStringLiteral("Показать следующий подозрительный удар (F3)"));
+  sbSuspectDelete = ReviewButton("sbSuspectDelete", QStringLiteral("Удалить маркер"),
+                                 QStringLiteral("Удалить маркер подозрительного удара"));
+  sbSuspectExclude = ReviewButton("sbSuspectExclude", QStringLiteral("Исключить интервал"),
+                                  QStringLiteral("Исключить из обработки его RR-интервал"));
+  sbSuspectAccept = ReviewButton("sbSuspectAccept", QStringLiteral("Принять как есть"),
+                                 QStringLiteral("Удар верен: больше не отмечать"));
+  ReviewL->addStretch(1);
+  sbRedetect = ReviewButton("sbRedetect", QStringLiteral("Найти R-зубцы заново…"),
+                            QStringLiteral("Найти удары в записанной ЭКГ с другими настройками"));
+  connect(sbNextSuspect, &QToolButton::clicked, this, [this] { NextSuspect(); });
+  connect(sbSuspectDelete, &QToolButton::clicked, this,
+          [this] { RepairSuspect(TSuspectAction::DeleteMarker); });
+  connect(sbSuspectExclude, &QToolButton::clicked, this,
+          [this] { RepairSuspect(TSuspectAction::ExcludeInterval); });
+  connect(sbSuspectAccept, &QToolButton::clicked, this,
+          [this] { RepairSuspect(TSuspectAction::Accept); });
+  connect(sbRedetect, &QToolButton::clicked, this, [this] { emit RedetectRequested(); });
+  return Review;
+}
+
+QWidget* TECGPage::BuildECGChart() {
+  Chart1 = new TChartWidget;
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  Chart1->setMouseTracking(true);
+  Chart1->setContextMenuPolicy(Qt::PreventContextMenu);
+  // A click on the chart takes the keyboard, so Ctrl+Z and Ctrl+Y reach the frame.
+  Chart1->setFocusPolicy(Qt::ClickFocus);
+  SetupECGChart(Chart1->Chart());
+  Chart1->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) {
+    DrawECGMarkers(P, C, FEditor.MutableMarkers());
+    DrawSuspects(P, C);
+  };
+  auto* Copy7 = ChartButton("sSpeedButton7", kCopyHint, QString());
+  auto* Export13 = ChartButton("sSpeedButton13", kExportHint, QStringLiteral("txt"));
+  connect(Copy7, &QToolButton::clicked, this, [this] { Chart1->CopyToClipboard(false); });
+  connect(Export13, &QToolButton::clicked, this, [this] { emit ExportRequested(true); });
+  connect(Chart1, &TChartWidget::MouseDown, this, &TECGPage::Chart1MouseDown);
+  connect(Chart1, &TChartWidget::MouseMove, this, &TECGPage::Chart1MouseMove);
+  connect(Chart1, &TChartWidget::MouseUp, this, &TECGPage::Chart1MouseUp);
+
+  BuildMenu();
+  auto* Bar = new QWidget;
+  Bar->setFixedHeight(22);
+  auto* BarL = new QHBoxLayout(Bar);
+  BarL->setContentsMargins(0, 0, 0, 0);
+  BarL->setSpacing(2);
+  auto Zoom = [&](const char* Name, const QString& Text, const QString& Hint) {
+    auto* B = new QToolButton;
+    B->setObjectName(QLatin1String(Name));
+    B->setText(Text);
+    B->setToolTip(Hint);
+    B->setFixedSize(19, 19);
+    BarL->addWidget(B);
+    return B;
+  };
+  connect(Zoom("SBXZoomIn", QStringLiteral("+"), QStringLiteral("Увеличить")),
+          &QToolButton::clicked, this, [this] { ZoomIn(); });
+  connect(Zoom("SBXZoomOut", QStringLiteral("−"), QStringLiteral("Уменьшить")),
+          &QToolButton::clicked, this, [this] { ZoomOut(); });
+  ScrollBar1 = new QScrollBar(Qt::Horizontal);
+  ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+  ScrollBar1->setPageStep(1);
+  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
+  connect(ScrollBar1, &QScrollBar::actionTriggered, this, &TECGPage::ScrollBar1Scroll);
+  BarL->addWidget(ScrollBar1, 1);
+  pnTime = new QLabel;
+  pnTime->setObjectName(QStringLiteral("pnTime"));
+  pnTime->setFixedWidth(160);
+  pnTime->setAlignment(Qt::AlignCenter);
+  pnTime->setFrameShape(QFrame::StyledPanel);
+  BarL->addWidget(pnTime);
+
+  auto* Upper = new QWidget;
+  auto* UpperL = new QVBoxLayout(Upper);
+  UpperL->setContentsMargins(0, 0, 0, 0);
+  UpperL->setSpacing(0);
+  UpperL->addWidget(WithButtons(Chart1, {Copy7, Export13}), 1);
+  UpperL->addWidget(Bar);
+
+  return Upper;
+}
+
+void TECGPage::BuildMenu() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  N1 = PopupMenu1->addAction(QStringLiteral("Исключить из обработки RR-интервал"));
+  N2 = PopupMenu1->addAction(QStringLiteral("Включить в обработку RR-интервал"));
+  N3 = PopupMenu1->addAction(QStringLiteral("Вставить новый маркер R-зубца"));
+  N4 = PopupMenu1->addAction(QStringLiteral("Удалить маркер  R-зубца"));
+  N1->setObjectName(QStringLiteral("N1"));
+  N2->setObjectName(QStringLiteral("N2"));
+  N3->setObjectName(QStringLiteral("N3"));
+  N4->setObjectName(QStringLiteral("N4"));
+  N5 = PopupMenu1->addAction(QStringLiteral("Принять исправление R-зубцов"));
+  N5->setObjectName(QStringLiteral("N5"));
+  connect(N5, &QAction::triggered, this, &TECGPage::N5Click);
+  connect(N1, &QAction::triggered, this, &TECGPage::N1Click);
+  connect(N2, &QAction::triggered, this, &TECGPage::N2Click);
+  connect(N3, &QAction::triggered, this, &TECGPage::N3Click);
+  connect(N4, &QAction::triggered, this, &TECGPage::N4Click);
+  // The menu's own clicks never reach the chart: whatever it closed with, no drag follows.
+  connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      FPMVisible = false;
+      FMovedRR = -1;
+      FIsDown = false;
+    });
+  });
+}
+
+QWidget* TECGPage::BuildBottomCharts() {
+  // Bottom: the RR chart and, right of a splitter, the scattergram.
+  Chart3 = new TChartWidget;
+  Chart3->setObjectName(QStringLiteral("Chart3"));
+  Chart3->setMouseTracking(true);
+  SetupRRChartWidget(*Chart3);
+  Chart3->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) {
+    DrawCurrentSuspectRR(P, C);
+  };
+  connect(Chart3, &TChartWidget::MouseDown, this, &TECGPage::Chart3MouseDown);
+  connect(Chart3, &TChartWidget::MouseMove, this, &TECGPage::Chart3MouseMove);
+  auto* Copy6 = ChartButton("sSpeedButton6", kCopyHint, QString());
+  auto* Export12 = ChartButton("sSpeedButton12", kExportHint, QStringLiteral("txt"));
+  connect(Copy6, &QToolButton::clicked, this,
+          [this] { CopyChartToClipboard(FRRDoc, kDocChartSize); });
+  connect(Export12, &QToolButton::clicked, this, [this] { emit ExportRequested(false); });
+  Chart5 = new TChartWidget;
+  Chart5->setObjectName(QStringLiteral("Chart5"));
+  SetupScatterChart(Chart5->Chart());
+  auto* Copy4 = ChartButton("sSpeedButton4", kCopyHint, QString());
+  connect(Copy4, &QToolButton::clicked, this, [this] { Chart5->CopyToClipboard(true); });
+  auto* Bottom = new QSplitter(Qt::Horizontal);
+  Bottom->setObjectName(QStringLiteral("Splitter2"));
+  Bottom->addWidget(WithButtons(Chart3, {Copy6, Export12}));
+  Bottom->addWidget(WithButtons(Chart5, {Copy4}));
+  Bottom->setStretchFactor(0, 1);
+  Bottom->setStretchFactor(1, 0);
+  Bottom->setSizes({760, 240});
+
+  return Bottom;
+}
+
+// ---------------------------------------------------------------------------- loading
+
+void TECGPage::Reset() {
+  FIsChanged = false;
+  FIsDown = false;
+  FPMVisible = false;
+  FMovedRR = FMenuRR = FMenuRR1 = -1;
+  FAcceptedSuspects.clear();
+  FCurrentSuspect = -1;
+  FSuspectPosition.reset();
+  FLastSampleTime = 0;
+  FSampleCount = 0;
+}
+
+void TECGPage::Clear() {
+  FillECGChart(Chart1->Chart(), TECGChartData{});
+  for (TChartWidget* W : {Chart3, Chart5})
+    for (int i = 0; i < W->Chart().SeriesCount(); ++i)
+      W->Chart().Series(i).Clear();
+}
+
+// The same points LoadECGPoints gives, written straight into the series' two arrays: an
+// hour of ECG is 1.8 million samples, and the intermediate point list would double the
+// memory and the time of every selection.
+bool TECGPage::LoadECG(const std::string& ExamID, int& Duration) {
+  TSignalFileHolder View(OpenSignalFile(ExamID + "ECG.bfd"));
+  if (!View)
+    return false;
+  std::vector<double> X, Y;
+  X.reserve(std::size_t(View->Count));
+  Y.reserve(std::size_t(View->Count));
+  float LastTime = 0; // s
+  const std::uint8_t* Rec = View->Records;
+  for (std::int32_t i = 0; i < View->Count; ++i, Rec += SignalRecordSize) {
+    const float Time = SignalFloatAt(Rec);
+    const float Amplitude = SignalFloatAt(Rec + 4);
+    if (!std::isfinite(Time) || !std::isfinite(Amplitude)) [[unlikely]]
+      continue;
+    X.push_back(Time / 86400.0);
+    Y.push_back(Amplitude);
+    LastTime = Time;
+  }
+  const double Whole = std::trunc(double(LastTime));
+  Duration = Whole >= INT_MIN && Whole <= INT_MAX ? int(Whole) : 0;
+  FSampleCount = std::max(FSampleCount, int(X.size()));
+  if (!X.empty())
+    FLastSampleTime = std::max(FLastSampleTime, X.back());
+  auto* Series = Chart1->Chart().SeriesAs<TLineSeries>(0);
+  if (Series)
+    Series->SetData(std::move(X), std::move(Y));
+  return true;
+}
+
+void TECGPage::SetupScroll() {
+  ScrollBar1->setPageStep(1);
+  const QSignalBlocker Block(ScrollBar1);
+  if (FSampleCount <= 0) {
+    ScrollBar1->setValue(0);
+    ScrollBar1->setMaximum(0);
+    ScrollBar1->setEnabled(false);
+  } else {
+    ScrollBar1->setMaximum(FSampleCount);
+    ScrollBar1->setValue(0);
+    ScrollBar1->setEnabled(true);
+  }
+  ScrollBar1Change();
+}
+
+// --------------------------------------------------------------------------- analysis
+
+void TECGPage::Analysed(const QStringList& Statement) {
+  FillScatterChart(Chart5->Chart(), FEditor.Markers());
+  lbAutoExcluded->setVisible(!Statement.isEmpty());
+  lbAutoExcluded->setText(Statement.join(QStringLiteral(" ")));
+  // The hover text of the interval under the mouse follows the edit made there.
+  Chart1->setToolTip(IntervalHint(IntervalAt(FXM)));
+  FIsChanged = false;
+}
+
+void TECGPage::SetModified() {
+  sbSave->setEnabled(FEditor.Modified());
+  sbUndo->setEnabled(FEditor.CanUndo());
+  sbRedo->setEnabled(FEditor.CanRedo());
+  sbRevert->setEnabled(FEditor.DiffersFromRecorded());
+}
+
+// ------------------------------------------------------------------------- ECG window
+
+double TECGPage::TimeIntervalSeconds() const {
+  return FTimeInterval * 86400.0;
+}
+
+double TECGPage::ECGWindowStart() const {
+  return Chart1->Chart().BottomAxis.Minimum;
+}
+
+void TECGPage::SetECGWindowStart(double Start) {
+  SetECGWindow(Chart1->Chart(), Start, FTimeInterval);
+}
+
+void TECGPage::ScrollBar1Change() {
+  const int Max = ScrollBar1->maximum();
+  if (Max <= 0) {
+    pnTime->clear();
+    return;
+  }
+  const float PerPosition = float(FLastSampleTime) / float(Max);
+  const float Start = PerPosition * float(ScrollBar1->value());
+  SetECGWindowStart(Start);
+  pnTime->setText(MinSecMs(ECGWindowStart()) + QStringLiteral(" / ") + MinSecMs(FLastSampleTime));
+}
+
+void TECGPage::ScrollBar1Scroll(int Action) {
+  if (FLastSampleTime == 0)
+    return;
+  const double Max = ScrollBar1->maximum();
+  const double S = Max * FTimeInterval / FLastSampleTime; // positions per window
+  const double Pos = ScrollBar1->value();
+  double New = 0;
+  switch (Action) {
+  case QAbstractSlider::SliderSingleStepSub:
+    New = std::max(0.0, Pos - S / 10);
+    break;
+  case QAbstractSlider::SliderSingleStepAdd:
+    New = Pos + S / 10;
+    break;
+  case QAbstractSlider::SliderPageStepSub:
+    New = std::max(0.0, Pos - S);
+    break;
+  case QAbstractSlider::SliderPageStepAdd:
+    New = std::min(Max, Pos + S);
+    break;
+  default:
+    return;
+  }
+  ScrollBar1->setSliderPosition(int(std::min<double>(std::llround(New), INT_MAX)));
+}
+
+void TECGPage::ZoomIn() {
+  FTimeInterval = std::max(FTimeInterval / 2, kMinTimeInterval);
+  SetECGWindowStart(ECGWindowStart());
+}
+
+void TECGPage::ZoomOut() {
+  FTimeInterval *= 2;
+  SetECGWindowStart(ECGWindowStart());
+}
+
+void TECGPage::SetupAxisFromSpins() {
+  if (FIsSetup)
+    return;
+  SetupAxis(Chart1->Chart().LeftAxis, float(seMin->value()), float(seMax->value()));
+  Chart1->Chart().Changed();
+}
+
+void TECGPage::RepaintECG() {
+  if (Chart1->isVisible())
+    Chart1->repaint();
+  else
+    Chart1->update();
+}
+
+// --------------------------------------------------------------------- marker editing
+
+int TECGPage::MarkerAt(int X) const {
+  const TRRList& M = FEditor.Markers();
+  for (int i = 0; i < int(M.size()); ++i)
+    if (std::abs(M[std::size_t(i)].XPos - X) <= 3)
+      return i;
+  return -1;
+}
+
+int TECGPage::IntervalAt(int X) const {
+  const TRRList& M = FEditor.Markers();
+  for (int i = 0; i + 1 < int(M.size()); ++i)
+    if (M[std::size_t(i)].XPos <= X && X <= M[std::size_t(i) + 1].XPos)
+      return i;
+  return -1;
+}
+
+void TECGPage::Chart1MouseMove(QMouseEvent* E) {
+  FXM = int(E->position().x());
+  FYM = int(E->position().y());
+  if (FIsDown && FMovedRR >= 0 && FMovedRR < FEditor.Count()) {
+    const TChartAxis& Axis = Chart1->Chart().BottomAxis;
+    const int LastColumn = FLastSampleTime > 0
+                               ? PixelOf(Axis, FLastSampleTime) - 1
+                               : Chart1->Chart().PlotRect().right(); // no ECG: the plot's edge
+    const int X = FEditor.DragColumn(FMovedRR, FXM, LastColumn);
+    if (FEditor.DragTo(FMovedRR, float(Axis.CalcPosPoint(X) * kDayMs))) {
+      FIsChanged = true;
+      SetModified();
+      RepaintECG();
+    }
+  } else {
+    FMovedRR = MarkerAt(FXM);
+    Chart1->setCursor(FMovedRR != -1 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    Chart1->setToolTip(FMovedRR == -1 ? IntervalHint(IntervalAt(FXM)) : QString());
+  }
+}
+
+void TECGPage::Chart1MouseDown(QMouseEvent* E) {
+  FXM = int(E->position().x());
+  FYM = int(E->position().y());
+  if (E->button() == Qt::LeftButton) {
+    // A click that closes the menu (replayed to the chart) starts no drag.
+    if (!FPMVisible && !PopupMenu1->isVisible()) {
+      FIsDown = true;
+      FMovedRR = MarkerAt(FXM);
+    }
+  } else if (E->button() == Qt::RightButton) {
+    FIsDown = false;
+    PopupMenu1Popup();
+    PopupMenu1->popup(Chart1->mapToGlobal(E->position().toPoint()));
+  }
+}
+
+void TECGPage::Chart1MouseUp(QMouseEvent* E) {
+  FIsDown = false;
+  FEditor.EndDrag(); // classifies what the drag moved
+  if (FPMVisible) {
+    FMovedRR = -1;
+    FPMVisible = false;
+  } else if (E->button() == Qt::LeftButton && FIsChanged) {
+    emit MarkersChanged(); // a drag is analysed once, on release
+  }
+}
+
+void TECGPage::PopupMenu1Popup() {
+  FPMVisible = true;
+  const TRRList& M = FEditor.Markers();
+  FMenuRR = IntervalAt(FXM);
+  if (FMenuRR != -1) {
+    N1->setEnabled(!M[std::size_t(FMenuRR)].IsBad);
+    N2->setEnabled(M[std::size_t(FMenuRR)].IsBad);
+  }
+  FMenuRR1 = MarkerAt(FXM);
+  N1->setVisible(FMenuRR != -1);
+  N2->setVisible(FMenuRR != -1);
+  N3->setVisible(true);
+  N4->setVisible(FMenuRR1 != -1);
+  N5->setVisible(FMenuRR != -1 && OfferedCorrectionFor(FEditor.Markers(), FMenuRR));
+}
+
+void TECGPage::N5Click() {
+  if (FMenuRR != -1 && FEditor.AcceptCorrection(FMenuRR))
+    AfterEdit();
+}
+
+QString TECGPage::IntervalHint(int Interval) const {
+  return ToQString(IntervalExplanation(FEditor.Markers(), Interval));
+}
+
+void TECGPage::Chart3MouseMove(QMouseEvent* E) {
+  const TChart& C = Chart3->Chart();
+  const QPoint At = E->position().toPoint();
+  QString Hint;
+  if (C.PlotRect().contains(At))
+    Hint = IntervalHint(int(std::lround(C.BottomAxis.CalcPosPoint(At.x()))) - 1);
+  Chart3->setToolTip(Hint);
+}
+
+// The ECG is repainted once the analysis has run (ShowSuspects), so that its marks show the
+// markers as they are now.
+void TECGPage::AfterEdit() {
+  FIsChanged = true;
+  SetModified();
+  emit MarkersChanged();
+}
+
+void TECGPage::N1Click() {
+  if (FMenuRR != -1 && FEditor.SetExcluded(FMenuRR, true))
+    AfterEdit();
+}
+
+void TECGPage::N2Click() {
+  if (FMenuRR != -1 && FEditor.SetExcluded(FMenuRR, false))
+    AfterEdit();
+}
+
+void TECGPage::N3Click() {
+  const float Rtime = float(Chart1->Chart().BottomAxis.CalcPosPoint(FXM) * kDayMs);
+  const int At = FEditor.Insert(Rtime);
+  if (At < 0)
+    return;
+  FEditor.MutableMarkers()[std::size_t(At)].XPos = FXM;
+  AfterEdit();
+}
+
+void TECGPage::N4Click() {
+  if (FMenuRR1 != -1 && FEditor.Delete(FMenuRR1)) {
+    FMenuRR1 = -1;
+    AfterEdit();
+  }
+}
+
+void TECGPage::Undo() {
+  if (FEditor.Undo())
+    AfterEdit();
+}
+
+void TECGPage::Redo() {
+  if (FEditor.Redo())
+    AfterEdit();
+}
+
+void TECGPage::RevertMarkers() {
+  if (FEditor.Revert())
+    AfterEdit();
+}
+
+void TECGPage::Chart3MouseDown(QMouseEvent* E) {
+  const TChart& C = Chart3->Chart();
+  if (!C.PlotRect().contains(E->position().toPoint()))
+    return;
+  const double Value = C.BottomAxis.CalcPosPoint(E->position().x());
+  if (!std::isfinite(Value))
+    return;
+  const int Index = int(Value) - 1;
+  const TRRList& M = FEditor.Markers();
+  if (Index >= 0 && Index < int(M.size()) && FLastSampleTime > 0)
+    ScrollBar1->setValue(
+        int(M[std::size_t(Index)].Rtime / kDayMs * ScrollBar1->maximum() / FLastSampleTime));
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The results frame's "ЭКГ" page: the recording with its beat markers, which the practitioner
+// moves, inserts, deletes, excludes and includes with the mouse, the suspect beats and their
+// one-click repairs, the RR chart and the scattergram under it. The edits themselves are the
+// window-free TMarkerEditor's; the frame owns it and the analysis, and runs the analysis
+// again whenever the page says the markers changed. The suspect review is in ECGSuspects.cpp.
+#include "results/BeatReview.h"
+#include "results/ExaminationAnalysis.h"
+#include "results/MarkerEdits.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDoubleSpinBox;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QPainter;
+class QScrollBar;
+class QToolButton;
+class TChart;
+class TChartWidget;
+
+class TECGPage : public QWidget {
+  Q_OBJECT
+public:
+  // Editor and Result are the frame's, RRDoc its document version of the RR chart; all three
+  // outlive the page.
+  TECGPage(TMarkerEditor& Editor, const TExaminationResult& Result, TChart& RRDoc,
+           QWidget* Parent = nullptr);
+
+  // Another examination is about to be loaded: no drag, menu or current suspect survives.
+  void Reset();
+  // Empties the ECG, RR and scatter charts.
+  void Clear();
+  // Reads ExamID's ECG.bfd into the ECG chart. False when there is none; Duration gets the
+  // whole seconds of its last sample.
+  bool LoadECG(const std::string& ExamID, int& Duration);
+  // The scroll bar over the samples loaded, at the start.
+  void SetupScroll();
+  // An analysis of the markers has run: the scattergram, the statement (lines of what the
+  // analysis did not take) and the hover text follow. ShowSuspects comes after it.
+  void Analysed(const QStringList& Statement);
+  // Suspects, their marks on the RR and ECG charts and the current one, for the markers just
+  // analysed.
+  void ShowSuspects();
+  // The save, undo, redo and revert buttons follow the editor.
+  void SetModified();
+
+  double TimeIntervalSeconds() const;
+  void ZoomIn();
+  void ZoomOut();
+  void Undo();
+  void Redo();
+  void RevertMarkers();
+  const std::vector<TSuspectBeat>& Suspects() const { return FSuspects; }
+  int NextSuspect();
+  int CurrentSuspect() const { return FCurrentSuspect; }
+  bool RepairSuspect(TSuspectAction Action);
+  // The markers were replaced as a whole: the suspect shown last is gone.
+  void ForgetCurrentSuspect();
+
+signals:
+  // The markers changed: analyse them again.
+  void MarkersChanged();
+  void SaveRequested();
+  // "txt" of the ECG (true) or of the RR intervals (false).
+  void ExportRequested(bool ECG);
+  void RedetectRequested();
+
+private:
+  QWidget* BuildTopBar();
+  QWidget* BuildReviewBar();
+  QWidget* BuildECGChart();
+  void BuildMenu();
+  QWidget* BuildScrollBar();
+  QWidget* BuildBottomCharts();
+
+  void AfterEdit();
+  void FindSuspects();
+  void ShowCurrentSuspect();
+  void DrawSuspects(QPainter& P, const TChart& C) const;
+  void DrawCurrentSuspectRR(QPainter& P, const TChart& C) const;
+  void RepaintECG();
+
+  void ScrollBar1Change();
+  void ScrollBar1Scroll(int Action);
+  void SetupAxisFromSpins();
+  double ECGWindowStart() const;
+  void SetECGWindowStart(double Start);
+
+  void Chart1MouseDown(QMouseEvent* E);
+  void Chart1MouseMove(QMouseEvent* E);
+  void Chart1MouseUp(QMouseEvent* E);
+  void Chart3MouseDown(QMouseEvent* E);
+  void Chart3MouseMove(QMouseEvent* E);
+  void PopupMenu1Popup();
+  void N1Click();
+  void N2Click();
+  void N3Click();
+  void N4Click();
+  void N5Click(); // "Принять исправление R-зубцов": the offered insertion or deletion
+  // Why interval Interval is marked (class, exclusion, offered correction), for the hover
+  // text of the ECG and RR charts; "" for a normal interval that is taken.
+  QString IntervalHint(int Interval) const;
+  int MarkerAt(int X) const;
+  int IntervalAt(int X) const;
+
+  TMarkerEditor& FEditor;
+  const TExaminationResult& FResult;
+  TChart& FRRDoc;
+
+  std::vector<TSuspectBeat> FSuspects;
+  std::vector<float> FAcceptedSuspects; // Rtime of markers accepted as they are, ms
+  int FCurrentSuspect = -1;
+  std::optional<double> FSuspectPosition; // ms: Rtime of the suspect F3 showed last
+
+  // ECG window.
+  double FTimeInterval = 0;   // days
+  double FLastSampleTime = 0; // days
+  int FSampleCount = 0;
+  bool FIsSetup = false;
+
+  // Mouse state of the ECG chart.
+  int FXM = 0, FYM = 0;
+  bool FIsDown = false;
+  int FMovedRR = -1;
+  int FMenuRR = -1;
+  int FMenuRR1 = -1;
+  bool FPMVisible = false;
+  bool FIsChanged = false; // edited since the last analysis
+
+  TChartWidget *Chart1 = nullptr, *Chart3 = nullptr, *Chart5 = nullptr;
+  QDoubleSpinBox *seMin = nullptr, *seMax = nullptr;
+  QToolButton *sbSave = nullptr, *sbRevert = nullptr, *sbUndo = nullptr, *sbRedo = nullptr;
+  QScrollBar* ScrollBar1 = nullptr;
+  QLabel* pnTime = nullptr;
+  QLabel* lbSuspects = nullptr;
+  QLabel* lbCurrentSuspect = nullptr;
+  QToolButton *sbNextSuspect = nullptr, *sbSuspectDelete = nullptr, *sbSuspectExclude = nullptr,
+              *sbSuspectAccept = nullptr, *sbRedetect = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr;
+  QLabel* lbAutoExcluded = nullptr; // "Исключено автоматически: N из M интервалов"
+};
