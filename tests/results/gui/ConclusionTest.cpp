@@ -15,8 +15,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
+
+// A folder of this test's own, emptied: the tests run side by side, also from other checkouts.
+std::filesystem::path TestFolder() {
+  const auto Dir = std::filesystem::temp_directory_path() /
+                   ("kesan-conclusion-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(Dir);
+  std::filesystem::create_directories(Dir);
+  return Dir;
+}
 
 const std::filesystem::path kShippedTemplate =
     std::filesystem::path(KESAN_TEST_DATA_DIR) / "../../../resources/app/Conclusion.rtf";
@@ -270,8 +281,7 @@ TEST(ConclusionTest, MeridianBlockEdges) {
 }
 
 TEST(ConclusionTest, FillingNeedsAnExaminationAndATemplate) {
-  const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "kesan-conclusion";
-  std::filesystem::create_directories(Dir);
+  const std::filesystem::path Dir = TestFolder();
   const auto Template = Dir / "Conclusion.rtf";
   std::ofstream(Template) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 $NAME$\\par}";
 
@@ -302,8 +312,7 @@ TEST(ConclusionTest, FillingNeedsAnExaminationAndATemplate) {
 TEST(ConclusionTest, TemplateTooLargeForTheEditorIsNotRead) {
   // The filled conclusion is an editor's document: a template over 10 MB or a million
   // paragraphs would take minutes and gigabytes; it is refused and the user told why.
-  const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "kesan-conclusion";
-  std::filesystem::create_directories(Dir);
+  const std::filesystem::path Dir = TestFolder();
   const auto Template = Dir / "Conclusion.rtf";
   std::string Paragraphs = "{\\rtf1 $NAME$";
   for (int i = 0; i <= 1'000'000; ++i)
