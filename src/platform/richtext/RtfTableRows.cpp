@@ -5,6 +5,7 @@
 #include "platform/richtext/RtfParser.h"
 
 #include "platform/richtext/RtfFormatWords.h"
+#include "platform/richtext/RtfVocabulary.h"
 
 #include <algorithm>
 
@@ -53,13 +54,9 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
     FCellDef.Shading = Clamp(Param, 0, 10000);
     return true;
   case TKw::ClVertAlT:
-    FCellDef.VAlign = 0;
-    return true;
   case TKw::ClVertAlC:
-    FCellDef.VAlign = 1;
-    return true;
   case TKw::ClVertAlB:
-    FCellDef.VAlign = 2;
+    FCellDef.VAlign = ValueOfWord(kCellVAlignWords, Kw, QTextCharFormat::AlignTop);
     return true;
   case TKw::ClBrdrT:
   case TKw::ClBrdrL:
@@ -107,41 +104,7 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
   case TKw::BrdrOutset:
   case TKw::BrdrNone:
     if (FBorder) {
-      switch (Kw) {
-      case TKw::BrdrDb:
-        FBorder->Style = 4; // QTextFrameFormat::BorderStyle_Double
-        break;
-      case TKw::BrdrDot:
-        FBorder->Style = 1;
-        break;
-      case TKw::BrdrDash:
-        FBorder->Style = 2;
-        break;
-      case TKw::BrdrDashD:
-        FBorder->Style = 5;
-        break;
-      case TKw::BrdrDashDD:
-        FBorder->Style = 6;
-        break;
-      case TKw::BrdrEngrave:
-        FBorder->Style = 7;
-        break;
-      case TKw::BrdrEmboss:
-        FBorder->Style = 8;
-        break;
-      case TKw::BrdrInset:
-        FBorder->Style = 9;
-        break;
-      case TKw::BrdrOutset:
-        FBorder->Style = 10;
-        break;
-      case TKw::BrdrNone:
-        FBorder->Style = 0;
-        break;
-      default:
-        FBorder->Style = 3; // solid
-        break;
-      }
+      FBorder->Style = ValueOfWord(kBorderWords, Kw, QTextFrameFormat::BorderStyle_None);
       if (Kw == TKw::BrdrTh && FBorder->Width == 0)
         FBorder->Width = 30;
     }
@@ -192,13 +155,9 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
     FRowDef.Left = Clamp(Param, -kMaxCellEdge, kMaxCellEdge);
     return true;
   case TKw::TrQl:
-    FRowDef.Align = 0;
-    return true;
   case TKw::TrQc:
-    FRowDef.Align = 1;
-    return true;
   case TKw::TrQr:
-    FRowDef.Align = 2;
+    FRowDef.Align = ValueOfWord(kRowAlignWords, Kw, Qt::AlignLeft);
     return true;
   case TKw::TrHdr:
     FRowDef.Header = true;
