@@ -61,16 +61,11 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
   case TKw::ClBrdrT:
   case TKw::ClBrdrL:
   case TKw::ClBrdrB:
-  case TKw::ClBrdrR: {
-    const int Side = Kw == TKw::ClBrdrT   ? SideTop
-                     : Kw == TKw::ClBrdrL ? SideLeft
-                     : Kw == TKw::ClBrdrB ? SideBottom
-                                          : SideRight;
-    FBorder = &FCellDef.Borders[Side];
+  case TKw::ClBrdrR:
+    FBorder = &FCellDef.Borders[CellSideOf(Kw, &TCellSideWords::Border)];
     *FBorder = TBorder{};
     FBorder->Defined = true;
     return true;
-  }
   case TKw::TrBrdrT:
   case TKw::TrBrdrL:
   case TKw::TrBrdrB:
@@ -123,30 +118,17 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
   case TKw::ClftsWidth:
     FCellDef.WidthType = Clamp(Param, 0, 3);
     return true;
-  // Word reads \clpadl as the top padding and \clpadt as the left one, and writes them so.
   case TKw::ClPadL:
-    FCellDef.Padding[SideTop] = Clamp(Param, 0, 100000);
-    return true;
   case TKw::ClPadT:
-    FCellDef.Padding[SideLeft] = Clamp(Param, 0, 100000);
-    return true;
   case TKw::ClPadB:
-    FCellDef.Padding[SideBottom] = Clamp(Param, 0, 100000);
-    return true;
   case TKw::ClPadR:
-    FCellDef.Padding[SideRight] = Clamp(Param, 0, 100000);
+    FCellDef.Padding[CellSideOf(Kw, &TCellSideWords::Padding)] = Clamp(Param, 0, 100000);
     return true;
   case TKw::ClPadFL:
-    FCellPadZero[SideTop] = Param == 0;
-    return true;
   case TKw::ClPadFT:
-    FCellPadZero[SideLeft] = Param == 0;
-    return true;
   case TKw::ClPadFB:
-    FCellPadZero[SideBottom] = Param == 0;
-    return true;
   case TKw::ClPadFR:
-    FCellPadZero[SideRight] = Param == 0;
+    FCellPadZero[CellSideOf(Kw, &TCellSideWords::PaddingUnit)] = Param == 0;
     return true;
   case TKw::TrGaph:
     FRowDef.Gap = Clamp(Param, 0, 100000);

@@ -121,6 +121,27 @@ inline constexpr TWordValue<QTextFrameFormat::BorderStyle> kBorderWords[] = {
     {TKw::BrdrOutset, QTextFrameFormat::BorderStyle_Outset},
 };
 
+// The words of a cell's four sides, by TSide (top, left, bottom, right): its border, its
+// padding and the padding's unit. Word reads \clpadl as the top padding and \clpadt as the
+// left one, and writes them so.
+struct TCellSideWords {
+  TKw Border, Padding, PaddingUnit;
+};
+inline constexpr TCellSideWords kCellSideWords[4] = {
+    {TKw::ClBrdrT, TKw::ClPadL, TKw::ClPadFL},
+    {TKw::ClBrdrL, TKw::ClPadT, TKw::ClPadFT},
+    {TKw::ClBrdrB, TKw::ClPadB, TKw::ClPadFB},
+    {TKw::ClBrdrR, TKw::ClPadR, TKw::ClPadFR},
+};
+
+// The side (a TSide) whose word Which is Kw; -1 for none.
+constexpr int CellSideOf(TKw Kw, TKw TCellSideWords::*Which) {
+  for (int Side = 0; Side < 4; ++Side)
+    if (kCellSideWords[Side].*Which == Kw)
+      return Side;
+  return -1;
+}
+
 // A list level's number format (\levelnfc) for each list style; the bullets share one.
 struct TListNumbering {
   int Nfc;

@@ -73,6 +73,10 @@ private:
     FOut += '\\';
     FOut.append(W.data(), qsizetype(W.size()));
   }
+  void Word(TKw Kw, long long N) {
+    Word(Kw);
+    FOut += QByteArray::number(N);
+  }
   void Word(const char* W, long long N) {
     FOut += W;
     FOut += QByteArray::number(N);
@@ -566,12 +570,11 @@ void TWriter::Table(const QTextTable& T) {
       if (Cell.rowSpan() > 1)
         Word(Cell.row() == r ? "\\clvmgf" : "\\clvmrg");
       Word(rtf::WordOfValue(rtf::kCellVAlignWords, CF.verticalAlignment(), TKw::ClVertAlT));
-      static const char* const Sides[4] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
       for (int Side = 0; Side < 4; ++Side) {
         const TCellBorder B = EffectiveCellBorder(T, Cell, TCellEdge(Side));
         if (B.Width <= 0)
           continue;
-        Word(Sides[Side]);
+        Word(rtf::kCellSideWords[Side].Border);
         Word(rtf::WordOfValue(rtf::kBorderWords, QTextFrameFormat::BorderStyle(B.Style),
                               TKw::BrdrS));
         Word("\\brdrw", std::max(1L, Tw(B.Width)));
@@ -579,17 +582,13 @@ void TWriter::Table(const QTextTable& T) {
       }
       if (CF.hasProperty(QTextFormat::BackgroundBrush) && CF.background().style() != Qt::NoBrush)
         Word("\\clcbpat", ColorIndex(CF.background().color()));
-      // Word reads \clpadl as the top padding and \clpadt as the left one.
       static const QTextFormat::Property PadProps[4] = {
           QTextFormat::TableCellTopPadding, QTextFormat::TableCellLeftPadding,
           QTextFormat::TableCellBottomPadding, QTextFormat::TableCellRightPadding};
-      static const char* const PadWords[4] = {"\\clpadl", "\\clpadt", "\\clpadb", "\\clpadr"};
-      static const char* const PadUnits[4] = {"\\clpadfl3", "\\clpadft3", "\\clpadfb3",
-                                              "\\clpadfr3"};
       for (int Side = 0; Side < 4; ++Side)
         if (CF.hasProperty(PadProps[Side])) {
-          Word(PadWords[Side], Tw(CF.doubleProperty(PadProps[Side])));
-          Word(PadUnits[Side]);
+          Word(rtf::kCellSideWords[Side].Padding, Tw(CF.doubleProperty(PadProps[Side])));
+          Word(rtf::kCellSideWords[Side].PaddingUnit, 3); // twips
         }
       const QTextLength L = Span == 1 ? Constraint(c) : QTextLength();
       if (Span == 1 && L.type() == QTextLength::PercentageLength)
