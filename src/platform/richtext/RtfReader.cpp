@@ -305,12 +305,8 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
   QTextListFormat::Style Style = ListStyleOfNfc(Nfc);
   if (Nfc == kNfcBullet) {
     // the level text is its length byte and the bullet
-    const QString Bullet = LevelText.size() > 1 ? LevelText.mid(1, 1) : QString();
-    Style =
-        Bullet == QLatin1String("o") ? QTextListFormat::ListCircle
-        : Bullet == u"\u25AA" || Bullet == u"\u25A0" || Bullet == u"\u00A7" || Bullet == u"\uF0A7"
-            ? QTextListFormat::ListSquare
-            : QTextListFormat::ListDisc;
+    Style = LevelText.size() > 1 ? ListStyleOfBullet(LevelText[1].unicode())
+                                 : QTextListFormat::ListDisc;
   }
   // Qt indents list items by the list's level; the rest of the RTF indent stays a margin.
   QTextBlockFormat BF = C.blockFormat();

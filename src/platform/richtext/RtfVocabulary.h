@@ -171,4 +171,32 @@ constexpr int NfcOfListStyle(QTextListFormat::Style Style) {
   return 0;
 }
 
+// The characters of the bullet styles: the writer writes the first of a style, the reader
+// knows them all (Word's Wingdings square arrives as U+F0A7 or as a section sign).
+struct TListBullet {
+  char16_t Bullet;
+  QTextListFormat::Style Style;
+};
+inline constexpr TListBullet kListBullets[] = {
+    {u'\u2022', QTextListFormat::ListDisc},   {u'o', QTextListFormat::ListCircle},
+    {u'\u25AA', QTextListFormat::ListSquare}, {u'\u25A0', QTextListFormat::ListSquare},
+    {u'\u00A7', QTextListFormat::ListSquare}, {u'\uF0A7', QTextListFormat::ListSquare},
+};
+
+// The bullet style of character Bullet; the disc for any other character.
+constexpr QTextListFormat::Style ListStyleOfBullet(char16_t Bullet) {
+  for (const TListBullet& B : kListBullets)
+    if (B.Bullet == Bullet)
+      return B.Style;
+  return QTextListFormat::ListDisc;
+}
+
+// The character of bullet style Style; the disc's for a style that is not a bullet.
+constexpr char16_t BulletOfListStyle(QTextListFormat::Style Style) {
+  for (const TListBullet& B : kListBullets)
+    if (B.Style == Style)
+      return B.Bullet;
+  return kListBullets[0].Bullet;
+}
+
 } // namespace rtf

@@ -472,13 +472,12 @@ void TWriter::Block(const QTextBlock& B, bool InTable, bool LastInCell) {
     FOut += "{\\listtext\\pard\\plain ";
     CharProps(Mark, true);
     const QTextListFormat::Style Style = List->format().style();
-    if (Style == QTextListFormat::ListDisc || Style == QTextListFormat::ListCircle ||
-        Style == QTextListFormat::ListSquare)
-      Text(Style == QTextListFormat::ListCircle   ? u"o"
-           : Style == QTextListFormat::ListSquare ? u"\u25AA"
-                                                  : u"\u2022");
-    else
+    if (rtf::NfcOfListStyle(Style) == rtf::kNfcBullet) {
+      const char16_t Bullet = rtf::BulletOfListStyle(Style);
+      Text(QStringView(&Bullet, 1));
+    } else {
       Text(ItemText(*List, B));
+    }
     FOut += "\\tab}";
   }
   Fragments(B);
@@ -799,9 +798,8 @@ QByteArray TWriter::Write() {
         Word("\\levelspace0\\levelindent0");
         if (Bullet) {
           FOut += "{\\leveltext\\'01";
-          Text(Style == QTextListFormat::ListCircle   ? u"o"
-               : Style == QTextListFormat::ListSquare ? u"\u25AA"
-                                                      : u"\u2022");
+          const char16_t Bullet = rtf::BulletOfListStyle(Style);
+          Text(QStringView(&Bullet, 1));
           FOut += ";}{\\levelnumbers;}";
         } else {
           // the level's text: its length, the prefix, the number, the suffix
