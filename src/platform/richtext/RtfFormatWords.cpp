@@ -92,10 +92,8 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
     C.Deleted = On;
     return true;
   case TKw::Caps:
-    C.Caps = On ? 1 : 0;
-    return true;
   case TKw::SCaps:
-    C.Caps = On ? 2 : 0;
+    C.Caps = On ? ValueOfWord(kCapsWords, Kw, QFont::MixedCase) : QFont::MixedCase;
     return true;
   case TKw::V:
     C.Hidden = On;

@@ -6,6 +6,7 @@
 // style handles.
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -34,7 +35,7 @@ struct TCharProps {
   int HalfPoints = 24;
   bool Bold = false, Italic = false, Strike = false, Hidden = false;
   QTextCharFormat::UnderlineStyle Underline = QTextCharFormat::NoUnderline;
-  uint8_t Caps = 0; // 0 none, 1 all capitals, 2 small capitals
+  QFont::Capitalization Caps = QFont::MixedCase; // or all capitals, or small capitals
   // normal, superscript or subscript
   QTextCharFormat::VerticalAlignment VAlign = QTextCharFormat::AlignNormal;
   uint8_t UnderlineWord = 0; // 1-based index into kKeptUnderlines; 0: Underline says it all

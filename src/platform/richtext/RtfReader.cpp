@@ -136,8 +136,8 @@ QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
   }
   if ((Mask & CharVAlign) && C.VAlign != QTextCharFormat::AlignNormal)
     F.setVerticalAlignment(C.VAlign);
-  if ((Mask & CharCaps) && C.Caps)
-    F.setFontCapitalization(C.Caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
+  if ((Mask & CharCaps) && C.Caps != QFont::MixedCase)
+    F.setFontCapitalization(C.Caps);
   if ((Mask & CharExpand) && C.Expand) {
     F.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     F.setFontLetterSpacing(Px(C.Expand));

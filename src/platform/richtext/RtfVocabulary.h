@@ -8,6 +8,7 @@
 // writer writes nothing for the default.
 #include "platform/richtext/RtfKeywords.h"
 
+#include <QFont>
 #include <QTextCharFormat>
 #include <QTextFrameFormat>
 #include <QTextListFormat>
@@ -66,6 +67,11 @@ inline constexpr TKeptUnderline kKeptUnderlines[] = {
     {"ulthdashdd", QTextCharFormat::DashDotDotLine}, {"ulhwave", QTextCharFormat::WaveUnderline},
     {"ululdbwave", QTextCharFormat::WaveUnderline},  {"ulldash", QTextCharFormat::DashUnderline},
     {"ulthldash", QTextCharFormat::DashUnderline},
+};
+
+inline constexpr TWordValue<QFont::Capitalization> kCapsWords[] = {
+    {TKw::Caps, QFont::AllUppercase},
+    {TKw::SCaps, QFont::SmallCaps},
 };
 
 // Superscript and subscript (\up and \dn, which raise by an amount, are read as these too).

@@ -254,10 +254,9 @@ void TWriter::CharProps(const QTextCharFormat& F, bool Effective) {
           rtf::WordOfValue(rtf::kCharVAlignWords, F.verticalAlignment(), TKw::Unknown);
       VAlign != TKw::Unknown)
     Word(VAlign);
-  if (F.fontCapitalization() == QFont::AllUppercase)
-    Word("\\caps");
-  else if (F.fontCapitalization() == QFont::SmallCaps)
-    Word("\\scaps");
+  if (const TKw Caps = rtf::WordOfValue(rtf::kCapsWords, F.fontCapitalization(), TKw::Unknown);
+      Caps != TKw::Unknown)
+    Word(Caps);
   if (F.hasProperty(QTextFormat::FontLetterSpacing) &&
       F.fontLetterSpacingType() == QFont::AbsoluteSpacing && F.fontLetterSpacing() != 0)
     Word("\\expndtw", Tw(F.fontLetterSpacing()));

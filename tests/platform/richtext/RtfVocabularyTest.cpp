@@ -29,6 +29,7 @@ void ExpectEveryValueReadsBack(const rtf::TWordValue<E> (&Table)[N], const char*
 
 TEST(RtfVocabulary, EveryValueWrittenReadsBackAsItself) {
   ExpectEveryValueReadsBack(rtf::kUnderlineWords, "underline");
+  ExpectEveryValueReadsBack(rtf::kCapsWords, "capitals");
   ExpectEveryValueReadsBack(rtf::kCharVAlignWords, "character vertical alignment");
   ExpectEveryValueReadsBack(rtf::kParaAlignWords, "paragraph alignment");
   ExpectEveryValueReadsBack(rtf::kTabKindWords, "tab kind");
