@@ -797,8 +797,8 @@ QByteArray TWriter::Write() {
         Word("\\levelspace0\\levelindent0");
         if (Bullet) {
           FOut += "{\\leveltext\\'01";
-          const char16_t Bullet = rtf::BulletOfListStyle(Style);
-          Text(QStringView(&Bullet, 1));
+          const char16_t Mark = rtf::BulletOfListStyle(Style);
+          Text(QStringView(&Mark, 1));
           FOut += ";}{\\levelnumbers;}";
         } else {
           // the level's text: its length, the prefix, the number, the suffix
