@@ -371,6 +371,14 @@ void TfmSignalsview::Load(const std::string& ID) {
   RunAnalysis();
 }
 
+void TfmSignalsview::SetAutoExclude(bool On) {
+  if (!HasResults() || On == FEditor.AutoExclude())
+    return;
+  FEditor.SetAutoExclude(On);
+  FResult.Options = AnalysisOptions(On);
+  AfterEdit();
+}
+
 void TfmSignalsview::TellOnce(TEditsStatus Status) {
   const std::string Text = MarkerEditsStatusText(Status, FResult.ExamID);
   if (Text.empty())
