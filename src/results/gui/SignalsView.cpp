@@ -12,7 +12,7 @@
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
-#include "results/SpectrumLimits.h"
+#include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/MeridianDiagram.h"
