@@ -101,6 +101,17 @@ bool TMarkerEditor::EndDrag() {
   return true;
 }
 
+void TMarkerEditor::SetAutoExclude(bool On) {
+  if (On == FAutoExclude)
+    return;
+  FAutoExclude = On;
+  ClassifyMarkers(FRecorded, On);
+  for (std::vector<TRRList>* Stack : {&FUndo, &FRedo})
+    for (TRRList& L : *Stack)
+      ClassifyMarkers(L, On);
+  Reclassify();
+}
+
 void TMarkerEditor::Reclassify() {
   ClassifyMarkers(FMarkers, FAutoExclude);
 }

@@ -69,8 +69,11 @@ public:
   }
   void Clear() { Load({}); }
   // Classify the intervals again after every change of the marker times, excluding what is
-  // not normal (the participant's automatic exclusion); off: no classification.
-  void SetAutoExclude(bool On) { FAutoExclude = On; }
+  // not normal (the participant's automatic exclusion); off: no classification. A change
+  // classifies the shown list, the recording's and the undo history again: automatic
+  // exclusions come or go, the practitioner's own exclusions stay, and an undo step does not
+  // bring back the other setting's exclusions.
+  void SetAutoExclude(bool On);
   bool AutoExclude() const { return FAutoExclude; }
   // The classification of the list as it is now (after a drag), without an undo step.
   void Reclassify();

@@ -1,5 +1,6 @@
 #include "shell/AnalysisResultsView.h"
 
+#include "analysis/IntervalClassification.h"
 #include "base/Messages.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/MarkerEdits.h"
@@ -24,6 +25,15 @@ void TAnalysisResultsView::SetSessionID(const std::string& ID) {
     return;
   BlendProfile(FResult, FMessages);
   FHasResult = true;
+}
+
+void TAnalysisResultsView::SetAutoExclude(bool On) {
+  if (!FHasResult)
+    return;
+  ClassifyMarkers(FResult.Markers, On);
+  FResult.Options = AnalysisOptions(On);
+  ReanalyseMarkers(FResult);
+  BlendProfile(FResult, FMessages);
 }
 
 std::optional<TVPK> TAnalysisResultsView::Factors() const {

@@ -16,6 +16,7 @@ public:
   std::optional<TVPK> Factors() const override;
   std::string GetMeridiansStr() const override;
   void AtlasSetParams(const std::string&, const std::string&) override {}
+  void SetAutoExclude(bool On) override;
 
   const TExaminationResult* Result() const { return FHasResult ? &FResult : nullptr; }
 

@@ -35,6 +35,10 @@ public:
   virtual std::optional<TVPK> Factors() const = 0;
   virtual std::string GetMeridiansStr() const = 0;
   virtual void AtlasSetParams(const std::string& Sex, const std::string& Age) = 0;
+  // The participant's automatic exclusion changed: the markers shown are classified again
+  // (the practitioner's own exclusions kept), analysed with the matching options, and count
+  // as changed so that saving stores them.
+  virtual void SetAutoExclude(bool On) = 0;
 };
 
 // The participant as the card shows it now (possibly not yet saved).

@@ -3,7 +3,7 @@
 // moves, inserts, deletes, excludes and includes with the mouse, the suspect beats and their
 // one-click repairs, the RR chart and the scattergram under it. The edits themselves are the
 // window-free TMarkerEditor's; the frame owns it and the analysis, and runs the analysis
-// again whenever the page says the markers changed. The suspect review is in ECGSuspects.cpp.
+// again whenever the page says the markers changed. The suspect review is in ECGBeatReview.cpp.
 #include "results/BeatReview.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"

@@ -12,7 +12,7 @@
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
-#include "results/SpectrumLimits.h"
+#include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
 #include "results/gui/MeridianDiagram.h"
@@ -369,6 +369,14 @@ void TfmSignalsview::Load(const std::string& ID) {
   }
   FECG->SetupScroll();
   RunAnalysis();
+}
+
+void TfmSignalsview::SetAutoExclude(bool On) {
+  if (!HasResults() || On == FEditor.AutoExclude())
+    return;
+  FEditor.SetAutoExclude(On);
+  FResult.Options = AnalysisOptions(On);
+  AfterEdit();
 }
 
 void TfmSignalsview::TellOnce(TEditsStatus Status) {

@@ -73,6 +73,10 @@ public:
   static TMeridianParams GetMeridiansParams(float Value) { return ::GetMeridiansParams(Value); }
   void DrawMeridians(QPainter& P, int CW, int CH) const;
   void AtlasSetParams(const std::string& Sex, const std::string& Age);
+  // The participant's automatic exclusion as the card now sets it: the markers shown are
+  // classified again, keeping the practitioner's own exclusions and every unsaved edit, and
+  // analysed again; the change counts as an edit to save.
+  void SetAutoExclude(bool On);
 
   // The participant card's values; unset: the examination's participant folder.
   std::function<TFrameParticipant()> ParticipantProvider;

@@ -67,6 +67,7 @@ public:
   void AtlasSetParams(const std::string& Sex, const std::string& Age) override {
     F.AtlasSetParams(Sex, Age);
   }
+  void SetAutoExclude(bool On) override { F.SetAutoExclude(On); }
   bool Loading = false; // an analysis run of a load, not of an edit
 
 private:

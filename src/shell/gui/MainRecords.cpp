@@ -59,6 +59,14 @@ void TfmMain::CardEdited(TPatientCard::TField Field) {
     if (pcResults->isVisible() && Selection->ResultsView())
       Selection->ResultsView()->AtlasSetParams(Card->Sex(), FromQString(Card->Age()));
     break;
+  case TPatientCard::TField::AutoExclude:
+    // The examination shown follows at once, its unsaved marker edits kept; its analysis
+    // run tells the pages (the frame's AnalysisDone).
+    if (TResultsView* View = Selection->ResultsView();
+        View && !View->SessionID().empty() &&
+        TDB::GetParentIDFromID(AddTrailingBackslash(View->SessionID())) == P->Data->ID)
+      View->SetAutoExclude(Card->AutoExclude());
+    break;
   case TPatientCard::TField::Other:
     break;
   }

@@ -2,6 +2,7 @@
 
 #include "platform/QtText.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -119,6 +120,12 @@ TPatientCard::TPatientCard(QWidget* Parent) : QWidget(Parent) {
   AddRow(QStringLiteral("Рост, см"), EAntro1);
   EAntro5 = Spin("EAntro5");
   AddRow(QStringLiteral("Вес, кг"), EAntro5);
+  cbAutoExclude =
+      new QCheckBox(QStringLiteral("Исключать из анализа эктопические и артефактные интервалы"),
+                    PPatientgeneralInfo);
+  cbAutoExclude->setObjectName(QStringLiteral("cbAutoExclude"));
+  cbAutoExclude->setChecked(true);
+  G->addWidget(cbAutoExclude, Row++, 0, 1, 4);
   // Measurements the card keeps but does not show.
   EAntro2 = Spin("EAntro2");
   AddRow(QStringLiteral("Размах рук, см"), EAntro2)->hide();
@@ -158,6 +165,7 @@ TPatientCard::TPatientCard(QWidget* Parent) : QWidget(Parent) {
       Other->setChecked(false);
       FieldChanged(TField::Sex);
     });
+  connect(cbAutoExclude, &QCheckBox::toggled, this, [this] { FieldChanged(TField::AutoExclude); });
   connect(bAnamnez, &QPushButton::clicked, this, &TPatientCard::AnamnesisRequested);
   for (QWidget* W : {static_cast<QWidget*>(ENickName), static_cast<QWidget*>(ESurname),
                      static_cast<QWidget*>(EAge), static_cast<QWidget*>(EAddress),
@@ -239,6 +247,7 @@ void TPatientCard::Fill(const TPatientDBObject& Patient) {
   sRadioButton1->setChecked(Gender == "M");
   sRadioButton2->setChecked(Gender == "W");
   EAntro3_W->setCurrentText(ToQString(Patient.GetValue(PatientKey::Antro3_W)));
+  cbAutoExclude->setChecked(Patient.GetValue(PatientKey::AutoExclude) != "0");
   FFilling = false;
 }
 
@@ -248,6 +257,7 @@ void TPatientCard::Clear() {
     Edit->clear();
   EAntro3_W->setCurrentIndex(-1);
   EAntro3_W->setEditText(QString());
+  cbAutoExclude->setChecked(true);
   FFilling = false;
 }
 
@@ -270,6 +280,12 @@ void TPatientCard::WriteTo(TPatientDBObject& Patient) const {
   for (const auto& [Key, Value] : Values)
     Patient.SetValue(Key, FromQString(Value));
   Patient.SetValue(PatientKey::Gender, Sex());
+  // The default is no line at all, so records that never had the setting stay as they are.
+  Patient.SetValue(PatientKey::AutoExclude, AutoExclude() ? "" : "0");
+}
+
+bool TPatientCard::AutoExclude() const {
+  return cbAutoExclude->isChecked();
 }
 
 QString TPatientCard::Name() const {

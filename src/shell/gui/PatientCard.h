@@ -1,6 +1,7 @@
 #pragma once
 // The participant card on the main window's "Информация" page: the identifier, the general
-// data, the sex, the anamnesis card's button and the measurements. The card only shows and
+// data, the sex, the anamnesis card's button, the measurements and whether the analysis
+// excludes ectopic and artefact intervals by itself. The card only shows and
 // collects the values; the main window decides what an edit means and writes the record.
 #include "shell/SelectionChain.h"
 #include "store/Data.h"
@@ -11,6 +12,7 @@
 #include <string>
 #include <utility>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -19,8 +21,9 @@ class QRadioButton;
 class TPatientCard : public QWidget {
   Q_OBJECT
 public:
-  // What the practitioner changed: the identifier, the sex, the age or anything else.
-  enum class TField { Name, Sex, Age, Other };
+  // What the practitioner changed: the identifier, the sex, the age, the automatic exclusion
+  // or anything else.
+  enum class TField { Name, Sex, Age, AutoExclude, Other };
 
   explicit TPatientCard(QWidget* Parent = nullptr);
 
@@ -37,6 +40,9 @@ public:
   // "M", "W" or "" when neither is chosen.
   std::string Sex() const;
   TCardValues Values() const;
+  // The analysis excludes ectopic and artefact intervals by itself (the record's key missing
+  // or not "0").
+  bool AutoExclude() const;
   // Set as a record gives them, without telling of a change.
   void SetName(const QString& Name);
   void SetSex(char Sex);
@@ -70,4 +76,5 @@ private:
   QComboBox* EAntro3_W = nullptr;
   QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr;
   QPushButton* bAnamnez = nullptr;
+  QCheckBox* cbAutoExclude = nullptr;
 };

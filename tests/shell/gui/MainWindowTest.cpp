@@ -7,11 +7,15 @@
 #include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
 #include "results/gui/SignalsView.h"
+#include "shell/gui/PatientCard.h"
 #include "store/DatabaseLock.h"
 #include "store/RecordText.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -545,4 +549,94 @@ TEST_F(TMainWindow, NameThatWouldNotReadBackIsRefused) {
   EXPECT_EQ(InfoValue(IDs[0], "Name"), "Анна");
   EXPECT_EQ(InfoValue(IDs[0], "Phone"), "7");
   EXPECT_NE(Patient("Анна"), nullptr);
+}
+
+// The card's automatic exclusion: the examination shown follows at once, unsaved marker
+// edits kept, and the setting is stored only when it departs from the default.
+TEST_F(TMainWindow, AutoExclusionCheckBoxReanalysesTheShownExaminationAndIsSaved) {
+  Open({{"Анна", "W", {Complete}, {}}, {"Борис", "M", {}, {}}});
+  // A regular rhythm with one ventricular beat: its early interval and its pause.
+  std::vector<std::pair<float, float>> RR;
+  double T = 0.4;
+  for (int i = 0; i <= 120; ++i) {
+    RR.emplace_back(float(T), 700.0f);
+    T += i == 20 ? 0.52 : i == 21 ? 1.08 : 0.8 + 0.035 * std::sin(i * 1.46);
+  }
+  std::string Exam;
+  for (const fs::directory_entry& E : fs::directory_iterator(IDs[0]))
+    if (E.is_directory())
+      Exam = E.path().string() + "/";
+  WriteSignalRecords(Exam + "RR.bfd", RR, "test");
+
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  auto* Box = CardField<QCheckBox>(*W, "cbAutoExclude");
+  ASSERT_TRUE(Box);
+  EXPECT_TRUE(Box->isChecked()); // no key: the default
+  auto* Frame = Child<TfmSignalsview>(*W, "fmSignalsView");
+  ASSERT_EQ(Frame->SessionID(), Exam);
+  Frame->Ask = [](const QString&, bool) { return int(QMessageBox::Yes); }; // save the markers
+  auto* Statement = Frame->findChild<QLabel*>("lbAutoExcluded");
+  const auto AutoExcluded = [&] {
+    int N = 0;
+    for (const TRRData& M : Frame->Editor().Markers())
+      N += M.IsBad && M.AutoBad;
+    return N;
+  };
+  ASSERT_EQ(AutoExcluded(), 2);
+  EXPECT_TRUE(Statement->text().startsWith("Исключено автоматически: 2 из 120"));
+  const float RMSSDAuto = Frame->Result().HRV.Indices.RMSSD;
+  // The practitioner's own exclusion, not saved yet.
+  ASSERT_TRUE(Frame->Editor().SetExcluded(60, true));
+
+  Box->click();
+  Settle();
+  EXPECT_EQ(AutoExcluded(), 0);
+  EXPECT_FALSE(Statement->text().contains("Исключено автоматически"));
+  EXPECT_TRUE(Frame->Editor().Markers()[60].IsBad);
+  EXPECT_NE(Frame->Result().HRV.Indices.RMSSD, RMSSDAuto);
+  EXPECT_TRUE(Frame->IsModified());
+  ASSERT_TRUE(W->SaveChanges());
+  EXPECT_EQ(InfoValue(IDs[0], PatientKey::AutoExclude), "0");
+  EXPECT_FALSE(Frame->IsModified());
+
+  Box->click();
+  Settle();
+  EXPECT_EQ(AutoExcluded(), 2);
+  EXPECT_TRUE(Statement->text().startsWith("Исключено автоматически: 2 из 120"));
+  EXPECT_TRUE(Frame->Editor().Markers()[60].IsBad);
+  ASSERT_TRUE(W->SaveChanges());
+  TRecordText Info;
+  Info.LoadFromFile(fs::path(IDs[0]) / "Info.txt");
+  EXPECT_TRUE(Info.StoredValue(PatientKey::AutoExclude).empty());
+  EXPECT_EQ(Info.FileBytes().find("Analysis.AutoExclude"), std::string::npos);
+}
+
+// The card reads and writes the setting: no key is the default (ticked) and stays no key.
+TEST(PatientCard, AutoExclusionRoundTripsWithoutWritingTheDefault) {
+  TTempDir T;
+  const std::vector<std::string> IDs = MakeFixtureDatabase(
+      T.Dir(), {{"Анна", "W", {}, {}}, {"Борис", "M", {}, {{PatientKey::AutoExclude, "0"}}}});
+  TDB Db;
+  Db.Open(T.Dir());
+  TPatientDBObject& Patient = *Db.Patient;
+  Patient.SetParentID("");
+  TPatientCard Card;
+  auto* Box = Card.findChild<QCheckBox*>("cbAutoExclude");
+  ASSERT_TRUE(Box);
+  for (const auto& [ID, Ticked] : {std::pair{IDs[0], true}, std::pair{IDs[1], false}}) {
+    ASSERT_TRUE(Patient.Find(ID));
+    Card.Fill(Patient);
+    EXPECT_EQ(Box->isChecked(), Ticked) << ID;
+    Card.WriteTo(Patient);
+    Patient.Update();
+    EXPECT_EQ(TMainWindow::InfoValue(ID, PatientKey::AutoExclude), Ticked ? "" : "0");
+  }
+  ASSERT_TRUE(Patient.Find(IDs[1]));
+  Card.Fill(Patient);
+  Box->setChecked(true);
+  Card.WriteTo(Patient);
+  Patient.Update();
+  TRecordText Info;
+  Info.LoadFromFile(fs::path(IDs[1]) / "Info.txt");
+  EXPECT_EQ(Info.FileBytes().find("Analysis.AutoExclude"), std::string::npos);
 }

@@ -1,4 +1,4 @@
-#include "results/SpectrumLimits.h"
+#include "results/VLFLimits.h"
 
 double AnalysedSeconds(const THRVResult& HRV) {
   double Ms = 0;

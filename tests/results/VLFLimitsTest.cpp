@@ -1,4 +1,4 @@
-#include "results/SpectrumLimits.h"
+#include "results/VLFLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TRRList Beats(double Seconds, float Step, int ExcludedFrom = -1) {
 } // namespace
 
 // The rule counts what the analysis took, not how long the recording ran.
-TEST(SpectrumLimits, VLFNeedsFiveMinutesOfAnalysedIntervals) {
+TEST(VLFLimits, VLFNeedsFiveMinutesOfAnalysedIntervals) {
   struct TCase {
     const char* Name;
     TRRList Markers;
