@@ -1,5 +1,7 @@
 #include "platform/richtext/RtfFormatWords.h"
 
+#include "platform/richtext/RtfVocabulary.h"
+
 namespace rtf::parser {
 
 namespace {
@@ -25,31 +27,14 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
     C.Italic = On;
     return true;
   case TKw::Ul:
-    C.Underline = On ? 1 : 0;
-    C.UnderlineWord = 0;
-    return true;
   case TKw::UlNone:
-    C.Underline = 0;
-    C.UnderlineWord = 0;
-    return true;
   case TKw::UlD:
-    C.Underline = On ? 3 : 0; // QTextCharFormat::DotLine
-    C.UnderlineWord = 0;
-    return true;
   case TKw::UlDash:
-    C.Underline = On ? 2 : 0;
-    C.UnderlineWord = 0;
-    return true;
   case TKw::UlDashD:
-    C.Underline = On ? 4 : 0;
-    C.UnderlineWord = 0;
-    return true;
   case TKw::UlDashDD:
-    C.Underline = On ? 5 : 0;
-    C.UnderlineWord = 0;
-    return true;
   case TKw::UlWave:
-    C.Underline = On ? 6 : 0;
+    C.Underline = On ? ValueOfWord(kUnderlineWords, Kw, QTextCharFormat::NoUnderline)
+                     : QTextCharFormat::NoUnderline;
     C.UnderlineWord = 0;
     return true;
   case TKw::UlKept:
@@ -58,7 +43,7 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
       C.Underline = kKeptUnderlines[Param - 1].Style;
       C.UnderlineWord = uint8_t(Param);
     } else {
-      C.Underline = 0;
+      C.Underline = QTextCharFormat::NoUnderline;
       C.UnderlineWord = 0;
     }
     return true;
@@ -91,28 +76,24 @@ bool ApplyCharWord(TCharProps& C, TKw Kw, bool HasParam, int Param) {
     C.Shading = Clamp(Param, 0, 10000);
     return true;
   case TKw::Super:
-    C.VAlign = 1;
-    return true;
   case TKw::Sub:
-    C.VAlign = 2;
-    return true;
   case TKw::NoSuperSub:
-    C.VAlign = 0;
+    C.VAlign = ValueOfWord(kCharVAlignWords, Kw, QTextCharFormat::AlignNormal);
     return true;
   case TKw::Up: // raised by so many half-points (6 when not given)
-    C.VAlign = !HasParam || Param > 0 ? 1 : 0;
+    C.VAlign =
+        !HasParam || Param > 0 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal;
     return true;
   case TKw::Dn:
-    C.VAlign = !HasParam || Param > 0 ? 2 : 0;
+    C.VAlign =
+        !HasParam || Param > 0 ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal;
     return true;
   case TKw::Deleted:
     C.Deleted = On;
     return true;
   case TKw::Caps:
-    C.Caps = On ? 1 : 0;
-    return true;
   case TKw::SCaps:
-    C.Caps = On ? 2 : 0;
+    C.Caps = On ? ValueOfWord(kCapsWords, Kw, QFont::MixedCase) : QFont::MixedCase;
     return true;
   case TKw::V:
     C.Hidden = On;
@@ -173,16 +154,10 @@ uint32_t CharWordMask(TKw Kw) {
 bool ApplyParaWord(TParaProps& P, TKw Kw, bool HasParam, int Param) {
   switch (Kw) {
   case TKw::Ql:
-    P.Align = 0;
-    return true;
   case TKw::Qc:
-    P.Align = 1;
-    return true;
   case TKw::Qr:
-    P.Align = 2;
-    return true;
   case TKw::Qj:
-    P.Align = 3;
+    P.Align = ValueOfWord(kParaAlignWords, Kw, Qt::AlignLeft);
     return true;
   case TKw::Li:
     P.LeftIndent = Clamp(Param, -100000, 100000);
@@ -206,38 +181,25 @@ bool ApplyParaWord(TParaProps& P, TKw Kw, bool HasParam, int Param) {
     P.LineMultiple = HasParam && Param != 0;
     return true;
   case TKw::Tqr:
-    P.NextTabKind = 'r';
-    return true;
   case TKw::Tqc:
-    P.NextTabKind = 'c';
-    return true;
   case TKw::TqDec:
-    P.NextTabKind = 'd';
+    P.NextTabKind = ValueOfWord(kTabKindWords, Kw, QTextOption::LeftTab);
     return true;
   case TKw::TlDot:
-    P.NextTabLeader = '.';
-    return true;
   case TKw::TlHyph:
-    P.NextTabLeader = '-';
-    return true;
   case TKw::TlUl:
-    P.NextTabLeader = '_';
-    return true;
   case TKw::TlTh:
-    P.NextTabLeader = 't';
-    return true;
   case TKw::TlEq:
-    P.NextTabLeader = '=';
-    return true;
   case TKw::TlMDot:
-    P.NextTabLeader = 'm';
+    P.NextTabLeader = ValueOfWord(kTabLeaderWords, Kw, ' ');
     return true;
   case TKw::Tx:
   case TKw::Tb:
     if (P.Tabs.size() < qsizetype(kMaxTabs))
-      P.Tabs.append(TTab{Clamp(Param, 0, 100000), Kw == TKw::Tb ? 'l' : P.NextTabKind,
+      P.Tabs.append(TTab{Clamp(Param, 0, 100000),
+                         Kw == TKw::Tb ? QTextOption::LeftTab : P.NextTabKind,
                          Kw == TKw::Tb ? ' ' : P.NextTabLeader});
-    P.NextTabKind = 'l';
+    P.NextTabKind = QTextOption::LeftTab;
     P.NextTabLeader = ' ';
     return true;
   case TKw::PageBb:

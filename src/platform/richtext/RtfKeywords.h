@@ -1,6 +1,7 @@
 #pragma once
 // The control words the RTF parser knows, each as a keyword kind. The kinds and the table
 // that finds them by word are both made from the one list below, so they cannot drift apart.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -334,5 +335,18 @@ enum class TKw : uint16_t {
 
 // The kind of a control word; Unknown for a word not in the list.
 TKw KeywordOf(std::string_view Word);
+
+// The word of each kind as it is written: its first word in the list.
+inline constexpr std::string_view kKeywordWords[] = {"",
+#define RTF_KIND(Name, Word) Word,
+#define RTF_ALIAS(Name, Word)
+                                                     RTF_KEYWORDS(RTF_KIND, RTF_ALIAS)
+#undef RTF_KIND
+#undef RTF_ALIAS
+};
+
+constexpr std::string_view WordOf(TKw Kw) {
+  return kKeywordWords[std::size_t(Kw)];
+}
 
 } // namespace rtf::parser

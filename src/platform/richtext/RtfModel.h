@@ -6,9 +6,13 @@
 // style handles.
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTextCharFormat>
+#include <QTextFrameFormat>
+#include <QTextOption>
 
 #include <cstdint>
 #include <deque>
@@ -19,8 +23,8 @@
 namespace rtf {
 
 struct TTab {
-  int Pos = 0;       // twips from the left indent's origin
-  char Kind = 'l';   // l, c, r, d (decimal)
+  int Pos = 0; // twips from the left indent's origin
+  QTextOption::TabType Kind = QTextOption::LeftTab;
   char Leader = ' '; // ' ' none, '.' dots, '-' hyphens, '_' line, 't' thick line, '=', 'm'
                      // middle dots
   bool operator==(const TTab&) const = default;
@@ -30,9 +34,10 @@ struct TCharProps {
   int Font = -1; // -1: the default font (\deff)
   int HalfPoints = 24;
   bool Bold = false, Italic = false, Strike = false, Hidden = false;
-  uint8_t Underline = 0;     // QTextCharFormat::UnderlineStyle
-  uint8_t Caps = 0;          // 0 none, 1 all capitals, 2 small capitals
-  uint8_t VAlign = 0;        // 0 normal, 1 superscript, 2 subscript
+  QTextCharFormat::UnderlineStyle Underline = QTextCharFormat::NoUnderline;
+  QFont::Capitalization Caps = QFont::MixedCase; // or all capitals, or small capitals
+  // normal, superscript or subscript
+  QTextCharFormat::VerticalAlignment VAlign = QTextCharFormat::AlignNormal;
   uint8_t UnderlineWord = 0; // 1-based index into kKeptUnderlines; 0: Underline says it all
   bool Deleted = false;      // a tracked deletion, not shown
   int Color = 0, UnderlineColor = 0, Highlight = 0;
@@ -44,13 +49,14 @@ struct TCharProps {
 };
 
 struct TParaProps {
-  uint8_t Align = 0; // 0 left, 1 centre, 2 right, 3 justified
+  Qt::AlignmentFlag Align = Qt::AlignLeft; // left, centre, right or justified
   int LeftIndent = 0, RightIndent = 0, FirstIndent = 0;
   int SpaceBefore = 0, SpaceAfter = 0;
   int LineSpacing = 0; // \sl: 0 single, >0 at least (or a multiple with \slmult1), <0 exactly
   bool LineMultiple = false;
   QList<TTab> Tabs;
-  char NextTabKind = 'l', NextTabLeader = ' ';
+  QTextOption::TabType NextTabKind = QTextOption::LeftTab;
+  char NextTabLeader = ' ';
   bool KeepNext = false, KeepTogether = false; // \keepn, \keep
   bool InTable = false;
   int Nesting = 1; // \itap
@@ -85,8 +91,8 @@ struct TParagraph {
 
 struct TBorder {
   bool Defined = false;
-  uint8_t Style = 0; // QTextFrameFormat::BorderStyle; 0 none
-  int Width = 0;     // twips
+  QTextFrameFormat::BorderStyle Style = QTextFrameFormat::BorderStyle_None;
+  int Width = 0; // twips
   int Color = 0;
 };
 
@@ -100,14 +106,14 @@ struct TCellDef {
   bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;
   int ShadeBack = -1, ShadeFore = -1, Shading = 0;
   TBorder Borders[4];
-  uint8_t VAlign = 0;                // 0 top, 1 centre, 2 bottom
-  int WidthType = 0, Width = 0;      // \clftsWidth / \clwWidth
+  QTextCharFormat::VerticalAlignment VAlign = QTextCharFormat::AlignTop; // top, middle, bottom
+  int WidthType = 0, Width = 0;                                          // \clftsWidth / \clwWidth
   int Padding[4] = {-1, -1, -1, -1}; // by TSide, twips; -1 unset
 };
 
 struct TRowDef {
   int Left = 0, Gap = 0;
-  uint8_t Align = 0; // 0 left, 1 centre, 2 right
+  Qt::AlignmentFlag Align = Qt::AlignLeft; // left, centre or right
   bool Header = false;
   int Padding[4] = {-1, -1, -1, -1};
   TBorder Borders[6]; // top, left, bottom, right, inside horizontal, inside vertical
@@ -168,18 +174,6 @@ struct TListLevel {
   int Nfc = 23; // 0 decimal, 1/2 upper/lower roman, 3/4 upper/lower letter, 23 bullet, 255 none
   int StartAt = 1;
   QString Text; // level text: its length, then the text with the level numbers as 0 to 8
-};
-
-// Underlines that Qt cannot draw, kept by their RTF keyword so that they survive a save; the
-// editor shows the nearest kind it has (a QTextCharFormat::UnderlineStyle).
-struct TKeptUnderline {
-  const char* Word;
-  uint8_t Style;
-};
-inline constexpr TKeptUnderline kKeptUnderlines[] = {
-    {"uldb", 1},       {"ulth", 1},      {"ulw", 1},        {"ulthd", 3},
-    {"ulthdash", 2},   {"ulthdashd", 4}, {"ulthdashdd", 5}, {"ulhwave", 6},
-    {"ululdbwave", 6}, {"ulldash", 2},   {"ulthldash", 2},
 };
 
 struct TDocument {

@@ -11,6 +11,7 @@
 
 #include "platform/richtext/RtfCodePage.h"
 #include "platform/richtext/RtfFormatWords.h"
+#include "platform/richtext/RtfVocabulary.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RtfModel.h"
 #include "platform/richtext/RtfTableGrid.h"
+#include "platform/richtext/RtfVocabulary.h"
 
 #include <QFont>
 #include <QHash>
@@ -111,14 +112,15 @@ QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
     F.setFontWeight(QFont::Bold);
   if ((Mask & CharItalic) && C.Italic)
     F.setFontItalic(true);
-  if ((Mask & CharUnderline) && C.Underline) {
-    F.setUnderlineStyle(QTextCharFormat::UnderlineStyle(C.Underline));
+  if ((Mask & CharUnderline) && C.Underline != QTextCharFormat::NoUnderline) {
+    F.setUnderlineStyle(C.Underline);
     if (C.UnderlineWord > 0 && C.UnderlineWord <= std::size(kKeptUnderlines))
       F.setProperty(PropUnderlineWord,
                     QString::fromLatin1(kKeptUnderlines[C.UnderlineWord - 1].Word));
   }
   if (Mask & CharUnderlineColor)
-    if (const QColor Ul = FSrc.Color(C.UnderlineColor); Ul.isValid() && C.Underline)
+    if (const QColor Ul = FSrc.Color(C.UnderlineColor);
+        Ul.isValid() && C.Underline != QTextCharFormat::NoUnderline)
       F.setUnderlineColor(Ul);
   if ((Mask & CharStrike) && C.Strike)
     F.setFontStrikeOut(true);
@@ -132,11 +134,10 @@ QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
     if (Bg.isValid())
       F.setBackground(Bg);
   }
-  if ((Mask & CharVAlign) && C.VAlign)
-    F.setVerticalAlignment(C.VAlign == 1 ? QTextCharFormat::AlignSuperScript
-                                         : QTextCharFormat::AlignSubScript);
-  if ((Mask & CharCaps) && C.Caps)
-    F.setFontCapitalization(C.Caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
+  if ((Mask & CharVAlign) && C.VAlign != QTextCharFormat::AlignNormal)
+    F.setVerticalAlignment(C.VAlign);
+  if ((Mask & CharCaps) && C.Caps != QFont::MixedCase)
+    F.setFontCapitalization(C.Caps);
   if ((Mask & CharExpand) && C.Expand) {
     F.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     F.setFontLetterSpacing(Px(C.Expand));
@@ -153,9 +154,7 @@ QTextCharFormat TBuilder::CharFormat(const TCharProps& C, uint32_t Mask) const {
 
 QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
   QTextBlockFormat F;
-  static const Qt::Alignment Aligns[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
-                                          Qt::AlignJustify};
-  F.setAlignment(Aligns[P.Align & 3]);
+  F.setAlignment(P.Align);
   if (P.LeftIndent)
     F.setLeftMargin(Px(P.LeftIndent));
   if (P.RightIndent)
@@ -179,11 +178,8 @@ QTextBlockFormat TBuilder::BlockFormat(const TParaProps& P) const {
       Leaders += QChar::fromLatin1(T.Leader);
       QTextOption::Tab Tab;
       Tab.position = Px(T.Pos);
-      Tab.type = T.Kind == 'r'   ? QTextOption::RightTab
-                 : T.Kind == 'c' ? QTextOption::CenterTab
-                 : T.Kind == 'd' ? QTextOption::DelimiterTab
-                                 : QTextOption::LeftTab;
-      if (T.Kind == 'd')
+      Tab.type = T.Kind;
+      if (T.Kind == QTextOption::DelimiterTab)
         Tab.delimiter = u'.';
       Tabs.append(Tab);
     }
@@ -257,7 +253,7 @@ int TBuilder::CurrentNumber(int Key) const {
 }
 
 void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
-  int Key = 0, Level = 0, Nfc = 23, Start = 1;
+  int Key = 0, Level = 0, Nfc = kNfcBullet, Start = 1;
   QString LevelText, Prefix, Suffix = QStringLiteral(".");
   if (P.Para.ListOverride > 0) {
     const auto Ov = FSrc.ListOverrides.find(P.Para.ListOverride);
@@ -292,7 +288,7 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
     FLists.erase(FLists.upper_bound(Key), FLists.lower_bound(P.Para.ListOverride * 16 + 16));
   } else if (P.Para.OldListKind > 0) {
     Level = P.Para.OldListLevel;
-    static const int Nfcs[7] = {23, 23, 0, 3, 4, 1, 2};
+    static const int Nfcs[7] = {kNfcBullet, kNfcBullet, 0, 3, 4, 1, 2};
     Nfc = Nfcs[std::clamp(P.Para.OldListKind, 0, 6)];
     Key = -(P.Para.OldListKind * 16 + Level) - 1;
     Start = P.Para.OldListStart;
@@ -306,32 +302,11 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
     return;
   }
   FitListNumberText(Prefix, Suffix);
-  QTextListFormat::Style Style = QTextListFormat::ListDecimal;
-  switch (Nfc) {
-  case 1:
-    Style = QTextListFormat::ListUpperRoman;
-    break;
-  case 2:
-    Style = QTextListFormat::ListLowerRoman;
-    break;
-  case 3:
-    Style = QTextListFormat::ListUpperAlpha;
-    break;
-  case 4:
-    Style = QTextListFormat::ListLowerAlpha;
-    break;
-  case 23: {
+  QTextListFormat::Style Style = ListStyleOfNfc(Nfc);
+  if (Nfc == kNfcBullet) {
     // the level text is its length byte and the bullet
-    const QString Bullet = LevelText.size() > 1 ? LevelText.mid(1, 1) : QString();
-    Style =
-        Bullet == QLatin1String("o") ? QTextListFormat::ListCircle
-        : Bullet == u"\u25AA" || Bullet == u"\u25A0" || Bullet == u"\u00A7" || Bullet == u"\uF0A7"
-            ? QTextListFormat::ListSquare
-            : QTextListFormat::ListDisc;
-    break;
-  }
-  default:
-    break;
+    Style = LevelText.size() > 1 ? ListStyleOfBullet(LevelText[1].unicode())
+                                 : QTextListFormat::ListDisc;
   }
   // Qt indents list items by the list's level; the rest of the RTF indent stays a margin.
   QTextBlockFormat BF = C.blockFormat();
@@ -345,7 +320,7 @@ void TBuilder::AddToList(QTextCursor& C, const TParagraph& P) {
     QTextListFormat LF;
     LF.setStyle(Style);
     LF.setIndent(Level + 1);
-    if (Nfc != 23) {
+    if (Nfc != kNfcBullet) {
       LF.setNumberPrefix(Prefix);
       LF.setNumberSuffix(Suffix);
       // Qt counts from 1; the first number is kept for saving
@@ -406,10 +381,8 @@ QTextTableCellFormat TBuilder::CellFormat(const TGridCell& S, int r, const TRowD
   QTextTableCellFormat CF;
   if (const QColor Bg = ShadingColor(FSrc, D.ShadeBack, D.ShadeFore, D.Shading); Bg.isValid())
     CF.setBackground(Bg);
-  if (D.VAlign == 1)
-    CF.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-  else if (D.VAlign == 2)
-    CF.setVerticalAlignment(QTextCharFormat::AlignBottom);
+  if (D.VAlign != QTextCharFormat::AlignTop)
+    CF.setVerticalAlignment(D.VAlign);
   const bool LastRow = r + S.RowSpan >= NRows, LastCol = S.Col + S.ColSpan >= Cols;
   for (int Side = 0; Side < 4; ++Side) {
     TBorder B = D.Borders[Side];
@@ -420,10 +393,10 @@ QTextTableCellFormat TBuilder::CellFormat(const TGridCell& S, int r, const TRowD
                                                : (LastCol ? 3 : 5);
       B = RowDef.Borders[RowSide];
     }
-    if (B.Defined && B.Style != 0) {
+    if (B.Defined && B.Style != QTextFrameFormat::BorderStyle_None) {
       const double W = std::max(1.0, Px(B.Width));
       const QColor Color = FSrc.Color(B.Color).isValid() ? FSrc.Color(B.Color) : QColor(Qt::black);
-      const auto Style = QTextFrameFormat::BorderStyle(B.Style);
+      const QTextFrameFormat::BorderStyle Style = B.Style;
       switch (Side) {
       case SideTop:
         CF.setTopBorder(W);
@@ -488,13 +461,8 @@ QTextTableFormat TBuilder::TableFormat(const TTable& T, const TTableGrid& Grid) 
   const int PadLeft =
       First.Def.Padding[SideLeft] >= 0 ? First.Def.Padding[SideLeft] : First.Def.Gap;
   TF.setCellPadding(Px(PadLeft));
-  if (First.Def.Align == 1)
-    TF.setAlignment(Qt::AlignHCenter);
-  else if (First.Def.Align == 2)
-    TF.setAlignment(Qt::AlignRight);
-  else
-    TF.setAlignment(Qt::AlignLeft);
-  if (First.Def.Align == 0 && Bounds.front() > 0)
+  TF.setAlignment(First.Def.Align);
+  if (First.Def.Align == Qt::AlignLeft && Bounds.front() > 0)
     TF.setLeftMargin(Px(Bounds.front()));
   if (First.Def.WidthType == 2 && First.Def.Width > 0)
     TF.setWidth(QTextLength(QTextLength::PercentageLength, First.Def.Width / 50.0));

@@ -5,6 +5,7 @@
 #include "platform/richtext/RtfParser.h"
 
 #include "platform/richtext/RtfFormatWords.h"
+#include "platform/richtext/RtfVocabulary.h"
 
 #include <algorithm>
 
@@ -53,27 +54,18 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
     FCellDef.Shading = Clamp(Param, 0, 10000);
     return true;
   case TKw::ClVertAlT:
-    FCellDef.VAlign = 0;
-    return true;
   case TKw::ClVertAlC:
-    FCellDef.VAlign = 1;
-    return true;
   case TKw::ClVertAlB:
-    FCellDef.VAlign = 2;
+    FCellDef.VAlign = ValueOfWord(kCellVAlignWords, Kw, QTextCharFormat::AlignTop);
     return true;
   case TKw::ClBrdrT:
   case TKw::ClBrdrL:
   case TKw::ClBrdrB:
-  case TKw::ClBrdrR: {
-    const int Side = Kw == TKw::ClBrdrT   ? SideTop
-                     : Kw == TKw::ClBrdrL ? SideLeft
-                     : Kw == TKw::ClBrdrB ? SideBottom
-                                          : SideRight;
-    FBorder = &FCellDef.Borders[Side];
+  case TKw::ClBrdrR:
+    FBorder = &FCellDef.Borders[CellSideOf(Kw, &TCellSideWords::Border)];
     *FBorder = TBorder{};
     FBorder->Defined = true;
     return true;
-  }
   case TKw::TrBrdrT:
   case TKw::TrBrdrL:
   case TKw::TrBrdrB:
@@ -107,41 +99,7 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
   case TKw::BrdrOutset:
   case TKw::BrdrNone:
     if (FBorder) {
-      switch (Kw) {
-      case TKw::BrdrDb:
-        FBorder->Style = 4; // QTextFrameFormat::BorderStyle_Double
-        break;
-      case TKw::BrdrDot:
-        FBorder->Style = 1;
-        break;
-      case TKw::BrdrDash:
-        FBorder->Style = 2;
-        break;
-      case TKw::BrdrDashD:
-        FBorder->Style = 5;
-        break;
-      case TKw::BrdrDashDD:
-        FBorder->Style = 6;
-        break;
-      case TKw::BrdrEngrave:
-        FBorder->Style = 7;
-        break;
-      case TKw::BrdrEmboss:
-        FBorder->Style = 8;
-        break;
-      case TKw::BrdrInset:
-        FBorder->Style = 9;
-        break;
-      case TKw::BrdrOutset:
-        FBorder->Style = 10;
-        break;
-      case TKw::BrdrNone:
-        FBorder->Style = 0;
-        break;
-      default:
-        FBorder->Style = 3; // solid
-        break;
-      }
+      FBorder->Style = ValueOfWord(kBorderWords, Kw, QTextFrameFormat::BorderStyle_None);
       if (Kw == TKw::BrdrTh && FBorder->Width == 0)
         FBorder->Width = 30;
     }
@@ -160,30 +118,17 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
   case TKw::ClftsWidth:
     FCellDef.WidthType = Clamp(Param, 0, 3);
     return true;
-  // Word reads \clpadl as the top padding and \clpadt as the left one, and writes them so.
   case TKw::ClPadL:
-    FCellDef.Padding[SideTop] = Clamp(Param, 0, 100000);
-    return true;
   case TKw::ClPadT:
-    FCellDef.Padding[SideLeft] = Clamp(Param, 0, 100000);
-    return true;
   case TKw::ClPadB:
-    FCellDef.Padding[SideBottom] = Clamp(Param, 0, 100000);
-    return true;
   case TKw::ClPadR:
-    FCellDef.Padding[SideRight] = Clamp(Param, 0, 100000);
+    FCellDef.Padding[CellSideOf(Kw, &TCellSideWords::Padding)] = Clamp(Param, 0, 100000);
     return true;
   case TKw::ClPadFL:
-    FCellPadZero[SideTop] = Param == 0;
-    return true;
   case TKw::ClPadFT:
-    FCellPadZero[SideLeft] = Param == 0;
-    return true;
   case TKw::ClPadFB:
-    FCellPadZero[SideBottom] = Param == 0;
-    return true;
   case TKw::ClPadFR:
-    FCellPadZero[SideRight] = Param == 0;
+    FCellPadZero[CellSideOf(Kw, &TCellSideWords::PaddingUnit)] = Param == 0;
     return true;
   case TKw::TrGaph:
     FRowDef.Gap = Clamp(Param, 0, 100000);
@@ -192,13 +137,9 @@ bool TParser::TableDefinitionWord(TKw Kw, int Param) {
     FRowDef.Left = Clamp(Param, -kMaxCellEdge, kMaxCellEdge);
     return true;
   case TKw::TrQl:
-    FRowDef.Align = 0;
-    return true;
   case TKw::TrQc:
-    FRowDef.Align = 1;
-    return true;
   case TKw::TrQr:
-    FRowDef.Align = 2;
+    FRowDef.Align = ValueOfWord(kRowAlignWords, Kw, Qt::AlignLeft);
     return true;
   case TKw::TrHdr:
     FRowDef.Header = true;

@@ -4,6 +4,7 @@
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RtfCodePage.h"
 #include "platform/richtext/RtfModel.h"
+#include "platform/richtext/RtfVocabulary.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -17,6 +18,8 @@
 #include <map>
 
 namespace {
+
+using rtf::parser::TKw;
 
 // A4 with 20 mm margins, as the documents are printed.
 constexpr int kPaperWidth = 11906, kPaperHeight = 16838, kMargin = 1134;
@@ -34,31 +37,6 @@ bool IsHighlightColor(const QColor& C) {
                                 0x800000, 0x808000, 0x808080, 0xC0C0C0};
   const QRgb V = C.rgb() & 0xFFFFFF;
   return std::find(std::begin(Colors), std::end(Colors), V) != std::end(Colors);
-}
-
-const char* BorderKeyword(int Style) {
-  switch (Style) {
-  case QTextFrameFormat::BorderStyle_Dotted:
-    return "\\brdrdot";
-  case QTextFrameFormat::BorderStyle_Dashed:
-    return "\\brdrdash";
-  case QTextFrameFormat::BorderStyle_Double:
-    return "\\brdrdb";
-  case QTextFrameFormat::BorderStyle_DotDash:
-    return "\\brdrdashd";
-  case QTextFrameFormat::BorderStyle_DotDotDash:
-    return "\\brdrdashdd";
-  case QTextFrameFormat::BorderStyle_Groove:
-    return "\\brdrengrave";
-  case QTextFrameFormat::BorderStyle_Ridge:
-    return "\\brdremboss";
-  case QTextFrameFormat::BorderStyle_Inset:
-    return "\\brdrinset";
-  case QTextFrameFormat::BorderStyle_Outset:
-    return "\\brdroutset";
-  default:
-    return "\\brdrs";
-  }
 }
 
 // Fonts written with the symbol charset; readers map the Latin letters of their text to
@@ -90,6 +68,15 @@ private:
   int ColorIndex(const QColor& C);
   int ListIndex(const QTextList* L);
   void Word(const char* W) { FOut += W; }
+  void Word(TKw Kw) {
+    const std::string_view W = rtf::parser::WordOf(Kw);
+    FOut += '\\';
+    FOut.append(W.data(), qsizetype(W.size()));
+  }
+  void Word(TKw Kw, long long N) {
+    Word(Kw);
+    FOut += QByteArray::number(N);
+  }
   void Word(const char* W, long long N) {
     FOut += W;
     FOut += QByteArray::number(N);
@@ -246,30 +233,10 @@ void TWriter::CharProps(const QTextCharFormat& F, bool Effective) {
       Kept != std::end(rtf::kKeptUnderlines)) {
     FOut += '\\';
     FOut += Kept->Word;
-  } else
-    switch (F.underlineStyle()) {
-    case QTextCharFormat::SingleUnderline:
-      Word("\\ul");
-      break;
-    case QTextCharFormat::DashUnderline:
-      Word("\\uldash");
-      break;
-    case QTextCharFormat::DotLine:
-      Word("\\uld");
-      break;
-    case QTextCharFormat::DashDotLine:
-      Word("\\uldashd");
-      break;
-    case QTextCharFormat::DashDotDotLine:
-      Word("\\uldashdd");
-      break;
-    case QTextCharFormat::WaveUnderline:
-    case QTextCharFormat::SpellCheckUnderline:
-      Word("\\ulwave");
-      break;
-    default:
-      break;
-    }
+  } else if (const TKw Ul =
+                 rtf::WordOfValue(rtf::kUnderlineWords, F.underlineStyle(), TKw::Unknown);
+             Ul != TKw::Unknown)
+    Word(Ul);
   if (F.underlineStyle() != QTextCharFormat::NoUnderline &&
       F.hasProperty(QTextFormat::TextUnderlineColor) && F.underlineColor().isValid())
     Word("\\ulc", ColorIndex(F.underlineColor()));
@@ -283,14 +250,13 @@ void TWriter::CharProps(const QTextCharFormat& F, bool Effective) {
     if (IsHighlightColor(F.background().color()))
       Word("\\highlight", K);
   }
-  if (F.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-    Word("\\super");
-  else if (F.verticalAlignment() == QTextCharFormat::AlignSubScript)
-    Word("\\sub");
-  if (F.fontCapitalization() == QFont::AllUppercase)
-    Word("\\caps");
-  else if (F.fontCapitalization() == QFont::SmallCaps)
-    Word("\\scaps");
+  if (const TKw VAlign =
+          rtf::WordOfValue(rtf::kCharVAlignWords, F.verticalAlignment(), TKw::Unknown);
+      VAlign != TKw::Unknown)
+    Word(VAlign);
+  if (const TKw Caps = rtf::WordOfValue(rtf::kCapsWords, F.fontCapitalization(), TKw::Unknown);
+      Caps != TKw::Unknown)
+    Word(Caps);
   if (F.hasProperty(QTextFormat::FontLetterSpacing) &&
       F.fontLetterSpacingType() == QFont::AbsoluteSpacing && F.fontLetterSpacing() != 0)
     Word("\\expndtw", Tw(F.fontLetterSpacing()));
@@ -309,20 +275,10 @@ void TWriter::ParaProps(const QTextBlockFormat& F, const QTextBlock* Block) {
       Styled = true;
     }
   }
-  switch (F.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) {
-  case Qt::AlignHCenter:
-    Word("\\qc");
-    break;
-  case Qt::AlignRight:
-    Word("\\qr");
-    break;
-  case Qt::AlignJustify:
-    Word("\\qj");
-    break;
-  default:
-    Word("\\ql");
-    break;
-  }
+  Word(rtf::WordOfValue(
+      rtf::kParaAlignWords,
+      Qt::AlignmentFlag(int(F.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute)),
+      TKw::Ql));
   double Left = F.leftMargin() + F.indent() * FDoc.indentWidth();
   double First = F.textIndent();
   const QTextList* List = Block ? Block->textList() : nullptr;
@@ -362,35 +318,15 @@ void TWriter::ParaProps(const QTextBlockFormat& F, const QTextBlock* Block) {
   const QString Leaders = F.stringProperty(PropTabLeaders);
   qsizetype TabNo = 0;
   for (const QTextOption::Tab& T : F.tabPositions()) {
-    switch (TabNo < Leaders.size() ? Leaders[TabNo].unicode() : u' ') {
-    case u'.':
-      Word("\\tldot");
-      break;
-    case u'-':
-      Word("\\tlhyph");
-      break;
-    case u'_':
-      Word("\\tlul");
-      break;
-    case u't':
-      Word("\\tlth");
-      break;
-    case u'=':
-      Word("\\tleq");
-      break;
-    case u'm':
-      Word("\\tlmdot");
-      break;
-    default:
-      break;
-    }
+    const char16_t L = TabNo < Leaders.size() ? Leaders[TabNo].unicode() : u' ';
     ++TabNo;
-    if (T.type == QTextOption::RightTab)
-      Word("\\tqr");
-    else if (T.type == QTextOption::CenterTab)
-      Word("\\tqc");
-    else if (T.type == QTextOption::DelimiterTab)
-      Word("\\tqdec");
+    if (const TKw Leader =
+            rtf::WordOfValue(rtf::kTabLeaderWords, L < 0x80 ? char(L) : ' ', TKw::Unknown);
+        Leader != TKw::Unknown)
+      Word(Leader);
+    if (const TKw Kind = rtf::WordOfValue(rtf::kTabKindWords, T.type, TKw::Unknown);
+        Kind != TKw::Unknown)
+      Word(Kind);
     Word("\\tx", Tw(T.position));
   }
   if (Block) {
@@ -535,13 +471,12 @@ void TWriter::Block(const QTextBlock& B, bool InTable, bool LastInCell) {
     FOut += "{\\listtext\\pard\\plain ";
     CharProps(Mark, true);
     const QTextListFormat::Style Style = List->format().style();
-    if (Style == QTextListFormat::ListDisc || Style == QTextListFormat::ListCircle ||
-        Style == QTextListFormat::ListSquare)
-      Text(Style == QTextListFormat::ListCircle   ? u"o"
-           : Style == QTextListFormat::ListSquare ? u"\u25AA"
-                                                  : u"\u2022");
-    else
+    if (rtf::NfcOfListStyle(Style) == rtf::kNfcBullet) {
+      const char16_t Bullet = rtf::BulletOfListStyle(Style);
+      Text(QStringView(&Bullet, 1));
+    } else {
       Text(ItemText(*List, B));
+    }
     FOut += "\\tab}";
   }
   Fragments(B);
@@ -605,10 +540,10 @@ void TWriter::Table(const QTextTable& T) {
   for (int r = 0; r < Rows; ++r) {
     Word("\\trowd\\trgaph", Pad);
     Word("\\trleft", Left);
-    if (TF.alignment() & Qt::AlignHCenter)
-      Word("\\trqc");
-    else if (TF.alignment() & Qt::AlignRight)
-      Word("\\trqr");
+    if (TF.alignment() & (Qt::AlignHCenter | Qt::AlignRight))
+      Word(rtf::WordOfValue(rtf::kRowAlignWords,
+                            TF.alignment() & Qt::AlignHCenter ? Qt::AlignHCenter : Qt::AlignRight,
+                            TKw::TrQc));
     if (r < TF.headerRowCount())
       Word("\\trhdr");
     Word("\\trpaddl", Pad);
@@ -632,33 +567,26 @@ void TWriter::Table(const QTextTable& T) {
       const QTextCharFormat CF = Cell.format();
       if (Cell.rowSpan() > 1)
         Word(Cell.row() == r ? "\\clvmgf" : "\\clvmrg");
-      const int VAlign = CF.verticalAlignment();
-      Word(VAlign == QTextCharFormat::AlignMiddle   ? "\\clvertalc"
-           : VAlign == QTextCharFormat::AlignBottom ? "\\clvertalb"
-                                                    : "\\clvertalt");
-      static const char* const Sides[4] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+      Word(rtf::WordOfValue(rtf::kCellVAlignWords, CF.verticalAlignment(), TKw::ClVertAlT));
       for (int Side = 0; Side < 4; ++Side) {
         const TCellBorder B = EffectiveCellBorder(T, Cell, TCellEdge(Side));
         if (B.Width <= 0)
           continue;
-        Word(Sides[Side]);
-        Word(BorderKeyword(B.Style));
+        Word(rtf::kCellSideWords[Side].Border);
+        Word(rtf::WordOfValue(rtf::kBorderWords, QTextFrameFormat::BorderStyle(B.Style),
+                              TKw::BrdrS));
         Word("\\brdrw", std::max(1L, Tw(B.Width)));
         Word("\\brdrcf", ColorIndex(B.Color));
       }
       if (CF.hasProperty(QTextFormat::BackgroundBrush) && CF.background().style() != Qt::NoBrush)
         Word("\\clcbpat", ColorIndex(CF.background().color()));
-      // Word reads \clpadl as the top padding and \clpadt as the left one.
       static const QTextFormat::Property PadProps[4] = {
           QTextFormat::TableCellTopPadding, QTextFormat::TableCellLeftPadding,
           QTextFormat::TableCellBottomPadding, QTextFormat::TableCellRightPadding};
-      static const char* const PadWords[4] = {"\\clpadl", "\\clpadt", "\\clpadb", "\\clpadr"};
-      static const char* const PadUnits[4] = {"\\clpadfl3", "\\clpadft3", "\\clpadfb3",
-                                              "\\clpadfr3"};
       for (int Side = 0; Side < 4; ++Side)
         if (CF.hasProperty(PadProps[Side])) {
-          Word(PadWords[Side], Tw(CF.doubleProperty(PadProps[Side])));
-          Word(PadUnits[Side]);
+          Word(rtf::kCellSideWords[Side].Padding, Tw(CF.doubleProperty(PadProps[Side])));
+          Word(rtf::kCellSideWords[Side].PaddingUnit, 3); // twips
         }
       const QTextLength L = Span == 1 ? Constraint(c) : QTextLength();
       if (Span == 1 && L.type() == QTextLength::PercentageLength)
@@ -857,15 +785,8 @@ QByteArray TWriter::Write() {
     for (qsizetype i = 0; i < FLists.size(); ++i) {
       const QTextListFormat LF = FLists[i]->format();
       const QTextListFormat::Style Style = LF.style();
-      const bool Bullet = Style == QTextListFormat::ListDisc ||
-                          Style == QTextListFormat::ListCircle ||
-                          Style == QTextListFormat::ListSquare;
-      const int Nfc = Style == QTextListFormat::ListUpperRoman   ? 1
-                      : Style == QTextListFormat::ListLowerRoman ? 2
-                      : Style == QTextListFormat::ListUpperAlpha ? 3
-                      : Style == QTextListFormat::ListLowerAlpha ? 4
-                      : Bullet                                   ? 23
-                                                                 : 0;
+      const int Nfc = rtf::NfcOfListStyle(Style);
+      const bool Bullet = Nfc == rtf::kNfcBullet;
       FOut += "\r\n{\\list\\listtemplateid" + QByteArray::number(i + 1) + "\\listsimple0";
       for (int Level = 0; Level < 9; ++Level) {
         Word("{\\listlevel\\levelnfc", Nfc);
@@ -876,9 +797,8 @@ QByteArray TWriter::Write() {
         Word("\\levelspace0\\levelindent0");
         if (Bullet) {
           FOut += "{\\leveltext\\'01";
-          Text(Style == QTextListFormat::ListCircle   ? u"o"
-               : Style == QTextListFormat::ListSquare ? u"\u25AA"
-                                                      : u"\u2022");
+          const char16_t Mark = rtf::BulletOfListStyle(Style);
+          Text(QStringView(&Mark, 1));
           FOut += ";}{\\levelnumbers;}";
         } else {
           // the level's text: its length, the prefix, the number, the suffix
