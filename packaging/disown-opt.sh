@@ -12,7 +12,7 @@ cd "$WORK"
 ar x "$DEB"
 DATA=$(ls data.tar.*)
 mkdir root
-tar -xf "$DATA" -C root
+tar -xpf "$DATA" -C root
 tar -tf "$DATA" | grep -vxF -e './opt/' -e './opt' >list
 rm "$DATA"
 case "$DATA" in
@@ -21,7 +21,8 @@ case "$DATA" in
   *.zst) COMPRESS=(--zstd) ;;
   *) COMPRESS=() ;;
 esac
-# Owner and modes as the package had them: root for everything, the names in the same order.
+# Modes and times as the package had them (kept on unpacking), root as the owner of every
+# entry, the names in the same order.
 tar -C root --no-recursion --owner=0 --group=0 --numeric-owner "${COMPRESS[@]}" \
   -cf "$DATA" -T list
 rm -f "$DEB"
