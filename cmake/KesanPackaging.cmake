@@ -78,5 +78,9 @@ The interface is in Russian. The package brings a simulated sensor driver.")
 # whose plugins draw the icons; FreeXL; zlib; Nettle); the documents name fonts that Liberation
 # stands in for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
+# The package must not own /opt (see packaging/disown-opt.sh); the qt6-translations-l10n
+# package brings Qt's own texts in Russian, which the program loads at start.
+set(CPACK_KESAN_DISOWN_OPT ${PROJECT_SOURCE_DIR}/packaging/disown-opt.sh)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DisownOpt.cmake)
 include(CPack)

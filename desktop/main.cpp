@@ -2,6 +2,7 @@
 #include "shell/gui/Main.h"
 #include "platform/QtText.h"
 #include "shell/ProgramOptions.h"
+#include "shell/gui/QtTranslation.h"
 #include "shell/gui/Screenshot.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication App(argc, argv);
+  InstallQtTranslation(App);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Кесан-Ритм"));
   QApplication::setApplicationDisplayName(QString());

@@ -38,10 +38,15 @@ stray=$(grep -v -e '/$' -e '^\./opt/kesan-ritm/' -e '^\./usr/share/applications/
   "$WORK/files" || true)
 [ -z "$stray" ] || fail "unexpected files in the package: $stray"
 ! grep -q '^\./opt/kesan-ritm/DB' "$WORK/files" || fail "the package carries a database"
+# /opt belongs to the system: a package that lists it owns it, and its removal then warns
+# "directory '/opt' not empty".
+! grep -qxF './opt/' "$WORK/files" || fail "the package owns /opt itself"
+grep -qxF './opt/kesan-ritm/' "$WORK/files" || fail "the package does not own its program folder"
 
 # Runtime packages only, found from the programs' libraries.
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for p in libqt6widgets6 libqt6svg6 libfreexl1 libnettle8 fonts-liberation2; do
+for p in libqt6widgets6 libqt6svg6 libfreexl1 libnettle8 fonts-liberation2 \
+  qt6-translations-l10n; do
   grep -q "\b$p\b" <<<"$DEPENDS" || fail "Depends lacks $p: $DEPENDS"
 done
 ! grep -q -- '-dev\b' <<<"$DEPENDS" || fail "Depends names a development package: $DEPENDS"
@@ -73,7 +78,9 @@ EXAM=$(tail -1 "$WORK/record.txt")
 
 # The program itself, started by its command: it opens the user's database (the picture is
 # the same as with --db naming it) and writes nothing into its own folder.
-"$ROOT/usr/bin/kesan-ritm" --screenshot "$WORK/default.png"
+"$ROOT/usr/bin/kesan-ritm" --screenshot "$WORK/default.png" 2>"$WORK/start.err"
+! grep -q 'qtbase_ru' "$WORK/start.err" ||
+  fail "the program finds no Russian Qt texts: $(cat "$WORK/start.err")"
 "$ROOT/usr/bin/kesan-ritm" --db "$USERDB" --screenshot "$WORK/explicit.png"
 for png in default explicit; do
   [ "$(head -c 8 "$WORK/$png.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
