@@ -6,6 +6,7 @@
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
+#include "results/gui/AtlasPage.h"
 #include "results/gui/SignalsView.h"
 #include "shell/gui/PatientCard.h"
 #include "store/DatabaseLock.h"
@@ -306,6 +307,29 @@ TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
   EXPECT_FALSE(W->IsSexChanged);
   W->SaveChanges();
   EXPECT_EQ(InfoValue(IDs[0], "Gender"), "M");
+}
+
+// The card is in front while it is edited; the atlas behind it follows at once.
+TEST_F(TMainWindow, AtlasFollowsSexAndAgeEditedOnTheCard) {
+  Open({{"Анна", "M", {Complete}, {{"Age", "30"}}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  const TAtlas& Atlas = Child<TAtlasPage>(*W, "tsAtlas")->Atlas();
+  ASSERT_EQ(Atlas.AtlasSex(), "Man");
+  Child<QTabWidget>(*W, "PageControl1")->setCurrentWidget(Child<QWidget>(*W, "TabSheet1"));
+  Settle();
+  ASSERT_FALSE(Child<QTabWidget>(*W, "pcResults")->isVisible());
+
+  QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Atlas.AtlasSex(), "Woman");
+  CardEdit(*W, "EAge")->selectAll();
+  Type(CardEdit(*W, "EAge"), QStringLiteral("12"));
+  EXPECT_EQ(Atlas.AtlasSex(), "Child");
+  CardEdit(*W, "EAge")->selectAll();
+  Type(CardEdit(*W, "EAge"), QStringLiteral("40"));
+  QTest::mouseClick(CardSex(*W, true), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Atlas.AtlasSex(), "Man");
 }
 
 TEST_F(TMainWindow, FindWindowFocusesByThePrefixRule) {
