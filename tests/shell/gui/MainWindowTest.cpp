@@ -276,6 +276,23 @@ TEST_F(TMainWindow, RenameOntoAnExistingFolderKeepsBothAndLosesNothing) {
   EXPECT_EQ(ReadBytes(T.Path() / "DATA" / "Student0001_Борис" / "keep.txt"), "x");
 }
 
+// Height and weight are whole numbers; a stored decimal shows rounded half to even.
+TEST_F(TMainWindow, MeasurementsAreWholeNumbers) {
+  Open({{"Анна", "W", {}, {{"Antro1", "165,5"}, {"Antro5", "64.5"}, {"Antro2", "170.25"}}}});
+  EXPECT_EQ(CardEdit(*W, "EAntro1")->text(), QStringLiteral("166"));
+  EXPECT_EQ(CardEdit(*W, "EAntro5")->text(), QStringLiteral("64"));
+  EXPECT_EQ(CardEdit(*W, "EAntro2")->text(), QStringLiteral("170"));
+  EXPECT_FALSE(Patient("Анна")->Data->Modify);
+  for (const char* Name : {"EAntro1", "EAntro5"}) {
+    CardEdit(*W, Name)->selectAll();
+    Type(CardEdit(*W, Name), QStringLiteral("70,5.5"));
+    EXPECT_EQ(CardEdit(*W, Name)->text(), QStringLiteral("705")) << Name;
+  }
+  W->SaveChanges();
+  EXPECT_EQ(InfoValue(IDs[0], "Antro1"), "705");
+  EXPECT_EQ(InfoValue(IDs[0], "Antro2"), "170");
+}
+
 TEST_F(TMainWindow, EveryCardFieldIsSavedWeightIncluded) {
   Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"));
