@@ -424,11 +424,29 @@ TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst)
   W.reset();
   Reported.clear();
   Open({{"Анна", "W", {Complete}, {}}});
+  // The list switches without moving the focus: no examination is focused or loaded
+  // before the length is asked, nor after it is cancelled.
+  bool SwitchedFirst = false;
+  TTVNode* FocusedWhenAsked = nullptr;
+  std::string LoadedWhenAsked = "unset";
+  W->AskDuration = [&](std::string&) {
+    ++DurationAsked;
+    SwitchedFirst = !W->PatientListShowing() && W->CourseTV->RootNodeCount() == 1;
+    FocusedWhenAsked = W->CourseTV->FocusedNode();
+    LoadedWhenAsked = W->Selection->Current().ExamID;
+    return false;
+  };
   Child<QAction>(*W, "ActSeanceAdd")->trigger();
   Settle();
+  EXPECT_EQ(DurationAsked, 1);
+  EXPECT_TRUE(SwitchedFirst);
+  EXPECT_EQ(FocusedWhenAsked, nullptr);
+  EXPECT_EQ(LoadedWhenAsked, "");
   EXPECT_FALSE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
-  EXPECT_EQ(DurationAsked, 1);
+  EXPECT_EQ(W->CourseTV->FocusedNode(), nullptr);
+  EXPECT_EQ(W->Selection->Current().ExamID, "");
+  EXPECT_EQ(Child<QTabWidget>(*W, "pcResults")->isVisible(), false);
 }
 
 TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
