@@ -10,10 +10,11 @@
 
 namespace {
 
-// A card value as an integer; empty, unparsable and "-1" count as absent.
+// A card value as an integer, a decimal one rounded as the card shows it; empty, unparsable
+// and "-1" count as absent.
 std::optional<int> CardInt(const std::string& Text) {
   const int Missing = -1;
-  const int V = StrToIntDef(Text, Missing);
+  const int V = StrToIntDef(WholeMeasurement(Text), Missing);
   if (V == Missing)
     return std::nullopt;
   return V;

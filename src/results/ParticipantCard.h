@@ -17,5 +17,10 @@ struct TAnthropometry {
 
 // The card's values of the participant under the participant cursor.
 TAnthropometry ReadAnthropometry(const TDBObject& Patient);
+// A stored body measurement as the card shows it: the card takes whole numbers only, and a
+// value with a decimal ("." or ",", from an older record or an import) is the whole number
+// rounded half to even ("165.5" gives "166", "164.5" gives "164"), not a missing value. Any
+// other text stays as it is.
+std::string WholeMeasurement(const std::string& Text);
 // "M", "W" or empty, as the card's sex buttons give it.
 std::string ReadPatientSex(const TDBObject& Patient);

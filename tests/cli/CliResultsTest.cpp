@@ -92,6 +92,32 @@ TEST_F(CliResults, AnExaminationOfTheDatabaseGivesItsProfile) {
   EXPECT_NE(R.Out.find("Profile: V="), std::string::npos);
 }
 
+// The body rules read a stored height with a decimal as the rounded whole number.
+TEST_F(CliResults, ProfileRoundsADecimalHeight) {
+  auto ProfileWith = [&](const std::string& Height) {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    Db.Patient->Find(TDB::GetParentIDFromID(Exam));
+    Db.Patient->SetValue(PatientKey::Gender, "W");
+    Db.Patient->SetValue(PatientKey::Antro1, Height);
+    Db.Patient->SetValue(PatientKey::Antro3_W, "44");
+    Db.Patient->Update();
+    Db.Seance->SetParentID(TDB::GetParentIDFromID(Exam));
+    Db.Seance->Find(Exam);
+    for (const char* K :
+         {"VataSum", "PitaSum", "KaphaSum", "VataTotalSum", "PitaTotalSum", "KaphaTotalSum"})
+      Db.Seance->SetValue(K, "0");
+    Db.Seance->Update();
+    const TRun R = Run("profile '" + Exam + "'");
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    return R.Out;
+  };
+  const std::string Whole = ProfileWith("160"), None = ProfileWith("");
+  ASSERT_NE(Whole, None); // 160 cm expects size 44
+  EXPECT_EQ(ProfileWith("160,5"), Whole);
+  EXPECT_EQ(ProfileWith("159.5"), Whole);
+}
+
 TEST_F(CliResults, MissingRecordsAreReportedAndFailTheCommand) {
   // Hidden folders are no records: an examination folder the participant does not list, and
   // one whose participant folder the database does not list.

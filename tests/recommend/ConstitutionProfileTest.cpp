@@ -106,6 +106,15 @@ TEST_F(Profile, BodyRules) {
       {{"179", "", "45", "", "", ""}, "M", 0, 0, 10},
       // A woman's shoulders are not read.
       {{"176", "", "43", "", "", ""}, "W", 0, 0, 0},
+      // A decimal of an older record or an import is rounded half to even, never absent:
+      // 165.5 → 166 (size 48 expected), 160.5 → 160 (44), 179.5 → 180 (= the height);
+      // weight 53,5 → 54 is 4 below the ideal 58 (P), 52.5 → 52 is 6 below (V).
+      {{"165.5", "", "", "48", "", ""}, "W", 0, 10, 0},
+      {{"160.5", "", "", "44", "", ""}, "W", 0, 10, 0},
+      {{"180", "179.5", "", "", "", ""}, "M", 0, 10, 0},
+      {{"165", "", "", "", "", "53,5"}, "M", 0, 10, 0},
+      {{"165", "", "", "", "", "52.5"}, "M", 10, 0, 0},
+      {{"165", "", "", "", "", "5.3.5"}, "M", 0, 0, 0},
   };
   for (const auto& C : Cases) {
     const auto R = Get(C.Body, C.Sex, std::nullopt);

@@ -616,6 +616,11 @@ void TfmMain::SetPatientObservationView(bool Patient, bool IsRefresh) {
     sbPatientView->setIcon(ViewSwitchImage(1));
     sbPatientView->setToolTip(kShowPatientsHint);
     PPatientCaption->setText(QStringLiteral("  Обследования"));
+    // An item view entered with no current node makes its first node current, which here
+    // would load that examination; the list is first told that none is current on purpose
+    // (the list was just refilled with none, so nothing reacts).
+    if (!IsRefresh)
+      CourseTV->SetFocusedNode(nullptr);
     CourseTV->setFocus();
     if (IsRefresh)
       CourseTV->SetFocusedNode(CourseTV->GetFirst());

@@ -157,6 +157,10 @@ private:
   // What a change in the card means: a new name sorts the list, a new sex selects the
   // examination again, a new age moves the atlas.
   void CardEdited(TPatientCard::TField Field);
+  // The results frame when it holds an examination of this participant, else null.
+  TResultsView* ResultsViewOf(const TTVNode& Patient) const;
+  // The atlas figure follows the card's sex and age.
+  void AtlasFollowsCard(const TTVNode& Patient);
   void ShowError(const QString& Text);
 
   // Steps of the examination selection that belong to the main window.

@@ -28,6 +28,22 @@ void TfmMain::FillPatientInfo(const std::string& ID) {
   }
 }
 
+TResultsView* TfmMain::ResultsViewOf(const TTVNode& Patient) const {
+  TResultsView* View = Selection->ResultsView();
+  if (View && !View->SessionID().empty() &&
+      TDB::GetParentIDFromID(AddTrailingBackslash(View->SessionID())) == Patient.Data->ID)
+    return View;
+  return nullptr;
+}
+
+void TfmMain::AtlasFollowsCard(const TTVNode& Patient) {
+  // Whichever page is in front (the card itself, while it is being edited): the results
+  // frame keeps an examination of the same participant loaded, and a re-selection of that
+  // examination does not analyse it again, so the figure is set here.
+  if (TResultsView* View = ResultsViewOf(Patient))
+    View->AtlasSetParams(Card->Sex(), FromQString(Card->Age()));
+}
+
 void TfmMain::CardEdited(TPatientCard::TField Field) {
   TTVNode* P = FocusedPatient();
   if (!P)
@@ -47,8 +63,7 @@ void TfmMain::CardEdited(TPatientCard::TField Field) {
       // the new sex while the visible page stays.
       if (TSeanceData* Exam = FocusedSeance())
         Selection->Reselect(*Exam);
-      if (pcResults->isVisible() && Selection->ResultsView())
-        Selection->ResultsView()->AtlasSetParams(Card->Sex(), FromQString(Card->Age()));
+      AtlasFollowsCard(*P);
     } catch (...) {
       IsSexChanged = false;
       throw;
@@ -56,15 +71,12 @@ void TfmMain::CardEdited(TPatientCard::TField Field) {
     IsSexChanged = false;
     break;
   case TPatientCard::TField::Age:
-    if (pcResults->isVisible() && Selection->ResultsView())
-      Selection->ResultsView()->AtlasSetParams(Card->Sex(), FromQString(Card->Age()));
+    AtlasFollowsCard(*P);
     break;
   case TPatientCard::TField::AutoExclude:
     // The examination shown follows at once, its unsaved marker edits kept; its analysis
     // run tells the pages (the frame's AnalysisDone).
-    if (TResultsView* View = Selection->ResultsView();
-        View && !View->SessionID().empty() &&
-        TDB::GetParentIDFromID(AddTrailingBackslash(View->SessionID())) == P->Data->ID)
+    if (TResultsView* View = ResultsViewOf(*P))
       View->SetAutoExclude(Card->AutoExclude());
     break;
   case TPatientCard::TField::Other:

@@ -1,6 +1,7 @@
 #include "shell/gui/PatientCard.h"
 
 #include "platform/QtText.h"
+#include "results/ParticipantCard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,8 +109,9 @@ TPatientCard::TPatientCard(QWidget* Parent) : QWidget(Parent) {
 
   auto* Antro = new QLabel(QStringLiteral("<b>Антропометрические данные</b>"), PPatientgeneralInfo);
   G->addWidget(Antro, Row++, 0, 1, 4);
-  auto* Number = new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^\\d{0,3}([.,]\\d{0,2})?$")), this);
+  // Whole numbers, as the profile reads them.
+  auto* Number =
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,3}$")), this);
   auto Spin = [&](const char* Name) {
     QLineEdit* E = CardEdit(PPatientgeneralInfo, Name);
     E->setValidator(Number);
@@ -241,12 +243,15 @@ std::array<std::pair<QLineEdit*, const char*>, 13> TPatientCard::Edits() const {
 
 void TPatientCard::Fill(const TPatientDBObject& Patient) {
   FFilling = true;
+  // The measurements are the only edits with a validator: a stored decimal is shown as the
+  // whole number the profile uses.
   for (const auto& [Edit, Key] : Edits())
-    Edit->setText(ToQString(Patient.GetValue(Key)));
+    Edit->setText(ToQString(Edit->validator() ? WholeMeasurement(Patient.GetValue(Key))
+                                              : Patient.GetValue(Key)));
   const std::string Gender = Patient.GetValue(PatientKey::Gender);
   sRadioButton1->setChecked(Gender == "M");
   sRadioButton2->setChecked(Gender == "W");
-  EAntro3_W->setCurrentText(ToQString(Patient.GetValue(PatientKey::Antro3_W)));
+  EAntro3_W->setCurrentText(ToQString(WholeMeasurement(Patient.GetValue(PatientKey::Antro3_W))));
   cbAutoExclude->setChecked(Patient.GetValue(PatientKey::AutoExclude) != "0");
   FFilling = false;
 }

@@ -6,6 +6,7 @@
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
+#include "results/gui/AtlasPage.h"
 #include "results/gui/SignalsView.h"
 #include "shell/gui/PatientCard.h"
 #include "store/DatabaseLock.h"
@@ -275,6 +276,23 @@ TEST_F(TMainWindow, RenameOntoAnExistingFolderKeepsBothAndLosesNothing) {
   EXPECT_EQ(ReadBytes(T.Path() / "DATA" / "Student0001_Борис" / "keep.txt"), "x");
 }
 
+// Height and weight are whole numbers; a stored decimal shows rounded half to even.
+TEST_F(TMainWindow, MeasurementsAreWholeNumbers) {
+  Open({{"Анна", "W", {}, {{"Antro1", "165,5"}, {"Antro5", "64.5"}, {"Antro2", "170.25"}}}});
+  EXPECT_EQ(CardEdit(*W, "EAntro1")->text(), QStringLiteral("166"));
+  EXPECT_EQ(CardEdit(*W, "EAntro5")->text(), QStringLiteral("64"));
+  EXPECT_EQ(CardEdit(*W, "EAntro2")->text(), QStringLiteral("170"));
+  EXPECT_FALSE(Patient("Анна")->Data->Modify);
+  for (const char* Name : {"EAntro1", "EAntro5"}) {
+    CardEdit(*W, Name)->selectAll();
+    Type(CardEdit(*W, Name), QStringLiteral("70,5.5"));
+    EXPECT_EQ(CardEdit(*W, Name)->text(), QStringLiteral("705")) << Name;
+  }
+  W->SaveChanges();
+  EXPECT_EQ(InfoValue(IDs[0], "Antro1"), "705");
+  EXPECT_EQ(InfoValue(IDs[0], "Antro2"), "170");
+}
+
 TEST_F(TMainWindow, EveryCardFieldIsSavedWeightIncluded) {
   Open({{"Анна", "W", {}, {}}, {"Борис", "M", {}, {}}});
   ClickNode(W->PatientTV, Patient("Анна"));
@@ -306,6 +324,29 @@ TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
   EXPECT_FALSE(W->IsSexChanged);
   W->SaveChanges();
   EXPECT_EQ(InfoValue(IDs[0], "Gender"), "M");
+}
+
+// The card is in front while it is edited; the atlas behind it follows at once.
+TEST_F(TMainWindow, AtlasFollowsSexAndAgeEditedOnTheCard) {
+  Open({{"Анна", "M", {Complete}, {{"Age", "30"}}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  const TAtlas& Atlas = Child<TAtlasPage>(*W, "tsAtlas")->Atlas();
+  ASSERT_EQ(Atlas.AtlasSex(), "Man");
+  Child<QTabWidget>(*W, "PageControl1")->setCurrentWidget(Child<QWidget>(*W, "TabSheet1"));
+  Settle();
+  ASSERT_FALSE(Child<QTabWidget>(*W, "pcResults")->isVisible());
+
+  QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Atlas.AtlasSex(), "Woman");
+  CardEdit(*W, "EAge")->selectAll();
+  Type(CardEdit(*W, "EAge"), QStringLiteral("12"));
+  EXPECT_EQ(Atlas.AtlasSex(), "Child");
+  CardEdit(*W, "EAge")->selectAll();
+  Type(CardEdit(*W, "EAge"), QStringLiteral("40"));
+  QTest::mouseClick(CardSex(*W, true), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Atlas.AtlasSex(), "Man");
 }
 
 TEST_F(TMainWindow, FindWindowFocusesByThePrefixRule) {
@@ -383,11 +424,29 @@ TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst)
   W.reset();
   Reported.clear();
   Open({{"Анна", "W", {Complete}, {}}});
+  // The list switches without moving the focus: no examination is focused or loaded
+  // before the length is asked, nor after it is cancelled.
+  bool SwitchedFirst = false;
+  TTVNode* FocusedWhenAsked = nullptr;
+  std::string LoadedWhenAsked = "unset";
+  W->AskDuration = [&](std::string&) {
+    ++DurationAsked;
+    SwitchedFirst = !W->PatientListShowing() && W->CourseTV->RootNodeCount() == 1;
+    FocusedWhenAsked = W->CourseTV->FocusedNode();
+    LoadedWhenAsked = W->Selection->Current().ExamID;
+    return false;
+  };
   Child<QAction>(*W, "ActSeanceAdd")->trigger();
   Settle();
+  EXPECT_EQ(DurationAsked, 1);
+  EXPECT_TRUE(SwitchedFirst);
+  EXPECT_EQ(FocusedWhenAsked, nullptr);
+  EXPECT_EQ(LoadedWhenAsked, "");
   EXPECT_FALSE(W->PatientListShowing());
   EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
-  EXPECT_EQ(DurationAsked, 1);
+  EXPECT_EQ(W->CourseTV->FocusedNode(), nullptr);
+  EXPECT_EQ(W->Selection->Current().ExamID, "");
+  EXPECT_EQ(Child<QTabWidget>(*W, "pcResults")->isVisible(), false);
 }
 
 TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
