@@ -44,6 +44,7 @@ std::string RemoteTextSummary(const TRemoteText& Text);
 // The participant's first examination (in folder order); "" when it has none, so that an
 // import would not overwrite anything.
 std::string FirstExamination(TDBObject& Seance, const std::string& PatientID);
+
 // The examination that receives the import: the participant's first (in folder order), or a
 // new one dated Date ("dd-mm-yyyy hh:nn") when it has none. "" when it cannot be created.
 std::string RemoteTargetExamination(TDBObject& Seance, const std::string& PatientID,
