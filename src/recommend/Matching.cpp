@@ -101,10 +101,7 @@ int ConstitutionListNo(const TAromaData& Record, const std::string& Order, bool 
 }
 
 int CompareOrderKeys(float A, float B) {
-  // The rounded difference is not 0 exactly when it exceeds one half: no conversion to an
-  // integer, so no rating is too large to compare.
-  const double D = static_cast<double>(B) - static_cast<double>(A);
-  return D > 0.5 ? 1 : D < -0.5 ? -1 : 0;
+  return A > B ? -1 : B > A ? 1 : 0;
 }
 
 int CompareOrderKeys(const TOrderKey& A, const TOrderKey& B) {
@@ -118,9 +115,8 @@ int CompareOrderKeys(const TOrderKey& A, const TOrderKey& B) {
 namespace {
 
 template <class TKey> std::vector<int> StableSortByOrderKey(const std::vector<TKey>& Keys) {
-  // Merge sort: it only ever moves positions between two buffers, so a comparison that is
-  // not transitive (ratings 0.4 apart compare equal) can shuffle equal neighbours but never
-  // break the sort.
+  // Merge sort: stable, and it only ever moves positions between two buffers, so a rating
+  // that is not a number (equal to everything) cannot break the sort.
   const int N = static_cast<int>(Keys.size());
   std::vector<int> A(N), Tmp(N);
   for (int i = 0; i < N; ++i)

@@ -56,9 +56,10 @@ float RecordRating(const TAromaData& Record, const TVPK& Profile,
 // "ВПК". Diet: a "-" in Dominant means not recommended for everybody.
 int ConstitutionListNo(const TAromaData& Record, const std::string& Order, bool Diet);
 
-// Order of two ratings, largest first: their difference rounded to an integer (halves to
-// even). Negative when A comes first; 0 when the ratings are closer than about 0.5 (or one
-// is not a number). Any two ratings compare, however large.
+// Order of two ratings, largest first, by their exact values: negative when A comes first,
+// 0 only when they are equal (or one is not a number). Ratings that merely lie close are not
+// equal: a tolerance would chain across near neighbours and list a higher rating below a
+// lower one.
 int CompareOrderKeys(float A, float B);
 
 // Where an entry goes in its list: by group (ascending; the diet page's food groups, 0
@@ -71,7 +72,7 @@ struct TOrderKey {
 int CompareOrderKeys(const TOrderKey& A, const TOrderKey& B);
 
 // Positions 0..Keys.size()-1 ordered by CompareOrderKeys. Keys that compare equal keep their
-// order; the comparison need not be transitive for this to be safe.
+// table (workbook row) order.
 std::vector<int> SortByOrderKey(const std::vector<float>& Keys);
 std::vector<int> SortByOrderKey(const std::vector<TOrderKey>& Keys);
 

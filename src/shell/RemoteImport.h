@@ -35,6 +35,16 @@ TRemoteTextCheck ReadRemoteText(std::string_view Text, TRemoteText& Out);
 // The message shown when the text is refused ("" for Ok); nothing has been changed then.
 std::string RemoteTextMessage(TRemoteTextCheck Check);
 
+// What the examination will get, for the practitioner to read before anything is stored: the
+// keys found, whether the examination shows results (Status=1), and lines whose keys seem to
+// have run together (as when the line breaks of an e-mail were lost). Russian, one statement a
+// line.
+std::string RemoteTextSummary(const TRemoteText& Text);
+
+// The participant's first examination (in folder order); "" when it has none, so that an
+// import would not overwrite anything.
+std::string FirstExamination(TDBObject& Seance, const std::string& PatientID);
+
 // The examination that receives the import: the participant's first (in folder order), or a
 // new one dated Date ("dd-mm-yyyy hh:nn") when it has none. "" when it cannot be created.
 std::string RemoteTargetExamination(TDBObject& Seance, const std::string& PatientID,

@@ -109,15 +109,13 @@ TEST(Matching, RatingAndMeridianBonus) {
   EXPECT_FLOAT_EQ(RecordRating(Item("x", "", "", 6, 7, 8), {6, 4, 2}, {}, nullptr), 225.0f);
 }
 
-TEST(Matching, OrderKeysCompareByTheirRoundedDifference) {
+TEST(Matching, OrderKeysCompareByTheirExactValues) {
   const std::tuple<float, float, int> Cases[] = {
       {2, 1, -1},
       {1, 2, 1},
-      {1.4f, 1, 0},
-      {1, 1.4f, 0},
-      {1.5f, 1, 0},  // 0.5 rounds to 0
-      {2.5f, 1, -1}, // 1.5 rounds to 2
-      {10000.3f, 10000, 0},
+      {1.4f, 1, -1},
+      {1, 1.0001f, 1},
+      {10000.3f, 10000, -1},
       {0, 0, 0},
       // Ratings of any size compare (a tiny profile value gives huge ones).
       {3e38f, -3e38f, -1},
@@ -128,20 +126,25 @@ TEST(Matching, OrderKeysCompareByTheirRoundedDifference) {
   for (const auto& [A, B, Result] : Cases)
     EXPECT_EQ(CompareOrderKeys(A, B), Result) << A << " vs " << B;
 
-  // Keys 0.3 apart compare equal to their neighbours but not across: the comparison is not
-  // transitive, and the sort must still return every position exactly once.
+  // A chain of near neighbours, each under 0.5 from the next, must not carry a higher rating
+  // below a lower one (ratings as on the phytotherapy page: 336.43 belongs above 335.53).
+  const std::vector<float> Chain = {335.53f, 335.8f, 336.1f, 336.43f, 335.2f, 336.43f};
+  EXPECT_THAT(SortByOrderKey(Chain), ElementsAre(3, 5, 2, 1, 0, 4));
+
+  // With a rating that is not a number the sort still returns every position exactly once.
   std::vector<float> Keys;
   for (int i = 0; i < 500; ++i)
-    Keys.push_back(static_cast<float>(i % 50) + 0.3f * static_cast<float>(i % 3));
+    Keys.push_back(i % 7 == 0 ? NAN
+                              : static_cast<float>(i % 50) + 0.3f * static_cast<float>(i % 3));
   std::shuffle(Keys.begin(), Keys.end(), std::mt19937(3));
   std::vector<int> Sorted = SortByOrderKey(Keys);
   std::sort(Sorted.begin(), Sorted.end());
   for (int i = 0; i < 500; ++i)
     ASSERT_EQ(Sorted[i], i);
 
-  // Largest first; keys that compare equal (7 and 7.2, the 3s) keep their table order.
+  // Largest first; equal keys (the 3s) keep their table order.
   const std::vector<float> Whole = {3, 7, 3, 10, 7.2f, 0, 3};
-  EXPECT_THAT(SortByOrderKey(Whole), ElementsAre(3, 1, 4, 0, 2, 6, 5));
+  EXPECT_THAT(SortByOrderKey(Whole), ElementsAre(3, 4, 1, 0, 2, 6, 5));
 }
 
 TEST(Matching, GroupThenFilterThenRatingWhateverTheRatings) {
@@ -150,7 +153,7 @@ TEST(Matching, GroupThenFilterThenRatingWhateverTheRatings) {
       {1, false, 6e29f}, {1, true, 0.3f},   {0, false, -1},
   };
   EXPECT_THAT(SortByOrderKey(std::vector<TOrderKey>(std::begin(Keys), std::end(Keys))),
-              ElementsAre(5, 2, 4, 3, 1, 0)); // 0 and 0.3 compare equal: table order
+              ElementsAre(5, 4, 2, 3, 1, 0));
 
   // A profile value of 0.02 makes a rating above 15000: the record in the filter still
   // comes first.

@@ -50,6 +50,36 @@ TEST(RemoteImportTest, PastedLinesAreStoredAsTheyStandAndSexAndAgeRead) {
   }
 }
 
+TEST(RemoteImportTest, SummarySaysWhichKeysCameAndWhetherThereAreResults) {
+  const std::string Complete = "Обследование завершено (Status=1): его результаты будут показаны.";
+  const std::string Incomplete =
+      "Нет строки Status=1: обследование будет показано незавершённым, без результатов.";
+  const auto RunTogether = [](const std::string& Line) {
+    return "Похоже, несколько ключей слились в одну строку: «" + Line +
+           "». Каждый ключ должен стоять в своей строке.";
+  };
+  const std::pair<std::string, std::string> Cases[] = {
+      {"SEX=W\nAge=41\nStatus=1\nMeridians=;101=25;105=25\nNote=a = b",
+       "Найдено ключей: 5 (SEX, Age, Status, Meridians, Note).\n" + Complete},
+      // A key given twice counts once; lines without a key are not keys.
+      {"Age=41\nтекст письма\nage=42\n=1", "Найдено ключей: 1 (Age).\n" + Incomplete},
+      {"", "В тексте нет ни одного ключа (строк вида ключ=значение).\n" + Incomplete},
+      // The line breaks of the letter were lost: one key holding the others.
+      {"SEX=W Age=41 Status=1",
+       "Найдено ключей: 1 (SEX).\n" + Incomplete + "\n" + RunTogether("SEX=W Age=41 Status=1")},
+      {"Age=41\nSEX=WStatus=1",
+       "Найдено ключей: 2 (Age, SEX).\n" + Incomplete + "\n" + RunTogether("SEX=WStatus=1")},
+      {"Status=1\nX=" + std::string(70, 'a') + " B=1",
+       "Найдено ключей: 2 (Status, X).\n" + Complete + "\n" +
+           RunTogether("X=" + std::string(58, 'a') + "…")},
+  };
+  for (const auto& [Text, Summary] : Cases) {
+    TRemoteText R;
+    ASSERT_EQ(ReadRemoteText(Text, R), TRemoteTextCheck::Ok) << Text;
+    EXPECT_EQ(RemoteTextSummary(R), Summary) << Text;
+  }
+}
+
 TEST(RemoteImportTest, TextTheRecordCannotHoldIsRefused) {
   const std::string Limit(RemoteTextLimit - 2, 'a'); // plus CR LF: exactly the limit
   std::string LoneBreaks;

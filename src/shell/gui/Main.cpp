@@ -527,16 +527,18 @@ void TfmMain::closeEvent(QCloseEvent* E) {
     fmTraining->EndRecording();
   // Pending edits are saved; a failed save is reported and does not stop the exit.
   try {
-    SaveChanges();
+    SavePatientChanges(FocusedPatient());
+    // The examination's own pages save, and unsaved marker edits are asked about once, with
+    // the choice to stay.
+    if (!Selection->SaveAll(true)) {
+      E->ignore();
+      return;
+    }
     // Nothing typed into a conclusion goes without the user's word.
     if (Conclusion && !Conclusion->SaveAllDocuments() &&
         !Confirm(QStringLiteral("Заключение не сохранено. Закрыть программу без сохранения "
                                 "заключения?"))) {
       E->ignore();
-      return;
-    }
-    if (Selection->ResultsView() && !Selection->ResultsView()->SaveChanges(true, true)) {
-      E->ignore(); // the user chose to stay
       return;
     }
   } catch (const std::exception& Ex) {

@@ -119,7 +119,8 @@ public:
   void RecordFocusedExamination();
   void tbPatientAddFromTextClick();
   // The import itself, after the text window: Text becomes the examination record of the
-  // participant "REMOTE". False (after telling the user) when the text was refused.
+  // participant "REMOTE", after the practitioner has seen what it holds and agreed (also to
+  // replacing an earlier import). False when the text was refused or the import declined.
   bool ImportRemoteText(const QString& Text);
   void ActSeanceDelExecute();
   void ActPatientFindExecute();

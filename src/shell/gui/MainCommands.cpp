@@ -175,6 +175,21 @@ bool TfmMain::ImportRemoteText(const QString& Text) {
     ShowError(ToQString(RemoteTextMessage(Check)));
     return false;
   }
+  // The practitioner sees what the examination gets before anything is stored, and an
+  // earlier import is replaced only on their word.
+  bool Overwrites = false;
+  if (TTVNode* Existing = PatientTV->FindByCaption("REMOTE")) {
+    // Only a look: the examination cursor goes back to the participant it listed.
+    const std::string Parent = Database.Seance->ParentID();
+    Overwrites = !FirstExamination(*Database.Seance, Existing->Data->ID).empty();
+    Database.Seance->SetParentID(Parent);
+  }
+  if (!Confirm(ToQString(RemoteTextSummary(Remote)) +
+               (Overwrites ? QStringLiteral("\n\nДанные предыдущего импорта будут заменены. "
+                                            "Продолжить?")
+                           : QStringLiteral("\n\nПоказать эти данные как обследование "
+                                            "участника REMOTE?"))))
+    return false;
 
   // The participant list shows while the import runs.
   if (!PatientListShowing()) {

@@ -670,6 +670,41 @@ TEST_F(TMainWindow, AutoExclusionCheckBoxReanalysesTheShownExaminationAndIsSaved
   EXPECT_EQ(Info.FileBytes().find("Analysis.AutoExclude"), std::string::npos);
 }
 
+// Closing with unsaved marker edits asks once, and Cancel keeps the program open.
+TEST_F(TMainWindow, ClosingAsksOnceAboutUnsavedMarkerEdits) {
+  for (const int Choice : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(Choice);
+    W.reset();
+    for (const fs::directory_entry& E : fs::directory_iterator(T.Dir()))
+      fs::remove_all(E.path());
+    Open({{"Анна", "W", {Complete}, {}}});
+    std::vector<std::pair<float, float>> RR;
+    for (int i = 0; i < 60; ++i)
+      RR.emplace_back(0.4f + 0.8f * float(i), 700.0f);
+    std::string Exam;
+    for (const fs::directory_entry& E : fs::directory_iterator(IDs[0]))
+      if (E.is_directory())
+        Exam = E.path().string() + "/";
+    WriteSignalRecords(Exam + "RR.bfd", RR, "test");
+    ClickNode(W->PatientTV, Patient("Анна"), true);
+    ClickNode(W->CourseTV, W->CourseTV->RootNode(0));
+    auto* Frame = Child<TfmSignalsview>(*W, "fmSignalsView");
+    ASSERT_EQ(Frame->SessionID(), Exam);
+    ASSERT_EQ(W->CourseTV->FocusedNode(), W->CourseTV->RootNode(0));
+    std::vector<bool> Questions; // whether each question offered Cancel
+    Frame->Ask = [&](const QString& Text, bool CanCancel) {
+      EXPECT_EQ(Text, QStringLiteral("Сохранить изменения R-зубцов?"));
+      Questions.push_back(CanCancel);
+      return Choice;
+    };
+    ASSERT_TRUE(Frame->Editor().SetExcluded(30, true));
+
+    EXPECT_EQ(W->close(), Choice != QMessageBox::Cancel);
+    EXPECT_EQ(Questions, std::vector<bool>{true});
+    EXPECT_EQ(Frame->IsModified(), Choice != QMessageBox::Yes);
+  }
+}
+
 // The card reads and writes the setting: no key is the default (ticked) and stays no key.
 TEST(PatientCard, AutoExclusionRoundTripsWithoutWritingTheDefault) {
   TTempDir T;

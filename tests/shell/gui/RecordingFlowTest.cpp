@@ -197,9 +197,21 @@ TEST_F(TRecordingFlow, SensorThatCannotOpenOrStartIsReportedAndTheWindowStaysClo
 
 TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   Open({{"remote", "", {}, {}}});
+  std::vector<QString> Asked;
+  bool Answer = true;
+  W->Confirm = [&](const QString& Q) {
+    Asked.push_back(Q);
+    return Answer;
+  };
   const QString Text =
       QStringLiteral("SEX=W\r\nAge=41\r\nStatus=1\nNote=a^nb\rDate=01-02-2020 10:00");
   ASSERT_TRUE(W->ImportRemoteText(Text));
+  // The practitioner is told what the examination gets; nothing is replaced yet.
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0], QStringLiteral("Найдено ключей: 5 (SEX, Age, Status, Note, Date).\n"
+                                     "Обследование завершено (Status=1): его результаты будут "
+                                     "показаны.\n\nПоказать эти данные как обследование "
+                                     "участника REMOTE?"));
   TTVNode* Remote = W->PatientTV->FindByCaption("REMOTE");
   ASSERT_NE(Remote, nullptr); // "remote" in lower case is another participant
   EXPECT_NE(W->PatientTV->FindByCaption("remote"), nullptr);
@@ -214,8 +226,24 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   EXPECT_EQ(W->Selection->Current().ExamID, Exam);
   EXPECT_TRUE(W->Selection->Current().Complete);
 
+  // Replacing the import asks first; keys that ran together are pointed out, and No keeps
+  // the earlier import as it was.
+  Answer = false;
+  EXPECT_FALSE(W->ImportRemoteText(QStringLiteral("SEX=W Age=42 Status=1")));
+  ASSERT_EQ(Asked.size(), 2u);
+  EXPECT_TRUE(Asked[1].startsWith(QStringLiteral("Найдено ключей: 1 (SEX).\nНет строки Status=1")));
+  EXPECT_TRUE(Asked[1].contains(QStringLiteral("слились в одну строку: «SEX=W Age=42 Status=1»")));
+  EXPECT_TRUE(Asked[1].endsWith(
+      QStringLiteral("\n\nДанные предыдущего импорта будут заменены. Продолжить?")));
+  EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"),
+            "SEX=W\r\nAge=41\r\nStatus=1\r\nNote=a^nb\r\nDate=01-02-2020 10:00\r\n");
+  EXPECT_EQ(W->Selection->Current().ExamID, Exam);
+  EXPECT_EQ(CardEdit(*W, "EAge")->text(), QStringLiteral("41"));
+
   // A second import overwrites the same examination; without a Date the caption has none.
+  Answer = true;
   ASSERT_TRUE(W->ImportRemoteText(QStringLiteral("Age=42")));
+  EXPECT_EQ(Asked.size(), 3u);
   ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
   EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"), "Age=42\r\n");
   EXPECT_EQ(W->CourseTV->NodeText(W->CourseTV->GetFirst()),
@@ -228,6 +256,7 @@ TEST_F(TRecordingFlow, ImportCreatesRemoteOnceAndStoresThePastedLines) {
   EXPECT_FALSE(W->ImportRemoteText(QStringLiteral("Name=漢字")));
   EXPECT_EQ(ReadBytes(fs::path(Exam) / "Info.txt"), "Age=42\r\n");
   EXPECT_FALSE(Reported.empty());
+  EXPECT_EQ(Asked.size(), 3u);
 }
 
 TEST_F(TRecordingFlow, WindowSaysWhenTheSignalStopsArriving) {
