@@ -9,6 +9,8 @@ PACKAGES=(
   zlib1g-dev
   nettle-dev
   libfreexl-dev
+  libedf-dev libbiosig-dev libsoxr-dev libxlsxwriter-dev
+  qt6-connectivity-dev
   python3-xlwt
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
