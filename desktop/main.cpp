@@ -1,5 +1,6 @@
 // kesan-ritm: the desktop program.
 #include "shell/gui/Main.h"
+#include "base/gui/ThreadExecutor.h"
 #include "platform/QtText.h"
 #include "shell/ProgramOptions.h"
 #include "shell/gui/QtTranslation.h"
@@ -39,7 +40,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString());
   QApplication::setStyle(QStringLiteral("Fusion"));
 
-  TfmMain Main(Options);
+  // Declared first, so that it outlives the window: its worker finishes what it runs, and
+  // results still queued for a window that is gone are dropped.
+  TThreadExecutor Worker;
+  TfmMain Main(Options, nullptr, &Worker);
   if (!Options.Skin.empty() && Main.sSkinManager1->ActiveSkin() != ToQString(Options.Skin)) {
     std::fprintf(stderr, "kesan-ritm: unknown skin: %s\n", Options.Skin.c_str());
     return 2;

@@ -312,11 +312,14 @@ void TECGPage::Clear() {
 // The same points LoadECGPoints gives, written straight into the series' two arrays: an
 // hour of ECG is 1.8 million samples, and the intermediate point list would double the
 // memory and the time of every selection.
-bool TECGPage::LoadECG(const std::string& ExamID, int& Duration) {
+TECGPage::TECGPoints TECGPage::ReadECG(const std::string& ExamID) {
+  TECGPoints Points;
   TSignalFileHolder View(OpenSignalFile(ExamID + "ECG.bfd"));
   if (!View)
-    return false;
-  std::vector<double> X, Y;
+    return Points;
+  Points.Read = true;
+  std::vector<double>& X = Points.X;
+  std::vector<double>& Y = Points.Y;
   X.reserve(std::size_t(View->Count));
   Y.reserve(std::size_t(View->Count));
   float LastTime = 0; // s
@@ -331,14 +334,19 @@ bool TECGPage::LoadECG(const std::string& ExamID, int& Duration) {
     LastTime = Time;
   }
   const double Whole = std::trunc(double(LastTime));
-  Duration = Whole >= INT_MIN && Whole <= INT_MAX ? int(Whole) : 0;
-  FSampleCount = std::max(FSampleCount, int(X.size()));
-  if (!X.empty())
-    FLastSampleTime = std::max(FLastSampleTime, X.back());
+  Points.Duration = Whole >= INT_MIN && Whole <= INT_MAX ? int(Whole) : 0;
+  return Points;
+}
+
+void TECGPage::ShowECG(TECGPoints&& Points) {
+  if (!Points.Read)
+    return;
+  FSampleCount = std::max(FSampleCount, int(Points.X.size()));
+  if (!Points.X.empty())
+    FLastSampleTime = std::max(FLastSampleTime, Points.X.back());
   auto* Series = Chart1->Chart().SeriesAs<TLineSeries>(0);
   if (Series)
-    Series->SetData(std::move(X), std::move(Y));
-  return true;
+    Series->SetData(std::move(Points.X), std::move(Points.Y));
 }
 
 void TECGPage::SetupScroll() {

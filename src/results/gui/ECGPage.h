@@ -37,9 +37,17 @@ public:
   void Reset();
   // Empties the ECG, RR and scatter charts.
   void Clear();
-  // Reads ExamID's ECG.bfd into the ECG chart. False when there is none; Duration gets the
-  // whole seconds of its last sample.
-  bool LoadECG(const std::string& ExamID, int& Duration);
+  // ExamID's ECG.bfd as the ECG chart's points, read on any thread (a long recording is read
+  // on the frame's worker); Read false when there is none, Duration the whole seconds of its
+  // last sample.
+  struct TECGPoints {
+    std::vector<double> X, Y; // days, microvolts
+    int Duration = 0;
+    bool Read = false;
+  };
+  static TECGPoints ReadECG(const std::string& ExamID);
+  // Puts the points read into the ECG chart.
+  void ShowECG(TECGPoints&& Points);
   // The scroll bar over the samples loaded, at the start.
   void SetupScroll();
   // An analysis of the markers has run: the scattergram, the statement (lines of what the

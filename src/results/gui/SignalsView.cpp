@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -40,6 +41,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,14 +53,8 @@
 namespace {
 
 const QColor kNoteColor(128, 48, 0); // on the charts: what the values shown cannot say
-
-// Restores the cursor however the analysis ends.
-struct TBusyCursor {
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
+// A run shorter than this shows only the hourglass; a longer one the progress line too.
+constexpr int kProgressDelayMs = 300;
 
 // Note: a line under the table (what its values cannot say), or empty.
 void FillTableEditor(QTextEdit* Editor, const std::vector<TIndexTableRow>& Rows,
@@ -103,6 +99,21 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
 
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
+  pbAnalysis = new QProgressBar(this);
+  pbAnalysis->setObjectName(QStringLiteral("pbAnalysis"));
+  pbAnalysis->setRange(0, 0); // how long is not known: a moving bar
+  pbAnalysis->setTextVisible(true);
+  pbAnalysis->setFormat(QStringLiteral("Идёт анализ обследования…"));
+  pbAnalysis->setMaximumHeight(18);
+  pbAnalysis->hide();
+  Layout->addWidget(pbAnalysis);
+  FProgressDelay = new QTimer(this);
+  FProgressDelay->setSingleShot(true);
+  FProgressDelay->setInterval(kProgressDelayMs);
+  connect(FProgressDelay, &QTimer::timeout, this, [this] {
+    if (FRun.Running() || FRedetectRun.Running())
+      pbAnalysis->show();
+  });
   sPageControl1 = new QTabWidget(this);
   sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
   Layout->addWidget(sPageControl1);
@@ -135,7 +146,11 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
   sPageControl1->setCurrentIndex(0);
 }
 
-TfmSignalsview::~TfmSignalsview() = default;
+TfmSignalsview::~TfmSignalsview() {
+  // Whatever is still out is dropped with the runs' lines; the cursor is the window's.
+  if (FBusyCursor)
+    QApplication::restoreOverrideCursor();
+}
 
 void TfmSignalsview::BuildSpectrumPage() {
   auto* Page = new QWidget;
@@ -315,8 +330,67 @@ void TfmSignalsview::Reload() {
   Load(FPrevSessionID == " " ? std::string() : FPrevSessionID);
 }
 
+void TfmSignalsview::SetExecutor(TWorkExecutor* Executor) {
+  FExecutor = Executor ? Executor : &FInline;
+}
+
+// The worker's half of a load: both signal files, the markers shown (stored corrections,
+// automatic exclusion), the participant folder's card and the analysis of those markers. It
+// owns everything it reads; nothing of the frame is touched until it is applied.
+TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
+  TRun Run;
+  Run.Load = std::make_unique<TLoadPart>();
+  TLoadPart& L = *Run.Load;
+  L.ECG = TECGPage::ReadECG(ExamID);
+  // The default analysis: the stored corrections and the participant's automatic
+  // exclusion. "Вернуть исходные маркеры" goes back to the recording as first shown.
+  TBeatTimeFault Fault;
+  L.HasRR = LoadRRMarkers(ExamID + "RR.bfd", L.Recorded, &Fault);
+  if (Fault)
+    L.BadBeatTimes = BeatTimeFaultText(ExamID + "RR.bfd", Fault);
+  L.Auto = AutoExcludeOf(ExamID);
+  L.Shown = L.Recorded;
+  if (L.HasRR) {
+    TSilentMessageSink Silent; // told once when applied
+    L.Status = DefaultAnalysisMarkers(ExamID, L.Shown, L.Options, Silent, &Fault);
+    if (L.Status == TEditsStatus::BadTimes) {
+      L.BadBeatTimes = MarkerEditsStatusText(L.Status, ExamID, Fault);
+      L.HasRR = false;
+    }
+  }
+  if (L.BadBeatTimes.empty())
+    ClassifyMarkers(L.Recorded, L.Auto);
+  else
+    L.Recorded.clear(), L.Shown.clear();
+  // The participant folder, for when no card supplies the values.
+  TDB Db;
+  auto& Patient = *Db.Patient;
+  const std::string PatientID = TDB::GetParentIDFromID(ExamID);
+  Patient.SetParentID(TDB::GetParentIDFromID(PatientID));
+  if (!PatientID.empty() && Patient.Find(PatientID)) {
+    L.Sex = ReadPatientSex(Patient);
+    L.Age = Patient.GetValue(PatientKey::Age);
+    L.Body = ReadAnthropometry(Patient);
+    L.FolderName = Patient.GetValue(PatientKey::Name);
+    L.FolderSurname = Patient.GetValue(PatientKey::Surname);
+  }
+  Analyse(Run, L.Shown, L.Options, L.HasRR, L.Auto);
+  return Run;
+}
+
+void TfmSignalsview::Analyse(TRun& Run, const TRRList& Markers, const THRVOptions& Options,
+                             bool HasRR, bool AutoExclude) {
+  Run.Analysis.Markers = Markers;
+  Run.Analysis.Options = Options;
+  ReanalyseMarkers(Run.Analysis);
+  // The statement: what the automatic exclusion did and what could not be analysed.
+  if (HasRR)
+    Run.Statement = AnalysisStatement(Markers, Run.Analysis.HRV, AutoExclude);
+}
+
 void TfmSignalsview::Load(const std::string& ID) {
   FPrevSessionID = ID;
+  FRedetectRun.Cancel();
   FECG->Reset();
   Clear();
   FResult = TExaminationResult{};
@@ -325,50 +399,44 @@ void TfmSignalsview::Load(const std::string& ID) {
   if (!ID.empty()) {
     FResult.ExamID = AddTrailingBackslash(ID);
     FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);
-    FResult.HasECG = FECG->LoadECG(FResult.ExamID, FResult.RealSessionDuration);
-    // The default analysis: the stored corrections and the participant's automatic
-    // exclusion. "Вернуть исходные маркеры" goes back to the recording as first shown.
-    TRRList Recorded;
-    TBeatTimeFault Fault;
-    FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded, &Fault);
-    if (Fault)
-      FResult.BadBeatTimes = BeatTimeFaultText(FResult.ExamID + "RR.bfd", Fault);
-    const bool Auto = AutoExcludeOf(FResult.ExamID);
-    TRRList Shown = Recorded;
-    TEditsStatus Status = TEditsStatus::None;
-    if (FResult.HasRR) {
-      TSilentMessageSink Silent; // told once below
-      Status = DefaultAnalysisMarkers(FResult.ExamID, Shown, FResult.Options, Silent, &Fault);
-      if (Status == TEditsStatus::BadTimes) {
-        FResult.BadBeatTimes = MarkerEditsStatusText(Status, FResult.ExamID, Fault);
-        FResult.HasRR = false;
-      }
-    }
-    if (!FResult.BadBeatTimes.empty()) {
-      // Damaged beat times: the examination is shown without markers and without results,
-      // and told every time it is opened.
-      FEditor.Clear();
-      ShowText(ToQString(FResult.BadBeatTimes));
-    } else {
-      ClassifyMarkers(Recorded, Auto);
-      FEditor.SetAutoExclude(Auto);
-      FEditor.Load(std::move(Recorded), std::move(Shown));
-      TellOnce(Status);
-    }
-    // The participant folder, for when no card supplies the values.
-    TDB Db;
-    auto& Patient = *Db.Patient;
-    Patient.SetParentID(TDB::GetParentIDFromID(FResult.PatientID));
-    if (!FResult.PatientID.empty() && Patient.Find(FResult.PatientID)) {
-      FResult.Sex = ReadPatientSex(Patient);
-      FResult.Age = Patient.GetValue(PatientKey::Age);
-      FResult.Body = ReadAnthropometry(Patient);
-      FFolderName = Patient.GetValue(PatientKey::Name);
-      FFolderSurname = Patient.GetValue(PatientKey::Surname);
-    }
   }
   FECG->SetupScroll();
-  RunAnalysis();
+  if (ID.empty()) {
+    RunAnalysis();
+    return;
+  }
+  const std::string ExamID = FResult.ExamID;
+  StartRun([ExamID] { return LoadRun(ExamID); });
+}
+
+void TfmSignalsview::StartRun(std::function<TRun()> Work) {
+  FRun.Start(*FExecutor, std::move(Work), [this](TRun&& Run) { Apply(std::move(Run)); });
+  ShowBusy();
+}
+
+void TfmSignalsview::ApplyLoad(TLoadPart& L) {
+  FResult.HasECG = L.ECG.Read;
+  FResult.RealSessionDuration = L.ECG.Duration;
+  FECG->ShowECG(std::move(L.ECG));
+  FResult.HasRR = L.HasRR;
+  FResult.BadBeatTimes = L.BadBeatTimes;
+  FResult.Options = L.Options;
+  if (!FResult.BadBeatTimes.empty()) {
+    // Damaged beat times: the examination is shown without markers and without results,
+    // and told every time it is opened.
+    FEditor.Clear();
+    ShowText(ToQString(FResult.BadBeatTimes));
+  } else {
+    FEditor.SetAutoExclude(L.Auto);
+    FEditor.Load(std::move(L.Recorded), std::move(L.Shown));
+    TellOnce(L.Status);
+  }
+  FResult.Sex = L.Sex;
+  FResult.Age = L.Age;
+  FResult.Body = L.Body;
+  FFolderName = L.FolderName;
+  FFolderSurname = L.FolderSurname;
+  FECG->SetupScroll();
 }
 
 void TfmSignalsview::SetAutoExclude(bool On) {
@@ -422,15 +490,29 @@ TFrameParticipant TfmSignalsview::Participant() const {
 // --------------------------------------------------------------------------- analysis
 
 void TfmSignalsview::RunAnalysis() {
-  const TBusyCursor Busy;
-  const TRRList& M = FEditor.Markers();
-  FResult.Markers = M;
-  ReanalyseMarkers(FResult);
-  // The statement: what the automatic exclusion did and what could not be analysed.
+  StartRun([Markers = FEditor.Markers(), Options = FResult.Options, HasRR = FResult.HasRR,
+            Auto = FEditor.AutoExclude()] {
+    TRun Run;
+    Analyse(Run, Markers, Options, HasRR, Auto);
+    return Run;
+  });
+}
+
+void TfmSignalsview::Apply(TRun&& Run) {
+  ShowBusy();
+  if (Run.Load)
+    ApplyLoad(*Run.Load);
+  // The markers analysed are the editor's: no edit is possible while a run is out, except
+  // after it, which overtakes it.
+  FResult.Markers = std::move(Run.Analysis.Markers);
+  FResult.HRV = std::move(Run.Analysis.HRV);
+  FResult.Index = std::move(Run.Analysis.Index);
+  FResult.Factors = std::move(Run.Analysis.Factors);
+  FResult.Meridians = Run.Analysis.Meridians;
+  FResult.MeridianText = std::move(Run.Analysis.MeridianText);
   QStringList Statement;
-  if (FResult.HasRR)
-    for (const std::string& Line : AnalysisStatement(M, FResult.HRV, FEditor.AutoExclude()))
-      Statement << ToQString(Line);
+  for (const std::string& Line : Run.Statement)
+    Statement << ToQString(Line);
   FECG->Analysed(Statement);
   FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
   FillSpectrumGrid();
@@ -453,6 +535,25 @@ void TfmSignalsview::RunAnalysis() {
   SetModified();
   FECG->ShowSuspects();
   emit AnalysisDone();
+}
+
+// The hourglass while a run is out, and the progress line once it has taken longer than a
+// moment; the window itself stays usable.
+void TfmSignalsview::ShowBusy() {
+  const bool Busy = FRun.Running() || FRedetectRun.Running();
+  if (Busy != FBusyCursor) {
+    FBusyCursor = Busy;
+    if (Busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  if (!Busy) {
+    FProgressDelay->stop();
+    pbAnalysis->hide();
+  } else if (!pbAnalysis->isVisible() && !FProgressDelay->isActive()) {
+    FProgressDelay->start();
+  }
 }
 
 void TfmSignalsview::FillSpectrumGrid() {
@@ -573,18 +674,32 @@ void TfmSignalsview::DiscardChanges() {
 bool TfmSignalsview::RedetectBeats(const TDetectorSettings& Settings) {
   if (FResult.ExamID.empty())
     return false;
-  TRRList Markers;
-  std::string Error;
-  if (!FindBeatsAgain(FResult.ExamID, Settings, Markers, Error)) {
-    ShowText(QString::fromStdString(Error));
-    return false;
-  }
-  if (!FEditor.Replace(std::move(Markers)))
-    return false;
-  FECG->ForgetCurrentSuspect();
-  AfterEdit();
-  SaveChanges(false);
-  return true;
+  // Finding the beats of a long recording takes seconds: it runs on the worker, and the
+  // markers are replaced when it is done (at once with an executor that runs at once, which
+  // is when the answer is known here).
+  auto Changed = std::make_shared<bool>(false);
+  FRedetectRun.Start(
+      *FExecutor,
+      [ExamID = FResult.ExamID, Settings] {
+        TRedetected Found;
+        Found.Read = FindBeatsAgain(ExamID, Settings, Found.Markers, Found.Error);
+        return Found;
+      },
+      [this, Changed](TRedetected&& Found) {
+        ShowBusy();
+        if (!Found.Read) {
+          ShowText(QString::fromStdString(Found.Error));
+          return;
+        }
+        if (!FEditor.Replace(std::move(Found.Markers)))
+          return;
+        *Changed = true;
+        FECG->ForgetCurrentSuspect();
+        AfterEdit();
+        SaveChanges(false);
+      });
+  ShowBusy();
+  return *Changed;
 }
 
 void TfmSignalsview::RedetectDialog() {

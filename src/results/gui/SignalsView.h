@@ -8,6 +8,7 @@
 // The window only collects input and shows results: the analysis, the charts' contents, the
 // conclusion and the edit model are window-free and shared with the command line.
 #include "acquisition/BeatDetector.h"
+#include "base/WorkExecutor.h"
 #include "results/BeatReview.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
@@ -26,6 +27,8 @@
 #include <string>
 
 class QPainter;
+class QProgressBar;
+class QTimer;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
@@ -45,6 +48,13 @@ class TfmSignalsview : public QWidget {
 public:
   explicit TfmSignalsview(QWidget* Parent = nullptr);
   ~TfmSignalsview() override;
+
+  // Where loads, analyses and re-detections run; unset (or null): at once, inside the call
+  // that asks for them. With a worker the frame is emptied at once and filled when the run
+  // is applied; a run that a newer load or edit overtook is dropped. Must outlive the frame.
+  void SetExecutor(TWorkExecutor* Executor);
+  // A load, analysis or re-detection is out: the results shown are not the markers' yet.
+  bool Analysing() const { return FRun.Running() || FRedetectRun.Running(); }
 
   // Examination folder with a trailing "/". The same ID does nothing; another one (or "")
   // forgets unsaved marker edits — the caller gives SaveChanges its chance first. "" empties
@@ -127,7 +137,7 @@ public:
   bool RepairSuspect(TSuspectAction Action) { return FECG->RepairSuspect(Action); }
   // "Найти R-зубцы заново…": the beats of the stored ECG with Settings become the markers
   // (one undo step) and are saved as the corrections. False when the ECG cannot be read or
-  // the markers did not change.
+  // the markers did not change, or when the run is still out on a worker.
   bool RedetectBeats(const TDetectorSettings& Settings);
   // The small dialog that asks for the settings, with a preview of the count.
   void RedetectDialog();
@@ -144,6 +154,36 @@ private:
   void BuildBalancePage();
   void BuildHistogramPage();
   void BuildStatisticsPage();
+
+  // What a run gives back: the analysis of the markers, and for a load what was read.
+  struct TLoadPart {
+    TECGPage::TECGPoints ECG;
+    bool HasRR = false;
+    std::string BadBeatTimes;
+    TRRList Recorded, Shown;
+    TEditsStatus Status = TEditsStatus::None;
+    THRVOptions Options;
+    bool Auto = false;
+    std::string Sex, Age, FolderName, FolderSurname;
+    TAnthropometry Body;
+  };
+  struct TRun {
+    std::unique_ptr<TLoadPart> Load;
+    TExaminationResult Analysis; // Markers, Options and what ReanalyseMarkers fills
+    std::vector<std::string> Statement;
+  };
+  struct TRedetected {
+    bool Read = false;
+    TRRList Markers;
+    std::string Error;
+  };
+  static TRun LoadRun(const std::string& ExamID);
+  static void Analyse(TRun& Run, const TRRList& Markers, const THRVOptions& Options, bool HasRR,
+                      bool AutoExclude);
+  void StartRun(std::function<TRun()> Work);
+  void Apply(TRun&& Run);
+  void ApplyLoad(TLoadPart& Load);
+  void ShowBusy();
 
   void Load(const std::string& ID);
   void Clear();
@@ -168,6 +208,14 @@ private:
   void SaveConclusionPdf();
   void PrintConclusion();
   QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter);
+
+  TInlineExecutor FInline;
+  TWorkExecutor* FExecutor = &FInline;
+  TLatestRun<TRun> FRun;                // the load and every edit's analysis
+  TLatestRun<TRedetected> FRedetectRun; // beats found again
+  bool FBusyCursor = false;
+  QTimer* FProgressDelay = nullptr;
+  QProgressBar* pbAnalysis = nullptr;
 
   // Examination shown and its analysis.
   std::string FPrevSessionID = " ";

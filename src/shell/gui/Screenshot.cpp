@@ -85,6 +85,19 @@ QWidget* OpenScreenshotWindow(TfmMain& Main, const QString& Name) {
   return W;
 }
 
+// The examination opened is still being analysed on the worker: its results go in the picture.
+static void GrabWhenAnalysed(TfmMain& Main, QWidget* Target, const QString& File) {
+  if (Main.Analysing()) {
+    QTimer::singleShot(50, &Main, [&Main, Target, File] { GrabWhenAnalysed(Main, Target, File); });
+    return;
+  }
+  const QImage Picture = Target->grab().toImage();
+  const bool Saved = Picture.save(File, "PNG");
+  if (!Saved)
+    std::fprintf(stderr, "kesan-ritm: cannot write %s\n", qPrintable(File));
+  QApplication::exit(Saved ? 0 : 1);
+}
+
 void ScheduleScreenshot(TfmMain& Main, const TProgramOptions& Options) {
   const QString File = ToQString(Options.Screenshot);
   const QString Window = ToQString(Options.ScreenshotWindow);
@@ -100,12 +113,7 @@ void ScheduleScreenshot(TfmMain& Main, const TProgramOptions& Options) {
     }
     // The recording window shows a few sweeps of the signal first.
     const int Wait = Window.startsWith(QLatin1String("fmTraining")) ? 6000 : kSettleMs / 2;
-    QTimer::singleShot(Wait, &Main, [Target, File] {
-      const QImage Picture = Target->grab().toImage();
-      const bool Saved = Picture.save(File, "PNG");
-      if (!Saved)
-        std::fprintf(stderr, "kesan-ritm: cannot write %s\n", qPrintable(File));
-      QApplication::exit(Saved ? 0 : 1);
-    });
+    QTimer::singleShot(Wait, &Main,
+                       [&Main, Target, File] { GrabWhenAnalysed(Main, Target, File); });
   });
 }
