@@ -50,8 +50,8 @@ void TAnalysisResultsView::Arrived(TRun&& Run) {
 void TAnalysisResultsView::SetAutoExclude(bool On) {
   if (!FHasResult)
     return;
+  // The results shown stay until the new analysis arrives; a later change overtakes it.
   TExaminationResult Work = FResult;
-  FHasResult = false; // until the new analysis arrives
   FRun.Start(
       FExecutor,
       [Work = std::move(Work), On]() mutable {
