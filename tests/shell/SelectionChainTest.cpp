@@ -310,8 +310,8 @@ TEST_F(TChainFixture, LeavingOrClosingDuringAnalysisIsSafe) {
   Chain->FocusChanging(nullptr, &B);
   Log.Lines.clear();
   EXPECT_TRUE(Chain->SaveAll(true));
-  EXPECT_EQ(Log.Lines, (std::vector<std::string>{"page.leave(" + E2 + ")",
-                                                 "results.save(" + E2 + ",ask)"}));
+  EXPECT_EQ(Log.Lines,
+            (std::vector<std::string>{"page.leave(" + E2 + ")", "results.save(" + E2 + ",ask)"}));
   Chain.reset();
   View.reset();
   Log.Lines.clear();
