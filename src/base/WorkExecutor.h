@@ -22,19 +22,26 @@ public:
   // Runs Work (on another thread, or at once) and then its result on the caller's thread.
   // Work must own everything it touches: the caller may be gone when it finishes.
   virtual void Post(TWork Work) = 0;
+  // Runs Step on the caller's thread once what is waiting there has run (at once for an
+  // executor that runs everything at once): a long result applied in steps lets the window
+  // react between them.
+  virtual void Later(TWorkDone Step) = 0;
 };
 
 // Everything at once on the calling thread, as if there were no worker.
 class TInlineExecutor : public TWorkExecutor {
 public:
   void Post(TWork Work) override;
+  void Later(TWorkDone Step) override { Step(); }
 };
 
 // The worker and the event loop stepped by hand: RunNext does the oldest posted work, as the
-// worker would; DeliverNext applies the oldest finished result, as the event loop would.
+// worker would; DeliverNext applies the oldest finished result (or step), as the event loop
+// would.
 class TManualExecutor : public TWorkExecutor {
 public:
   void Post(TWork Work) override { FPosted.push_back(std::move(Work)); }
+  void Later(TWorkDone Step) override { FFinished.push_back(std::move(Step)); }
   bool RunNext();
   bool DeliverNext();
   // Runs and delivers until nothing is left (work posted by a delivery included).
@@ -50,7 +57,8 @@ private:
 // One line of runs of the same thing (the examination shown and its edits): a new Start
 // overtakes every run still out, and only the latest run's result is applied. Destroying the
 // line or calling Cancel drops what is out, so a result never reaches an owner that has moved
-// on or is gone. Used on one thread (the caller's); only Work runs elsewhere.
+// on or is gone. A result may be applied in steps (Then); the run is out until its last step.
+// Used on one thread (the caller's); only Work runs elsewhere.
 template <class R> class TLatestRun {
 public:
   TLatestRun() : FState(std::make_shared<TState>()) {}
@@ -79,6 +87,20 @@ public:
           std::rethrow_exception(Failure);
         Done(std::move(*Result));
       };
+    });
+  }
+  // Called while the latest run's result (or a step of it) is applied: Step goes on with it
+  // later, unless a newer run overtakes it first.
+  void Then(TWorkExecutor& Executor, std::function<void()> Step) {
+    const unsigned long long Ticket = FState->Ticket;
+    FState->Out = true;
+    std::weak_ptr<TState> Line = FState;
+    Executor.Later([Step = std::move(Step), Line, Ticket] {
+      const auto State = Line.lock();
+      if (!State || State->Ticket != Ticket)
+        return;
+      State->Out = false;
+      Step();
     });
   }
   // Drops whatever is out.

@@ -23,6 +23,11 @@ void TThreadExecutor::Post(TWork Work) {
   });
 }
 
+void TThreadExecutor::Later(TWorkDone Step) {
+  QMetaObject::invokeMethod(
+      this, [Step = std::move(Step)] { Step(); }, Qt::QueuedConnection);
+}
+
 void TThreadExecutor::WaitForIdle() {
   FPool.waitForDone();
 }

@@ -14,6 +14,7 @@ public:
   explicit TThreadExecutor(QObject* Parent = nullptr);
   ~TThreadExecutor() override;
   void Post(TWork Work) override;
+  void Later(TWorkDone Step) override;
   // Waits until no work is running (its results still go through the event loop).
   void WaitForIdle();
 

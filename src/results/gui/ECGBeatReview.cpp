@@ -12,45 +12,94 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 // Run when an analysis has finished, so that the suspects, their marks on the RR and ECG
 // charts and the current one always show the markers just analysed.
 void TECGPage::ShowSuspects() {
-  FindSuspects();
+  const TRRList& M = FEditor.Markers();
+  ShowSuspects(FindSuspects(M, MarkerHeights(M), FAcceptedSuspects));
+}
+
+void TECGPage::ShowSuspects(std::vector<TSuspectBeat> Found) {
+  FSuspects = std::move(Found);
+  // The current one is the beat F3 showed, wherever the edits moved it in the list; once it
+  // is repaired (no longer a suspect) there is none until the next F3.
+  const TRRList& M = FEditor.Markers();
+  FCurrentSuspect = -1;
+  if (FSuspectPosition)
+    for (int K = 0; K < int(FSuspects.size()); ++K) {
+      const std::size_t Marker = std::size_t(FSuspects[std::size_t(K)].Marker);
+      if (Marker < M.size() && double(M[Marker].Rtime) == *FSuspectPosition)
+        FCurrentSuspect = K;
+    }
   std::vector<int> SuspectIntervals;
   for (const TSuspectBeat& S : FSuspects)
     SuspectIntervals.push_back(S.Marker - 1);
-  FillRRChart(Chart3->Chart(), FRRDoc, FEditor.Markers(), SuspectIntervals);
+  FillRRChart(Chart3->Chart(), FRRDoc, M, SuspectIntervals);
   ShowCurrentSuspect();
   RepaintECG();
 }
 
-void TECGPage::FindSuspects() {
-  const TRRList& M = FEditor.Markers();
-  // The ECG's height at each marker, when the ECG is loaded.
-  std::vector<float> Heights;
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M) const {
   const auto* Series = Chart1 ? Chart1->Chart().SeriesAs<TLineSeries>(0) : nullptr;
-  if (Series && Series->Count() > 0) {
-    Heights.reserve(M.size());
-    for (const TRRData& D : M) {
-      int I = Series->LowerIndex(D.Rtime / kDayMs, 0, Series->Count());
-      I = std::clamp(I, 0, Series->Count() - 1);
-      Heights.push_back(float(Series->Y(I)));
+  if (!Series || Series->Count() == 0)
+    return {};
+  return MarkerHeights(M, Series->Count(), [Series](int I) { return Series->X(I); },
+                       [Series](int I) { return Series->Y(I); });
+}
+
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M, const TECGPoints& ECG) {
+  if (ECG.X.empty())
+    return {};
+  return MarkerHeights(M, int(ECG.X.size()), [&](int I) { return ECG.X[std::size_t(I)]; },
+                       [&](int I) { return ECG.Y[std::size_t(I)]; });
+}
+
+// The ECG's height at each marker: the first sample not earlier than the marker (the last one
+// after the end). The markers are in time order, so each search starts where the one before
+// ended and gallops forward: a day's markers take milliseconds, not a binary search through
+// 44 million samples each.
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M, int Count,
+                                           const std::function<double(int)>& X,
+                                           const std::function<double(int)>& Y) {
+  std::vector<float> Heights;
+  Heights.reserve(M.size());
+  int From = 0;
+  double Previous = -std::numeric_limits<double>::infinity();
+  for (const TRRData& D : M) {
+    const double T = D.Rtime / kDayMs;
+    if (!(T >= Previous))
+      From = 0; // out of order (or not a number): from the start
+    Previous = T;
+    // [Lo, Hi): the first index with X >= T lies in it.
+    int Lo = From, Step = 1, Hi = From;
+    while (Hi < Count && X(Hi) < T) {
+      Lo = Hi + 1;
+      Hi = std::min(Count, Hi + Step);
+      Step *= 2;
     }
+    while (Lo < Hi) {
+      const int Mid = Lo + (Hi - Lo) / 2;
+      if (X(Mid) < T)
+        Lo = Mid + 1;
+      else
+        Hi = Mid;
+    }
+    From = Lo;
+    Heights.push_back(float(Y(std::clamp(Lo, 0, Count - 1))));
   }
+  return Heights;
+}
+
+std::vector<TSuspectBeat> TECGPage::FindSuspects(const TRRList& M,
+                                                 const std::vector<float>& Heights,
+                                                 const std::vector<float>& AcceptedTimes) {
   std::vector<int> Accepted;
   for (std::size_t I = 0; I < M.size(); ++I)
-    if (std::find(FAcceptedSuspects.begin(), FAcceptedSuspects.end(), M[I].Rtime) !=
-        FAcceptedSuspects.end())
+    if (std::find(AcceptedTimes.begin(), AcceptedTimes.end(), M[I].Rtime) != AcceptedTimes.end())
       Accepted.push_back(int(I));
-  FSuspects = FindSuspectBeats(M, Heights, Accepted);
-  // The current one is the beat F3 showed, wherever the edits moved it in the list; once it
-  // is repaired (no longer a suspect) there is none until the next F3.
-  FCurrentSuspect = -1;
-  if (FSuspectPosition)
-    for (int K = 0; K < int(FSuspects.size()); ++K)
-      if (double(M[std::size_t(FSuspects[std::size_t(K)].Marker)].Rtime) == *FSuspectPosition)
-        FCurrentSuspect = K;
+  return FindSuspectBeats(M, Heights, Accepted);
 }
 
 void TECGPage::ShowCurrentSuspect() {

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +55,17 @@ public:
   // analysis did not take) and the hover text follow. ShowSuspects comes after it.
   void Analysed(const QStringList& Statement);
   // Suspects, their marks on the RR and ECG charts and the current one, for the markers just
-  // analysed.
+  // analysed: found here, or found already (on the frame's worker) with FindSuspects.
   void ShowSuspects();
+  void ShowSuspects(std::vector<TSuspectBeat> Found);
+  // What FindSuspects needs, taken on the window's thread: the ECG's height at each marker
+  // and the times of the suspects accepted as they are.
+  std::vector<float> MarkerHeights(const TRRList& Markers) const;
+  static std::vector<float> MarkerHeights(const TRRList& Markers, const TECGPoints& ECG);
+  const std::vector<float>& AcceptedSuspects() const { return FAcceptedSuspects; }
+  static std::vector<TSuspectBeat> FindSuspects(const TRRList& Markers,
+                                                const std::vector<float>& Heights,
+                                                const std::vector<float>& AcceptedTimes);
   // The save, undo, redo and revert buttons follow the editor.
   void SetModified();
 
@@ -89,7 +99,9 @@ private:
   QWidget* BuildBottomCharts();
 
   void AfterEdit();
-  void FindSuspects();
+  static std::vector<float> MarkerHeights(const TRRList& Markers, int Count,
+                                          const std::function<double(int)>& X,
+                                          const std::function<double(int)>& Y);
   void ShowCurrentSuspect();
   void DrawSuspects(QPainter& P, const TChart& C) const;
   void DrawCurrentSuspectRR(QPainter& P, const TChart& C) const;

@@ -180,7 +180,11 @@ void TfmSignalsview::BuildSpectrumPage() {
       ChartButton("sbSpectrumShowGrid", QStringLiteral("Показать/Скрыть значения в табличном виде"),
                   QStringLiteral("▦"));
   connect(Grid, &QToolButton::clicked, this,
-          [this] { SpectrumGrid->setVisible(!SpectrumGrid->isVisible()); });
+          [this] {
+            SpectrumGrid->setVisible(SpectrumGrid->isHidden());
+            if (!SpectrumGrid->isHidden() && FSpectrumGridStale)
+              FillSpectrumGrid();
+          });
   H->addWidget(WithButtons(Chart4, {Copy5, Grid}), 1);
 
   auto* Right = new QSplitter(Qt::Vertical);
@@ -375,6 +379,7 @@ TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
     L.FolderSurname = Patient.GetValue(PatientKey::Surname);
   }
   Analyse(Run, L.Shown, L.Options, L.HasRR, L.Auto);
+  Run.Suspects = TECGPage::FindSuspects(L.Shown, TECGPage::MarkerHeights(L.Shown, L.ECG), {});
   return Run;
 }
 
@@ -491,50 +496,74 @@ TFrameParticipant TfmSignalsview::Participant() const {
 
 void TfmSignalsview::RunAnalysis() {
   StartRun([Markers = FEditor.Markers(), Options = FResult.Options, HasRR = FResult.HasRR,
-            Auto = FEditor.AutoExclude()] {
+            Auto = FEditor.AutoExclude(), Heights = FECG->MarkerHeights(FEditor.Markers()),
+            Accepted = FECG->AcceptedSuspects()] {
     TRun Run;
     Analyse(Run, Markers, Options, HasRR, Auto);
+    Run.Suspects = TECGPage::FindSuspects(Markers, Heights, Accepted);
     return Run;
   });
 }
 
 void TfmSignalsview::Apply(TRun&& Run) {
-  ShowBusy();
-  if (Run.Load)
-    ApplyLoad(*Run.Load);
-  // The markers analysed are the editor's: no edit is possible while a run is out, except
-  // after it, which overtakes it.
-  FResult.Markers = std::move(Run.Analysis.Markers);
-  FResult.HRV = std::move(Run.Analysis.HRV);
-  FResult.Index = std::move(Run.Analysis.Index);
-  FResult.Factors = std::move(Run.Analysis.Factors);
-  FResult.Meridians = Run.Analysis.Meridians;
-  FResult.MeridianText = std::move(Run.Analysis.MeridianText);
-  QStringList Statement;
-  for (const std::string& Line : Run.Statement)
-    Statement << ToQString(Line);
-  FECG->Analysed(Statement);
-  FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
-  FillSpectrumGrid();
-  V = FResult.Factors.V;
-  P = FResult.Factors.P;
-  K = FResult.Factors.K;
-  FillFactorCharts(Chart2->Chart(), Chart6->Chart(), Chart8->Chart(), FResult.Factors);
-  FillIndexTables();
-  FillHistogram(Chart7->Chart(), FResult.Index);
-  Meridians = FResult.Meridians;
-  tsMeridians->SetMeridians(Meridians);
-  {
-    const TFrameParticipant Who = Participant();
-    tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
+  ApplyStep(0, std::make_shared<TRun>(std::move(Run)));
+}
+
+// The run's result reaches the pages in the order they always had, in a few steps of a few
+// dozen milliseconds each on a day's recording, so that the window reacts in between; a load
+// or edit made meanwhile drops the steps still to come, and AnalysisDone comes with the last.
+void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
+  switch (Step) {
+  case 0: {
+    if (Run->Load)
+      ApplyLoad(*Run->Load);
+    // The markers analysed are the editor's: an edit made after the run started overtook it.
+    FResult.Markers = std::move(Run->Analysis.Markers);
+    FResult.HRV = std::move(Run->Analysis.HRV);
+    FResult.Index = std::move(Run->Analysis.Index);
+    FResult.Factors = std::move(Run->Analysis.Factors);
+    FResult.Meridians = Run->Analysis.Meridians;
+    FResult.MeridianText = std::move(Run->Analysis.MeridianText);
+    QStringList Statement;
+    for (const std::string& Line : Run->Statement)
+      Statement << ToQString(Line);
+    FECG->Analysed(Statement);
+    break;
   }
-  FConclusionStale = true;
-  if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
-    EnsureConclusion();
-  ++FAnalysisRuns;
-  SetModified();
-  FECG->ShowSuspects();
-  emit AnalysisDone();
+  case 1:
+    FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
+    FSpectrumGridStale = true;
+    if (!SpectrumGrid->isHidden())
+      FillSpectrumGrid();
+    V = FResult.Factors.V;
+    P = FResult.Factors.P;
+    K = FResult.Factors.K;
+    FillFactorCharts(Chart2->Chart(), Chart6->Chart(), Chart8->Chart(), FResult.Factors);
+    break;
+  case 2:
+    FillIndexTables();
+    FillHistogram(Chart7->Chart(), FResult.Index);
+    Meridians = FResult.Meridians;
+    tsMeridians->SetMeridians(Meridians);
+    {
+      const TFrameParticipant Who = Participant();
+      tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
+    }
+    FConclusionStale = true;
+    if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
+      EnsureConclusion();
+    break;
+  case 3:
+    ++FAnalysisRuns;
+    SetModified();
+    FECG->ShowSuspects(std::move(Run->Suspects));
+    break;
+  default:
+    ShowBusy();
+    emit AnalysisDone();
+    return;
+  }
+  FRun.Then(*FExecutor, [this, Step, Run] { ApplyStep(Step + 1, Run); });
 }
 
 // The hourglass while a run is out, and the progress line once it has taken longer than a
@@ -556,7 +585,10 @@ void TfmSignalsview::ShowBusy() {
   }
 }
 
+// The grid is hidden until asked for: it is filled when it is shown (a day's spectrum has
+// tens of thousands of rows).
 void TfmSignalsview::FillSpectrumGrid() {
+  FSpectrumGridStale = false;
   const TChartSeries& S = Chart4->Chart().Series(0);
   SpectrumGrid->setRowCount(S.Count());
   for (int i = 0; i < S.Count(); ++i) {

@@ -171,6 +171,7 @@ private:
     std::unique_ptr<TLoadPart> Load;
     TExaminationResult Analysis; // Markers, Options and what ReanalyseMarkers fills
     std::vector<std::string> Statement;
+    std::vector<TSuspectBeat> Suspects; // of Analysis.Markers
   };
   struct TRedetected {
     bool Read = false;
@@ -182,6 +183,7 @@ private:
                       bool AutoExclude);
   void StartRun(std::function<TRun()> Work);
   void Apply(TRun&& Run);
+  void ApplyStep(int Step, const std::shared_ptr<TRun>& Run);
   void ApplyLoad(TLoadPart& Load);
   void ShowBusy();
 
@@ -195,6 +197,7 @@ private:
   void EnsureConclusion();
   bool FConclusionStale = false;
   void FillSpectrumGrid();
+  bool FSpectrumGridStale = false;
   void SetModified();
   void AfterEdit();
   void DrawVLFNote(QPainter& P, const TChart& C) const;
