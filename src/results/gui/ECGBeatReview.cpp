@@ -41,29 +41,17 @@ void TECGPage::ShowSuspects(std::vector<TSuspectBeat> Found) {
   RepaintECG();
 }
 
-std::vector<float> TECGPage::MarkerHeights(const TRRList& M) const {
-  const auto* Series = Chart1 ? Chart1->Chart().SeriesAs<TLineSeries>(0) : nullptr;
-  if (!Series || Series->Count() == 0)
-    return {};
-  return MarkerHeights(M, Series->Count(), [Series](int I) { return Series->X(I); },
-                       [Series](int I) { return Series->Y(I); });
-}
-
-std::vector<float> TECGPage::MarkerHeights(const TRRList& M, const TECGPoints& ECG) {
-  if (ECG.X.empty())
-    return {};
-  return MarkerHeights(M, int(ECG.X.size()), [&](int I) { return ECG.X[std::size_t(I)]; },
-                       [&](int I) { return ECG.Y[std::size_t(I)]; });
-}
+namespace {
 
 // The ECG's height at each marker: the first sample not earlier than the marker (the last one
 // after the end). The markers are in time order, so each search starts where the one before
 // ended and gallops forward: a day's markers take milliseconds, not a binary search through
 // 44 million samples each.
-std::vector<float> TECGPage::MarkerHeights(const TRRList& M, int Count,
-                                           const std::function<double(int)>& X,
-                                           const std::function<double(int)>& Y) {
+template <class TX, class TY>
+std::vector<float> HeightsAt(const TRRList& M, int Count, const TX& X, const TY& Y) {
   std::vector<float> Heights;
+  if (Count <= 0)
+    return Heights;
   Heights.reserve(M.size());
   int From = 0;
   double Previous = -std::numeric_limits<double>::infinity();
@@ -72,8 +60,8 @@ std::vector<float> TECGPage::MarkerHeights(const TRRList& M, int Count,
     if (!(T >= Previous))
       From = 0; // out of order (or not a number): from the start
     Previous = T;
-    // [Lo, Hi): the first index with X >= T lies in it.
-    int Lo = From, Step = 1, Hi = From;
+    // The first index with X >= T lies in [Lo, Hi] (Hi = Count: none).
+    int Lo = From, Hi = From, Step = 1;
     while (Hi < Count && X(Hi) < T) {
       Lo = Hi + 1;
       Hi = std::min(Count, Hi + Step);
@@ -87,9 +75,26 @@ std::vector<float> TECGPage::MarkerHeights(const TRRList& M, int Count,
         Hi = Mid;
     }
     From = Lo;
-    Heights.push_back(float(Y(std::clamp(Lo, 0, Count - 1))));
+    Heights.push_back(float(Y(std::min(Lo, Count - 1))));
   }
   return Heights;
+}
+
+} // namespace
+
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M) const {
+  const auto* Series = Chart1 ? Chart1->Chart().SeriesAs<TLineSeries>(0) : nullptr;
+  if (!Series)
+    return {};
+  return HeightsAt(
+      M, Series->Count(), [Series](int I) { return Series->X(I); },
+      [Series](int I) { return Series->Y(I); });
+}
+
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M, const TECGPoints& ECG) {
+  return HeightsAt(
+      M, int(std::min(ECG.X.size(), ECG.Y.size())), [&](int I) { return ECG.X[std::size_t(I)]; },
+      [&](int I) { return ECG.Y[std::size_t(I)]; });
 }
 
 std::vector<TSuspectBeat> TECGPage::FindSuspects(const TRRList& M,

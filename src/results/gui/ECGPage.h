@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,9 +98,6 @@ private:
   QWidget* BuildBottomCharts();
 
   void AfterEdit();
-  static std::vector<float> MarkerHeights(const TRRList& Markers, int Count,
-                                          const std::function<double(int)>& X,
-                                          const std::function<double(int)>& Y);
   void ShowCurrentSuspect();
   void DrawSuspects(QPainter& P, const TChart& C) const;
   void DrawCurrentSuspectRR(QPainter& P, const TChart& C) const;

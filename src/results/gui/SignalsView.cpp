@@ -179,12 +179,11 @@ void TfmSignalsview::BuildSpectrumPage() {
   auto* Grid =
       ChartButton("sbSpectrumShowGrid", QStringLiteral("Показать/Скрыть значения в табличном виде"),
                   QStringLiteral("▦"));
-  connect(Grid, &QToolButton::clicked, this,
-          [this] {
-            SpectrumGrid->setVisible(SpectrumGrid->isHidden());
-            if (!SpectrumGrid->isHidden() && FSpectrumGridStale)
-              FillSpectrumGrid();
-          });
+  connect(Grid, &QToolButton::clicked, this, [this] {
+    SpectrumGrid->setVisible(SpectrumGrid->isHidden());
+    if (!SpectrumGrid->isHidden() && FSpectrumGridStale)
+      FillSpectrumGrid();
+  });
   H->addWidget(WithButtons(Chart4, {Copy5, Grid}), 1);
 
   auto* Right = new QSplitter(Qt::Vertical);
