@@ -41,6 +41,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -549,6 +550,8 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
       tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
     }
     FConclusionStale = true;
+    FReadyConclusion.reset();
+    FConclusionRun.Cancel();
     if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
       EnsureConclusion();
     break;
@@ -559,6 +562,10 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     break;
   default:
     ShowBusy();
+    // Filled ahead on the worker, ready when the page is first looked at; where everything
+    // runs at once it is filled when looked at, as it always was.
+    if (FConclusionStale && FExecutor != &FInline)
+      PrepareConclusion();
     emit AnalysisDone();
     return;
   }
@@ -629,26 +636,112 @@ void TfmSignalsview::EnsureConclusion() {
   if (!FConclusionStale)
     return;
   FConclusionStale = false;
+  FConclusionRun.Cancel();
+  if (FReadyConclusion && FReadyConclusion->Who == Participant()) {
+    InstallConclusion(*FReadyConclusion);
+    FReadyConclusion.reset();
+    return;
+  }
+  FReadyConclusion.reset();
   FillConclusion();
 }
 
+TfmSignalsview::TConclusionInputs TfmSignalsview::ConclusionInputs(const TExaminationResult& Result,
+                                                                   const TFrameParticipant& Who) {
+  TConclusionInputs In;
+  In.Who = Who;
+  In.ForCard.ExamID = Result.ExamID;
+  In.ForCard.Age = Who.Age;
+  In.ForCard.Body = Who.Body;
+  In.ForCard.Index = Result.Index;
+  In.ForCard.RealSessionDuration = Result.RealSessionDuration;
+  In.ForCard.Meridians = Result.Meridians;
+  return In;
+}
+
+void TfmSignalsview::FillConclusionDocument(QTextDocument& Doc, const TConclusionInputs& In,
+                                            TChart& RRDoc, TChart& SpectrumDoc, QString& TooLarge) {
+  const TConclusionInput Input = ConclusionInputOf(In.ForCard, ToQString(In.Who.Name),
+                                                   DocumentChartImage(RRDoc, kDocChartSize),
+                                                   DocumentChartImage(SpectrumDoc, kDocChartSize));
+  ::FillConclusion(Doc, Input, ConclusionTemplatePath(), &TooLarge);
+}
+
 void TfmSignalsview::FillConclusion() {
-  const TFrameParticipant Who = Participant();
-  TExaminationResult ForCard;
-  ForCard.ExamID = FResult.ExamID;
-  ForCard.Age = Who.Age;
-  ForCard.Body = Who.Body;
-  ForCard.Index = FResult.Index;
-  ForCard.RealSessionDuration = FResult.RealSessionDuration;
-  ForCard.Meridians = FResult.Meridians;
-  const TConclusionInput Input =
-      ConclusionInputOf(ForCard, ToQString(Who.Name), DocumentChartImage(*FRRDoc, kDocChartSize),
-                        DocumentChartImage(*FSpectrumDoc, kDocChartSize));
   QString TooLarge;
-  ::FillConclusion(*rvECGConclusion->document(), Input, ConclusionTemplatePath(), &TooLarge);
+  FillConclusionDocument(*rvECGConclusion->document(), ConclusionInputs(FResult, Participant()),
+                         *FRRDoc, *FSpectrumDoc, TooLarge);
   rvECGConclusion->moveCursor(QTextCursor::Start);
   if (!TooLarge.isEmpty())
     ShowText(TooLarge);
+}
+
+// The worker draws the document's two charts again from the same markers, suspects and index
+// record (the frame's own document charts belong to this thread) and fills a document of its
+// own, which it hands over to this thread.
+void TfmSignalsview::PrepareConclusion() {
+  FReadyConclusion.reset();
+  TConclusionInputs In = ConclusionInputs(FResult, Participant());
+  In.Markers = FEditor.Markers();
+  for (const TSuspectBeat& S : FECG->Suspects())
+    In.SuspectIntervals.push_back(S.Marker - 1);
+  // The editor's defaults, which a document of its own has (values, shared with the worker).
+  const QTextDocument* Like = rvECGConclusion->document();
+  struct TDefaults {
+    QFont Font;
+    qreal Margin, Indent;
+    QTextOption Option;
+    bool DesignMetrics;
+    QString StyleSheet;
+  };
+  const TDefaults Defaults{Like->defaultFont(),      Like->documentMargin(),
+                           Like->indentWidth(),      Like->defaultTextOption(),
+                           Like->useDesignMetrics(), Like->defaultStyleSheet()};
+  QThread* Home = thread();
+  FConclusionRun.Start(
+      *FExecutor,
+      [In = std::move(In), Home, Defaults]() mutable {
+        TChart RR, RRDoc, Spectrum, SpectrumDoc;
+        SetupRRChart(RR);
+        SetupRRDocChart(RRDoc);
+        FillRRChart(RR, RRDoc, In.Markers, In.SuspectIntervals);
+        SetupSpectrumChart(Spectrum);
+        SetupSpectrumDocChart(SpectrumDoc);
+        FillSpectrumChart(Spectrum, SpectrumDoc, In.ForCard.Index);
+        TPreparedConclusion Ready;
+        Ready.Who = In.Who;
+        Ready.Doc.reset(new QTextDocument);
+        QTextDocument& Doc = *Ready.Doc;
+        Doc.setDefaultFont(Defaults.Font);
+        Doc.setDocumentMargin(Defaults.Margin);
+        Doc.setDefaultTextOption(Defaults.Option);
+        Doc.setIndentWidth(Defaults.Indent);
+        Doc.setUseDesignMetrics(Defaults.DesignMetrics);
+        Doc.setDefaultStyleSheet(Defaults.StyleSheet);
+        FillConclusionDocument(Doc, In, RRDoc, SpectrumDoc, Ready.TooLarge);
+        Doc.moveToThread(Home);
+        return Ready;
+      },
+      [this](TPreparedConclusion&& Ready) { FReadyConclusion = std::move(Ready); });
+}
+
+void TfmSignalsview::TDeleteLater::operator()(QTextDocument* Doc) const {
+  Doc->deleteLater(); // on its own thread, wherever the result is dropped
+}
+
+void TfmSignalsview::InstallConclusion(TPreparedConclusion& Ready) {
+  // The editor's first document belongs to the editor's text control, which deletes it when
+  // another is set; one set here is the editor's child, deleted here when it is replaced.
+  QTextDocument* Old = rvECGConclusion->document();
+  const bool OldIsOurs = Old->parent() == rvECGConclusion;
+  QTextDocument* Doc = Ready.Doc.release();
+  Doc->setParent(rvECGConclusion);
+  rvECGConclusion->setDocument(Doc);
+  if (OldIsOurs)
+    delete Old;
+  rvECGConclusion->moveCursor(QTextCursor::Start);
+  if (!Ready.TooLarge.isEmpty())
+    ShowText(Ready.TooLarge);
 }
 
 void TfmSignalsview::SetModified() {

@@ -28,6 +28,7 @@
 
 class QPainter;
 class QProgressBar;
+class QTextDocument;
 class QTimer;
 class QTabWidget;
 class QTableWidget;
@@ -41,6 +42,7 @@ class TMeridianPage;
 struct TFrameParticipant {
   std::string Name, Surname, Sex, Age;
   TAnthropometry Body;
+  bool operator==(const TFrameParticipant&) const = default;
 };
 
 class TfmSignalsview : public QWidget {
@@ -193,9 +195,33 @@ private:
   void FillIndexTables();
   void FillConclusion();
   // The conclusion is filled when it is looked at, saved or printed: its pictures are drawn
-  // at print density, too slow to redo on every marker edit.
+  // at print density, too slow to redo on every marker edit. After each analysis the worker
+  // fills it ahead (PrepareConclusion); a look then only shows what is ready, unless the card
+  // changed since.
   void EnsureConclusion();
+  void PrepareConclusion();
+  struct TConclusionInputs {
+    TFrameParticipant Who;
+    TExaminationResult ForCard;
+    TRRList Markers;
+    std::vector<int> SuspectIntervals;
+  };
+  struct TDeleteLater {
+    void operator()(QTextDocument* Doc) const;
+  };
+  struct TPreparedConclusion {
+    std::unique_ptr<QTextDocument, TDeleteLater> Doc; // of the window's thread
+    QString TooLarge;
+    TFrameParticipant Who;
+  };
+  static TConclusionInputs ConclusionInputs(const TExaminationResult& Result,
+                                            const TFrameParticipant& Who);
+  static void FillConclusionDocument(QTextDocument& Doc, const TConclusionInputs& In, TChart& RRDoc,
+                                     TChart& SpectrumDoc, QString& TooLarge);
+  void InstallConclusion(TPreparedConclusion& Ready);
   bool FConclusionStale = false;
+  TLatestRun<TPreparedConclusion> FConclusionRun;
+  std::optional<TPreparedConclusion> FReadyConclusion;
   void FillSpectrumGrid();
   bool FSpectrumGridStale = false;
   void SetModified();

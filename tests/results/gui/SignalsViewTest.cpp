@@ -10,6 +10,7 @@
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
+#include "platform/richtext/RtfWriter.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/ResultCharts.h"
 
@@ -1048,12 +1049,20 @@ TEST_F(SignalsView, AutomaticExclusionsAreMarkedExplainedAndCoupled) {
 // applied, exactly as the same steps at once show them; a run overtaken by a newer load or
 // edit is dropped, and so is one whose frame moved on or is gone.
 TEST_F(SignalsView, WorkerRunsGiveTheSameResultsAndOvertakenOnesAreDropped) {
+  const std::string AppFolder = AppPath();
+  SetAppPathForTesting(KESAN_APP_DIR); // the conclusion template
   Open(30, EveryBeat(0.5f, 0.8f, 30));
   const std::vector<std::string> Loaded = Frame.Result().HRV.Record().Lines;
   const float V = Frame.V, P = Frame.P, K = Frame.K;
   const int Points = Chart1->Chart().Series(0).Count();
   auto* Progress = Frame.findChild<QWidget*>("pbAnalysis");
   ASSERT_NE(Progress, nullptr);
+  auto* Conclusion = Frame.findChild<QTextEdit*>("rvECGConclusion");
+  Frame.SetCurrentPage("Статистика");
+  const QByteArray ConclusionRtf = WriteRtf(*Conclusion->document());
+  const QTextDocument* FilledHere = Conclusion->document();
+  ASSERT_FALSE(Conclusion->document()->isEmpty());
+  Frame.SetCurrentPage("ЭКГ");
 
   TManualExecutor Worker;
   Frame.SetExecutor(&Worker);
@@ -1075,6 +1084,11 @@ TEST_F(SignalsView, WorkerRunsGiveTheSameResultsAndOvertakenOnesAreDropped) {
   EXPECT_EQ(Frame.K, K);
   EXPECT_EQ(Chart1->Chart().Series(0).Count(), Points);
   EXPECT_EQ(Frame.Editor().Count(), 37);
+  // The conclusion was filled ahead on the worker, the same to the byte.
+  Frame.SetCurrentPage("Статистика");
+  EXPECT_NE(Conclusion->document(), FilledHere);
+  EXPECT_EQ(WriteRtf(*Conclusion->document()), ConclusionRtf);
+  Frame.SetCurrentPage("ЭКГ");
 
   // Undo and redo in a row: the undo's run finishes first and is dropped.
   ASSERT_TRUE(Frame.Editor().SetExcluded(3, true));
@@ -1113,4 +1127,5 @@ TEST_F(SignalsView, WorkerRunsGiveTheSameResultsAndOvertakenOnesAreDropped) {
   Worker.Drain();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   Frame.SetExecutor(nullptr);
+  SetAppPathForTesting(AppFolder);
 }
