@@ -4,9 +4,11 @@
 // painted; the first visit of "Статистика" until it is painted; painting the ECG chart of the
 // page while it scrolls.
 #include "QtBenchMain.h"
+#include "UserWait.h"
 #include "acquisition/SignalFiles.h"
 #include "base/Messages.h"
 #include "base/SharedRoutines.h"
+#include "base/gui/ThreadExecutor.h"
 #include "platform/charts/ChartWidget.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
@@ -96,6 +98,47 @@ void BM_FirstVisitStatistics(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_FirstVisitStatistics)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same with the analysis on the program's worker thread: the selection until its results
+// are painted, and the first visit of "Статистика" once the worker has filled the conclusion.
+void BM_FirstVisitStatisticsWorker(benchmark::State& State) {
+  TThreadExecutor Worker;
+  TfmSignalsview Frame;
+  Frame.SetExecutor(&Worker);
+  Frame.resize(1280, 800);
+  Frame.show();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Frame.SetCurrentPage(QStringLiteral("ЭКГ"));
+    Frame.SetSessionID("");
+    Frame.SetSessionID(gExam);
+    RunEventLoopUntil([&] { return !Frame.Analysing() && !Frame.PreparingConclusion(); });
+    Frame.grab();
+    State.ResumeTiming();
+    Frame.SetCurrentPage(QStringLiteral("Статистика"));
+    benchmark::DoNotOptimize(Frame.grab());
+  }
+}
+BENCHMARK(BM_FirstVisitStatisticsWorker)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_SelectHourExaminationWorker(benchmark::State& State) {
+  TThreadExecutor Worker;
+  TfmSignalsview Frame;
+  Frame.SetExecutor(&Worker);
+  Frame.resize(1280, 800);
+  Frame.show();
+  for (auto _ : State) {
+    Frame.SetSessionID("");
+    Frame.SetSessionID(gExam);
+    RunEventLoopUntil([&] { return !Frame.Analysing(); });
+    benchmark::DoNotOptimize(Frame.grab());
+    // The conclusion filled ahead afterwards is not part of this wait.
+    State.PauseTiming();
+    RunEventLoopUntil([&] { return !Frame.PreparingConclusion(); });
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SelectHourExaminationWorker)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_AnalysisAlone(benchmark::State& State) {
   TSilentMessageSink Silent;

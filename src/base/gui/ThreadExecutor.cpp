@@ -3,9 +3,10 @@
 #include <QMetaObject>
 
 TThreadExecutor::TThreadExecutor(QObject* Parent) : QObject(Parent) {
-  // One worker: runs are applied in the order they were posted, and a new one overtakes the
-  // old anyway; the spectrum spreads itself over the cores.
-  FPool.setMaxThreadCount(1);
+  // Two workers: a new load need not wait for the conclusion filled ahead for the last one
+  // (or for an analysis it overtakes). More would not pay: the spectrum spreads itself over
+  // the cores, one run at a time.
+  FPool.setMaxThreadCount(2);
 }
 
 TThreadExecutor::~TThreadExecutor() {

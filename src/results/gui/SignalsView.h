@@ -57,6 +57,8 @@ public:
   void SetExecutor(TWorkExecutor* Executor);
   // A load, analysis or re-detection is out: the results shown are not the markers' yet.
   bool Analysing() const { return FRun.Running() || FRedetectRun.Running(); }
+  // The conclusion of the last analysis is still being filled ahead on the worker.
+  bool PreparingConclusion() const { return FConclusionRun.Running(); }
 
   // Examination folder with a trailing "/". The same ID does nothing; another one (or "")
   // forgets unsaved marker edits — the caller gives SaveChanges its chance first. "" empties
