@@ -20,6 +20,10 @@
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +119,67 @@ void BM_DayMarkerEdit(benchmark::State& State) {
   State.counters["max_stall_ms"] = MaxStall;
 }
 BENCHMARK(BM_DayMarkerEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
+long long MonotonicNs() {
+  timespec T{};
+  clock_gettime(CLOCK_MONOTONIC, &T);
+  return (long long)T.tv_sec * 1000000000LL + T.tv_nsec;
+}
+
+// The whole process: from the start of open_process (the program's start, beside this one)
+// with --open on the examination to its first paint, to the results painted, and to its end.
+void BM_ProcessOpenDayExamination(benchmark::State& State) {
+  const std::string Program = (fs::canonical("/proc/self/exe").parent_path() / "open_process");
+  const std::string Exam = gDb + "DATA/Student0001_D/Testblock01";
+  double First = 0, Results = 0;
+  for (auto _ : State) {
+    int Out[2];
+    if (::pipe(Out) != 0) {
+      State.SkipWithError("no pipe");
+      break;
+    }
+    const char* Argv[] = {Program.c_str(), "--db", gDb.c_str(), "--open", Exam.c_str(), nullptr};
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Out[1], 1);
+    posix_spawn_file_actions_addclose(&Actions, Out[0]);
+    const long long Start = MonotonicNs();
+    pid_t Child = 0;
+    if (posix_spawn(&Child, Program.c_str(), &Actions, nullptr, const_cast<char**>(Argv),
+                    environ) != 0) {
+      State.SkipWithError("open_process could not be started");
+      break;
+    }
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Out[1]);
+    std::string Text;
+    char Buffer[256];
+    for (ssize_t N; (N = ::read(Out[0], Buffer, sizeof Buffer)) > 0;)
+      Text.append(Buffer, std::size_t(N));
+    ::close(Out[0]);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    const long long End = MonotonicNs();
+    long long FirstAt = 0, ResultsAt = 0;
+    int Beats = 0;
+    if (std::sscanf(Text.c_str(), "first_paint %lld\nresults %lld\nbeats %d", &FirstAt,
+                    &ResultsAt, &Beats) != 3 ||
+        !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+      State.SkipWithError("open_process did not report its results");
+      break;
+    }
+    State.SetIterationTime(double(End - Start) / 1e9);
+    First += double(FirstAt - Start) / 1e6;
+    Results += double(ResultsAt - Start) / 1e6;
+    State.counters["beats"] = Beats;
+  }
+  State.counters["first_paint_ms"] = First / double(std::max<benchmark::IterationCount>(1, State.iterations()));
+  State.counters["results_ms"] = Results / double(std::max<benchmark::IterationCount>(1, State.iterations()));
+}
+BENCHMARK(BM_ProcessOpenDayExamination)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 
