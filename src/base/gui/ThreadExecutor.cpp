@@ -28,7 +28,3 @@ void TThreadExecutor::Later(TWorkDone Step) {
   QMetaObject::invokeMethod(
       this, [Step = std::move(Step)] { Step(); }, Qt::QueuedConnection);
 }
-
-void TThreadExecutor::WaitForIdle() {
-  FPool.waitForDone();
-}

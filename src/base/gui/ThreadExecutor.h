@@ -15,8 +15,6 @@ public:
   ~TThreadExecutor() override;
   void Post(TWork Work) override;
   void Later(TWorkDone Step) override;
-  // Waits until no work is running (its results still go through the event loop).
-  void WaitForIdle();
 
 private:
   QThreadPool FPool;
