@@ -43,8 +43,7 @@ int ExaminationReport(const char* Cmd, const std::string& Dir, const std::string
   if (!AnalyseExamDir(Cmd, ExamID, R, !Original))
     return 1;
   const auto App = EnsureGuiApplication();
-  TBriefReport Report(R, SummariseExamination(R, ReadSummaryParticipant(R.PatientID),
-                                              ExaminationRecordDate(R.ExamID)));
+  TBriefReport Report(R, SummariseExamination(R, ReadSummaryParticipant(R.PatientID), R.Date));
   QString Error;
   if (!Report.WritePdf(ToQString(Out), &Error))
     return CliError(Cmd, FromQString(Error));

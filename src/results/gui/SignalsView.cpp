@@ -12,6 +12,7 @@
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
+#include "results/ExaminationSummary.h"
 #include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
@@ -505,6 +506,9 @@ void TfmSignalsview::FillConclusion() {
   TExaminationResult ForCard;
   ForCard.ExamID = FResult.ExamID;
   ForCard.Age = Who.Age;
+  ForCard.Sex = Who.Sex;
+  ForCard.Surname = Who.Surname;
+  ForCard.Date = ExaminationRecordDate(FResult.ExamID);
   ForCard.Body = Who.Body;
   ForCard.Index = FResult.Index;
   ForCard.RealSessionDuration = FResult.RealSessionDuration;
