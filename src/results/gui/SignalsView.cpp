@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -289,6 +290,21 @@ void TfmSignalsview::BuildStatisticsPage() {
   Bar->addSeparator();
   Add("tbPrint", QStringLiteral("Печать"), QStringLiteral("Распечатать заключение"),
       [this] { PrintConclusion(); });
+  Bar->addSeparator();
+  auto* Report = new QMenu(Bar);
+  Report->setObjectName(QStringLiteral("pmBriefReport"));
+  Report->addAction(QStringLiteral("Сохранить в PDF…"), this, [this] { SaveBriefReportDialog(); })
+      ->setObjectName(QStringLiteral("actBriefReportPdf"));
+  Report->addAction(QStringLiteral("Печать…"), this, [this] { PrintBriefReport(); })
+      ->setObjectName(QStringLiteral("actBriefReportPrint"));
+  QAction* ReportButton = Report->menuAction();
+  ReportButton->setText(QStringLiteral("Краткий отчёт"));
+  ReportButton->setToolTip(QStringLiteral("Краткий отчёт об обследовании на одной странице"));
+  Bar->addAction(ReportButton);
+  if (auto* B = qobject_cast<QToolButton*>(Bar->widgetForAction(ReportButton))) {
+    B->setObjectName(QStringLiteral("tbBriefReport"));
+    B->setPopupMode(QToolButton::InstantPopup);
+  }
   V->addWidget(Bar);
   rvECGConclusion = new QTextEdit;
   rvECGConclusion->setObjectName(QStringLiteral("rvECGConclusion"));
