@@ -22,7 +22,7 @@ constexpr double kGap = 10;         // between the blocks
 constexpr double kTitleHeight = 30;
 constexpr double kMinRRHeight = 175;
 constexpr double kMinBottomHeight = 245; // the pie, the profile and the meridians
-constexpr double kFooterHeight = 26;
+constexpr double kFooterHeight = 32;
 const QColor kInk(31, 56, 100);
 const QColor kRule(128, 128, 128);
 
