@@ -7,6 +7,7 @@
 #include "store/Data.h"
 
 #include <QImage>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -105,5 +106,13 @@ TEST(BriefReport, OverlongTextsStayOnThePage) {
   ASSERT_TRUE(Report.WritePdf(QString::fromStdString(Pdf.string())));
   EXPECT_FALSE(Report.Fits());
   EXPECT_EQ(PdfPages(Pdf), 1u);
+  // Printed, too: on a printer's paper, one sheet.
+  QPrinter Printer(QPrinter::HighResolution);
+  Printer.setOutputFormat(QPrinter::PdfFormat);
+  Printer.setPageSize(QPageSize(QPageSize::A4));
+  const fs::path Printed = Dir.Path() / "printed.pdf";
+  Printer.setOutputFileName(QString::fromStdString(Printed.string()));
+  ASSERT_TRUE(Report.Print(Printer));
+  EXPECT_EQ(PdfPages(Printed), 1u);
   EXPECT_EQ(BriefReportFileName(S), QStringLiteral("Отчёт_Участник_02.01.2020 10_05.pdf"));
 }
