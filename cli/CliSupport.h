@@ -62,6 +62,16 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
                     bool UseEdits = false);
 // Removes "--original" from Args; true when it was there.
 bool TakeOriginalFlag(std::vector<std::string>& Args);
+class TDB;
+// Moves the participant cursor to the participant named Name, adding one when there is none
+// (Added then true). A participant whose record cannot be read may be the one meant: the
+// user is told, and a new one is made.
+bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
+                          bool* Added = nullptr);
+// Why --db DBDir and --participant Name cannot take a new examination (an empty or
+// unstorable name, a database path that is no folder); "" when they can.
+std::string NewExaminationProblem(const std::string& DBDir, const std::string& Name);
+
 class TDatabaseLock;
 // Takes the writer's lock of the database folder DBDir for command Cmd. Every command that
 // writes into a database calls it before it reads what it will change or creates anything;
