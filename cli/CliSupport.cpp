@@ -186,6 +186,14 @@ bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) 
   return CannotRead(Cmd, Dir);
 }
 
+std::string NoECGOr(const std::string& Dir, const std::string& Otherwise) {
+  std::error_code Ec;
+  const std::filesystem::path Exam(Dir);
+  return std::filesystem::exists(Exam / "RR.bfd", Ec) && !std::filesystem::exists(Exam / "ECG.bfd", Ec)
+             ? kNoECGText
+             : Otherwise;
+}
+
 bool TakeOriginalFlag(std::vector<std::string>& Args) {
   const auto It = std::find(Args.begin(), Args.end(), "--original");
   if (It == Args.end())

@@ -87,6 +87,10 @@ bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock
 // unreadable and why), as a message.
 std::string SignalFileProblem(const std::filesystem::path& File);
 
+// kNoECGText for an examination folder Dir of RR intervals only (RR.bfd, no ECG.bfd), else
+// Otherwise: why a command that needs the ECG failed.
+std::string NoECGOr(const std::string& Dir, const std::string& Otherwise);
+
 // Only the beat markers of Dir's RR.bfd, for commands that need no records; false, after an
 // error line, when the folder or the file cannot be read or its beat times are damaged.
 bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers);

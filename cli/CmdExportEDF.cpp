@@ -5,10 +5,6 @@
 #include "results/EDFExport.h"
 #include "results/ExaminationAnalysis.h"
 
-#include <filesystem>
-
-namespace fs = std::filesystem;
-
 int CmdExportEDF(const TArgs& Args) {
   const char* Cmd = "export-edf";
   TOptions O;
@@ -17,9 +13,8 @@ int CmdExportEDF(const TArgs& Args) {
   if (O.Positional.size() != 2)
     return CliError(Cmd, "usage: kesan-ritm-cli export-edf EXAM_DIR OUT.edf [--original]");
   const std::string Dir = O.Positional[0];
-  std::error_code Ec;
-  if (fs::is_directory(Dir, Ec) && !fs::exists(fs::path(Dir) / "ECG.bfd", Ec))
-    return CliError(Cmd, kNoECGText);
+  if (const std::string NoECG = NoECGOr(Dir, ""); !NoECG.empty())
+    return CliError(Cmd, NoECG);
   // The markers as the examination is shown: its corrections, unless --original.
   TExaminationResult R;
   if (!AnalyseExamDir(Cmd, Dir, R, !O.Flag("original")))

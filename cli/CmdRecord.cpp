@@ -230,7 +230,7 @@ int CmdExportEcg(const TArgs& Args) {
     return CliError(Cmd, "usage: kesan-ritm-cli export-ecg EXAM_DIR OUT.txt");
   const fs::path ECG = fs::path(Args[0]) / "ECG.bfd";
   if (!ExportECGSamplesText(ECG, Args[1]))
-    return CliError(Cmd, "cannot read " + ECG.string());
+    return CliError(Cmd, NoECGOr(Args[0], "cannot read " + ECG.string()));
   return 0;
 }
 
