@@ -3,7 +3,6 @@
 #include "base/NumberFormat.h"
 #include "base/SharedRoutines.h"
 #include "platform/QtText.h"
-#include "results/Verdicts.h"
 #include "store/DBEngine.h"
 
 #include <QApplication>
@@ -17,6 +16,21 @@
 #include <QVBoxLayout>
 
 #include <numeric>
+
+namespace {
+
+// "0.7 с", "5 мин 20 с", "24 ч 3 мин 5 с".
+QString DurationText(double Seconds) {
+  if (Seconds < 60)
+    return ToQString(FormatFixed(Seconds, 1)) + QStringLiteral(" с");
+  const long long S = static_cast<long long>(Seconds);
+  QString Text = QStringLiteral("%1 мин %2 с").arg(S / 60 % 60).arg(S % 60);
+  if (S >= 3600)
+    Text = QStringLiteral("%1 ч ").arg(S / 3600) + Text;
+  return Text;
+}
+
+} // namespace
 
 TRRImportDialog::TRRImportDialog(const TRRFileText& Text, const QString& FileName,
                                  QWidget* Parent)
@@ -78,8 +92,7 @@ void TRRImportDialog::UnitChanged() {
     FSeconds.clear();
   lbCount->setText(QString::number(FText.Values.size()));
   const double Total = std::accumulate(FSeconds.begin(), FSeconds.end(), 0.0);
-  lbDuration->setText(FSeconds.empty() ? QStringLiteral("—")
-                                       : ToQString(GetDurationText(int(Total))));
+  lbDuration->setText(FSeconds.empty() ? QStringLiteral("—") : DurationText(Total));
   QStringList First;
   for (std::size_t i = 0; i < FSeconds.size() && i < 5; ++i)
     First << ToQString(FormatFixed(FSeconds[i] * 1000, 0));

@@ -15,7 +15,6 @@ class QLabel;
 class QPushButton;
 
 class TRRImportDialog : public QDialog {
-  Q_OBJECT
 public:
   TRRImportDialog(const TRRFileText& Text, const QString& FileName, QWidget* Parent = nullptr);
 
