@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -42,9 +45,16 @@ QWidget* TECGPage::BuildNoECGLabel() {
 }
 
 void TECGPage::ShowNoECG(bool On) {
+  if (lbNoECG->isVisibleTo(this) == On)
+    return;
   Chart1->setVisible(!On);
   FECGBar->setVisible(!On);
   lbNoECG->setVisible(On);
+  // Without the ECG the RR chart, where the intervals are edited, takes most of the page.
+  if (auto* Split = findChild<QSplitter*>(QStringLiteral("Splitter1"))) {
+    const int Total = std::max(Split->height(), 639);
+    Split->setSizes(On ? QList<int>{Total / 4, Total - Total / 4} : QList<int>{400, 239});
+  }
   for (QWidget* W : std::initializer_list<QWidget*>{seMin, seMax, sbRedetect})
     W->setEnabled(!On);
 }

@@ -19,10 +19,11 @@
 
 namespace {
 
-// "0.7 с", "5 мин 20 с", "24 ч 3 мин 5 с".
+// "0,7 с", "5 мин 20 с", "24 ч 3 мин 5 с".
 QString DurationText(double Seconds) {
   if (Seconds < 60)
-    return ToQString(FormatFixed(Seconds, 1)) + QStringLiteral(" с");
+    return ToQString(FormatFixed(Seconds, 1)).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" с");
   const long long S = static_cast<long long>(Seconds);
   QString Text = QStringLiteral("%1 мин %2 с").arg(S / 60 % 60).arg(S % 60);
   if (S >= 3600)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -125,4 +126,30 @@ TEST_F(RROnlyView, EveryOtherPageShowsResults) {
                   ->toPlainText()
                   .contains(QStringLiteral("(%1 сек.)").arg(int(Last))))
       << Last;
+}
+
+// "Экспорт в EDF+…" on the ECG page of a recording proposes a name and writes the file.
+TEST_F(RROnlyView, TheECGPageExportsARecordingAsEDF) {
+  const fs::path Rec = Dir.Path() / "P" / "R";
+  std::vector<std::pair<float, float>> Samples;
+  for (int i = 0; i < 1024; ++i)
+    Samples.emplace_back(float(i) / 512, float(i % 100));
+  fs::create_directories(Rec);
+  ASSERT_TRUE(WriteSignalRecords(Rec / "ECG.bfd", Samples));
+  ASSERT_TRUE(WriteRRMarkers(Rec, {0.1f, 0.9f, 1.7f}));
+  Frame.SetSessionID(Dir.Dir() + "P/R/");
+  QString Proposed;
+  const QString Out = QString::fromStdString((Dir.Path() / "r.edf").string());
+  Frame.AskSaveFileName = [&](const QString&, const QString& Default, const QString& Filter) {
+    Proposed = Default;
+    EXPECT_TRUE(Filter.contains("*.edf"));
+    return Out;
+  };
+  Frame.findChild<QToolButton*>("sbExportEDF")->click();
+  EXPECT_TRUE(Proposed.endsWith(".edf")) << Proposed.toStdString();
+  EXPECT_TRUE(Told.isEmpty()) << Told.join(" ").toStdString();
+  std::ifstream In(Dir.Path() / "r.edf", std::ios::binary);
+  std::string Head(8, '\0');
+  In.read(Head.data(), 8);
+  EXPECT_EQ(Head, "0       ");
 }

@@ -91,7 +91,7 @@ TEST_F(RRImportWindow, AnUnrecognisedUnitIsChosenByHand) {
     EXPECT_TRUE(Text(D, "lbProblem").contains("длиннее 60 с"));
     Unit->setCurrentIndex(Unit->findText("миллисекунды"));
     EXPECT_TRUE(Ok->isEnabled());
-    EXPECT_EQ(Text(D, "lbDuration"), "0.7 с"); // ten 70 ms intervals
+    EXPECT_EQ(Text(D, "lbDuration"), "0,7 с"); // ten 70 ms intervals
     D->findChild<QPushButton*>("btCancel")->click();
   });
   EXPECT_FALSE(Exam);
