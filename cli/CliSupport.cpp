@@ -122,8 +122,7 @@ bool CannotRead(const char* Cmd, const std::string& Dir) {
 
 } // namespace
 
-bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
-                          bool* Added) {
+bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages, bool* Added) {
   auto& P = *Db.Patient;
   for (bool On = P.First(); On; On = P.Next()) {
     if (P.LoadFailed())
@@ -189,7 +188,8 @@ bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) 
 std::string NoECGOr(const std::string& Dir, const std::string& Otherwise) {
   std::error_code Ec;
   const std::filesystem::path Exam(Dir);
-  return std::filesystem::exists(Exam / "RR.bfd", Ec) && !std::filesystem::exists(Exam / "ECG.bfd", Ec)
+  return std::filesystem::exists(Exam / "RR.bfd", Ec) &&
+                 !std::filesystem::exists(Exam / "ECG.bfd", Ec)
              ? kNoECGText
              : Otherwise;
 }

@@ -27,7 +27,7 @@ int CmdExportRR(const TArgs& Args) {
     if (ApplyMarkerEdits(R, Messages) == TEditsStatus::BadTimes)
       return 1;
   }
-  WriteFileAtomic(O.Positional[1], !Format         ? RRIntervalsText(R.Markers)
+  WriteFileAtomic(O.Positional[1], !Format           ? RRIntervalsText(R.Markers)
                                    : *Format == "ms" ? RRIntervalsMsText(R.Markers)
                                                      : RRIntervalsCsvText(R.Markers));
   return 0;

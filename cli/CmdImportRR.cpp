@@ -22,8 +22,7 @@ int CmdImportRR(const TArgs& Args) {
   if (O.Positional.size() != 1 || !O.Value("db") || !O.Value("participant"))
     return CliError(Cmd, "usage: kesan-ritm-cli import-rr FILE --db DB_DIR --participant NAME "
                          "[--unit ms|s]");
-  const std::string File = O.Positional[0], DBDir = *O.Value("db"),
-                    Name = *O.Value("participant");
+  const std::string File = O.Positional[0], DBDir = *O.Value("db"), Name = *O.Value("participant");
   if (const std::string Problem = NewExaminationProblem(DBDir, Name); !Problem.empty())
     return CliError(Cmd, Problem);
   std::optional<TRRUnit> Unit;

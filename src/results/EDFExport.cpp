@@ -25,10 +25,10 @@ constexpr int kMaxAnnotationSignals = 64; // EDFlib's limit
 
 // Latin letters for the Russian alphabet, U+0410..U+044F, then Ё and ё.
 const char* const kLatin[] = {
-    "A", "B", "V",  "G",  "D",    "E", "Zh", "Z", "I",  "Y",  "K",  "L", "M", "N", "O",  "P",
-    "R", "S", "T",  "U",  "F",    "Kh", "Ts", "Ch", "Sh", "Shch", "", "Y", "",  "E", "Yu", "Ya",
-    "a", "b", "v",  "g",  "d",    "e", "zh", "z", "i",  "y",  "k",  "l", "m", "n", "o",  "p",
-    "r", "s", "t",  "u",  "f",    "kh", "ts", "ch", "sh", "shch", "", "y", "",  "e", "yu", "ya"};
+    "A", "B", "V", "G", "D", "E",  "Zh", "Z",  "I",  "Y",    "K", "L", "M", "N", "O",  "P",
+    "R", "S", "T", "U", "F", "Kh", "Ts", "Ch", "Sh", "Shch", "",  "Y", "",  "E", "Yu", "Ya",
+    "a", "b", "v", "g", "d", "e",  "zh", "z",  "i",  "y",    "k", "l", "m", "n", "o",  "p",
+    "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "",  "y", "",  "e", "yu", "ya"};
 
 // 100 µs, EDFlib's unit of annotation times, from ms; not below 0 (a beat a little before
 // the first sample is put at the start).
@@ -37,8 +37,7 @@ long long AnnotationTime(double Ms) {
 }
 
 bool ParseDate(const std::string& Date, int (&F)[5]) {
-  return std::sscanf(Date.c_str(), "%2d-%2d-%4d %2d:%2d", &F[0], &F[1], &F[2], &F[3], &F[4]) ==
-             5 &&
+  return std::sscanf(Date.c_str(), "%2d-%2d-%4d %2d:%2d", &F[0], &F[1], &F[2], &F[3], &F[4]) == 5 &&
          F[0] >= 1 && F[0] <= 31 && F[1] >= 1 && F[1] <= 12 && F[2] >= 1985 && F[2] <= 2084 &&
          F[3] >= 0 && F[3] <= 23 && F[4] >= 0 && F[4] <= 59;
 }
@@ -163,9 +162,9 @@ bool ExportExaminationEDF(const std::string& ExamID, const TRRList& Markers, con
     const double Start = Markers[i].Rtime;
     Ok = edfwrite_annotation_utf8(F.H, AnnotationTime(Start), -1, "R") == 0;
     if (Ok && Markers[i].IsBad && i + 1 < Markers.size())
-      Ok = edfwrite_annotation_utf8(
-               F.H, AnnotationTime(Start),
-               std::llround((double(Markers[i + 1].Rtime) - Start) * 10), "Исключён") == 0;
+      Ok = edfwrite_annotation_utf8(F.H, AnnotationTime(Start),
+                                    std::llround((double(Markers[i + 1].Rtime) - Start) * 10),
+                                    "Исключён") == 0;
   }
 
   const double Step = (PhysMax - PhysMin) / (kDigitalMax - kDigitalMin); // µV per step

@@ -193,8 +193,7 @@ bool ParseRRText(std::string_view Text, TRRFileText& Out, std::string& Error) {
   // "0,857" in every line is one column of seconds with decimal commas, not a time column
   // and an interval column: a time column rises.
   if (CommaPairsOfDigits && Out.Columns == 2 && Times.size() > 1 &&
-      std::adjacent_find(Times.begin(), Times.end(), std::greater_equal<double>()) !=
-          Times.end()) {
+      std::adjacent_find(Times.begin(), Times.end(), std::greater_equal<double>()) != Times.end()) {
     Out.Columns = 1;
     Out.Values.clear();
     for (const std::string& S : CommaValues) {
@@ -265,8 +264,8 @@ bool RRIntervalsSeconds(const TRRFileText& File, TRRUnit Unit, std::vector<doubl
       return false;
     }
     if (S > kMaxImportedInterval) {
-      Error = Which + " длиннее " + std::to_string(int(kMaxImportedInterval)) +
-              " с: проверьте единицы";
+      Error =
+          Which + " длиннее " + std::to_string(int(kMaxImportedInterval)) + " с: проверьте единицы";
       return false;
     }
     Total += S;

@@ -28,9 +28,9 @@ inline constexpr double kMaxImportedInterval = 60; // s
 
 // What an interval file holds.
 struct TRRFileText {
-  std::vector<double> Values; // the interval column as written (no unit applied)
-  int Columns = 0;            // 1: intervals only; 2: a time and the interval
-  std::string Header;         // the header line skipped, or ""
+  std::vector<double> Values;      // the interval column as written (no unit applied)
+  int Columns = 0;                 // 1: intervals only; 2: a time and the interval
+  std::string Header;              // the header line skipped, or ""
   TRRUnit Unit = TRRUnit::Unknown; // by magnitude; Unknown when the values fit neither
 };
 

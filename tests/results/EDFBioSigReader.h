@@ -12,8 +12,8 @@ struct TEDFEvent {
 };
 
 struct TEDFContent {
-  double Rate = 0;      // samples/s of the first signal
-  double EventRate = 0; // positions per second of the event table
+  double Rate = 0;             // samples/s of the first signal
+  double EventRate = 0;        // positions per second of the event table
   std::vector<double> Samples; // the first signal, physical units
   std::vector<TEDFEvent> Events;
   std::string Error;

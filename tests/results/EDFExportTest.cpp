@@ -68,8 +68,8 @@ protected:
     for (std::size_t i = 0; i < Markers.size(); ++i) {
       E.push_back({Markers[i].Rtime / 1000.0, -1, "R"});
       if (Markers[i].IsBad)
-        E.push_back({Markers[i].Rtime / 1000.0,
-                     (Markers[i + 1].Rtime - Markers[i].Rtime) / 1000.0, "Исключён"});
+        E.push_back({Markers[i].Rtime / 1000.0, (Markers[i + 1].Rtime - Markers[i].Rtime) / 1000.0,
+                     "Исключён"});
     }
     return E;
   }

@@ -31,21 +31,42 @@ struct TParseCase {
 TEST(RRImport, ReadsTheFormsAppsExport) {
   const TParseCase Cases[] = {
       {"one column of ms", "812\n830\n845\n", {812, 830, 845}, 1, TRRUnit::Milliseconds},
-      {"header, CR LF, blank line", "RR (ms)\r\n812\r\n\r\n830\r\n845\r\n", {812, 830, 845}, 1,
+      {"header, CR LF, blank line",
+       "RR (ms)\r\n812\r\n\r\n830\r\n845\r\n",
+       {812, 830, 845},
+       1,
        TRRUnit::Milliseconds},
       {"seconds", "0.812\n0.830\n0.845", {0.812, 0.830, 0.845}, 1, TRRUnit::Seconds},
-      {"time and interval, commas", "time,rr\n0.812,812\n1.642,830\n2.487,845\n",
-       {812, 830, 845}, 2, TRRUnit::Milliseconds},
-      {"semicolons and decimal commas", "Время;RR\n0,812;0,812\n1,642;0,830\n2,487;0,845\n",
-       {0.812, 0.830, 0.845}, 2, TRRUnit::Seconds},
-      {"tabs, a separator at the line's end", "1\t812\t\n2\t830\t\n3\t845\t\n", {812, 830, 845},
-       2, TRRUnit::Milliseconds},
-      {"spaces", "  0.8  812.5\n 1.6 830 \n2.4   845\n", {812.5, 830, 845}, 2,
+      {"time and interval, commas",
+       "time,rr\n0.812,812\n1.642,830\n2.487,845\n",
+       {812, 830, 845},
+       2,
        TRRUnit::Milliseconds},
-      {"one column of seconds with decimal commas", "0,812\n0,830\n1,045\n",
-       {0.812, 0.830, 1.045}, 1, TRRUnit::Seconds},
-      {"byte-order mark and a comment", "\xEF\xBB\xBF# Elite HRV\n812\n830\n845\n",
-       {812, 830, 845}, 1, TRRUnit::Milliseconds},
+      {"semicolons and decimal commas",
+       "Время;RR\n0,812;0,812\n1,642;0,830\n2,487;0,845\n",
+       {0.812, 0.830, 0.845},
+       2,
+       TRRUnit::Seconds},
+      {"tabs, a separator at the line's end",
+       "1\t812\t\n2\t830\t\n3\t845\t\n",
+       {812, 830, 845},
+       2,
+       TRRUnit::Milliseconds},
+      {"spaces",
+       "  0.8  812.5\n 1.6 830 \n2.4   845\n",
+       {812.5, 830, 845},
+       2,
+       TRRUnit::Milliseconds},
+      {"one column of seconds with decimal commas",
+       "0,812\n0,830\n1,045\n",
+       {0.812, 0.830, 1.045},
+       1,
+       TRRUnit::Seconds},
+      {"byte-order mark and a comment",
+       "\xEF\xBB\xBF# Elite HRV\n812\n830\n845\n",
+       {812, 830, 845},
+       1,
+       TRRUnit::Milliseconds},
       {"neither unit", "40\n41\n42\n", {40, 41, 42}, 1, TRRUnit::Unknown},
   };
   for (const auto& C : Cases) {
@@ -154,9 +175,8 @@ protected:
 
 TEST_F(RRImportExamination, NIntervalsGiveNPlusOneBeatsFromTimeZero) {
   std::string Error;
-  const std::string Exam =
-      ImportRRExamination(Db, PatientID, {0.8, 0.9, 0.75, 1.0}, "polar.txt", "01-02-2026 10:30",
-                          Error);
+  const std::string Exam = ImportRRExamination(Db, PatientID, {0.8, 0.9, 0.75, 1.0}, "polar.txt",
+                                               "01-02-2026 10:30", Error);
   ASSERT_FALSE(Exam.empty()) << Error;
   EXPECT_FALSE(fs::exists(Exam + "ECG.bfd"));
   TSignalFileHolder View(OpenSignalFile(Exam + "RR.bfd"));
@@ -169,8 +189,9 @@ TEST_F(RRImportExamination, NIntervalsGiveNPlusOneBeatsFromTimeZero) {
     EXPECT_FLOAT_EQ(SignalRecordAt(*View, k).Second, Intervals[k]) << k;
   }
   // The header names the participant, as a recording's does.
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(View->ViewBase), View->Records - View->ViewBase),
-            SignalFileHeader("Петров"));
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(View->ViewBase), View->Records - View->ViewBase),
+      SignalFileHeader("Петров"));
   Db.Seance->SetParentID(PatientID);
   ASSERT_TRUE(Db.Seance->Find(Exam));
   EXPECT_EQ(Db.Seance->GetValue(SeanceKey::Status), "1");

@@ -180,8 +180,8 @@ QWidget* TECGPage::BuildECGChart() {
   };
   auto* Copy7 = ChartButton("sSpeedButton7", kCopyHint, QString());
   auto* Export13 = ChartButton("sSpeedButton13", kExportHint, QStringLiteral("txt"));
-  auto* ExportEDF = ChartButton("sbExportEDF", QStringLiteral("Экспорт в EDF+…"),
-                                QStringLiteral("EDF"));
+  auto* ExportEDF =
+      ChartButton("sbExportEDF", QStringLiteral("Экспорт в EDF+…"), QStringLiteral("EDF"));
   connect(Copy7, &QToolButton::clicked, this, [this] { Chart1->CopyToClipboard(false); });
   connect(Export13, &QToolButton::clicked, this, [this] { emit ExportRequested(true); });
   connect(ExportEDF, &QToolButton::clicked, this, [this] { emit EDFExportRequested(); });

@@ -155,9 +155,9 @@ private:
   QMenu* PopupMenu1 = nullptr;
   QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr;
   QLabel* lbAutoExcluded = nullptr; // "Исключено автоматически: N из M интервалов"
-  QWidget* FECGBar = nullptr;       // zoom, scroll and time under the ECG chart
-  QLabel* lbNoECG = nullptr;        // in their place when there is no ECG
-  QMenu* pmRRChart = nullptr;       // the RR chart's menu
+  QWidget* FECGBar = nullptr; // zoom, scroll and time under the ECG chart
+  QLabel* lbNoECG = nullptr;  // in their place when there is no ECG
+  QMenu* pmRRChart = nullptr; // the RR chart's menu
   QAction *miRRExclude = nullptr, *miRRInclude = nullptr;
   int FRRMenuInterval = -1; // the interval under the RR chart's menu
 };

@@ -147,7 +147,7 @@ struct TResultCharts {
 
   TChart ECG, RR, RRDoc, Scatter, Spectrum, SpectrumDoc, Histogram, BandPie, BalancePie, FactorBars,
       Constitution;
-  TRRList Markers; // what the ECG chart's markers show
+  TRRList Markers;    // what the ECG chart's markers show
   bool NoECG = false; // RR intervals only: the ECG chart says so
 };
 

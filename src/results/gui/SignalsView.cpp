@@ -670,9 +670,9 @@ void TfmSignalsview::ExportEDFDialog() {
   }
   QString Default = DefaultExportName(false);
   Default.chop(4); // ".txt"
-  const QString Name = ChooseSaveFile(QStringLiteral("Экспорт в EDF+"),
-                                      Default + QStringLiteral(".edf"),
-                                      QStringLiteral("EDF+ (*.edf);;All files (*)"));
+  const QString Name =
+      ChooseSaveFile(QStringLiteral("Экспорт в EDF+"), Default + QStringLiteral(".edf"),
+                     QStringLiteral("EDF+ (*.edf);;All files (*)"));
   if (!Name.isEmpty())
     ExportEDF(Name);
 }

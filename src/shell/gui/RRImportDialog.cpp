@@ -33,8 +33,7 @@ QString DurationText(double Seconds) {
 
 } // namespace
 
-TRRImportDialog::TRRImportDialog(const TRRFileText& Text, const QString& FileName,
-                                 QWidget* Parent)
+TRRImportDialog::TRRImportDialog(const TRRFileText& Text, const QString& FileName, QWidget* Parent)
     : QDialog(Parent), FText(Text) {
   setObjectName(QStringLiteral("fmRRImport"));
   setWindowTitle(QStringLiteral("Импорт RR-интервалов"));
@@ -107,9 +106,9 @@ void TRRImportDialog::UnitChanged() {
 std::optional<std::string> RunRRImport(QWidget* Parent, const std::string& PatientID,
                                        const QString& File) {
   auto Tell = [Parent](const std::string& Text) {
-    QMessageBox::warning(Parent, QApplication::applicationDisplayName(),
-                         QStringLiteral("Не удалось импортировать RR-интервалы: %1")
-                             .arg(ToQString(Text)));
+    QMessageBox::warning(
+        Parent, QApplication::applicationDisplayName(),
+        QStringLiteral("Не удалось импортировать RR-интервалы: %1").arg(ToQString(Text)));
   };
   TRRFileText Text;
   std::string Error;

@@ -43,9 +43,7 @@ protected:
     Db.Seance->SetParentID(PatientID);
     return Db.Seance->RecordCount();
   }
-  static QString Text(QWidget* W, const char* Name) {
-    return W->findChild<QLabel*>(Name)->text();
-  }
+  static QString Text(QWidget* W, const char* Name) { return W->findChild<QLabel*>(Name)->text(); }
 
   TTempDir Dir;
   std::string PatientID;
