@@ -84,8 +84,8 @@ const TCommand kCommands[] = {
      CmdImportRR},
     {"export-edf", "EXAM_DIR OUT.edf [--original]",
      "the ECG of an examination as EDF+, its beat markers as annotations", CmdExportEDF},
-    {"batch", "DB_DIR --csv OUT.csv [--original]",
-     "the index record of every complete examination as one CSV table", CmdBatch},
+    {"batch", "DB_DIR [--csv OUT.csv [--csv-format ru|c]] [--xlsx OUT.xlsx] [--original]",
+     "the indices of every complete examination as one table (CSV, XLSX)", CmdBatch},
 };
 
 void PrintHelp(std::ostream& Out) {
