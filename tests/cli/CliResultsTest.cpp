@@ -459,7 +459,8 @@ TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
   for (int i : {0, 2}) {
     EXPECT_EQ(Rows[std::size_t(i) + 1].find(Complete[std::size_t(i)] + ","), std::size_t(2))
         << Rows[std::size_t(i) + 1]; // after the participant's "A,"
-    EXPECT_NE(Rows[std::size_t(i) + 1].find(",0,20,no,,19,"), std::string::npos)
+    // No ECG.bfd: the duration is the last beat's, 19 × 0.8 s.
+    EXPECT_NE(Rows[std::size_t(i) + 1].find(",15,20,no,,19,"), std::string::npos)
         << Rows[std::size_t(i) + 1];
   }
   EXPECT_NE(Rows[2].find(",,,,\"Файл " + Said + "\""), std::string::npos) << Rows[2];
