@@ -89,7 +89,8 @@ bool ExportExaminationEDF(const std::string& ExamID, const TRRList& Markers, con
   }
   TSignalFileHolder View(OpenSignalFile(ECGFile));
   if (!View || View->Count == 0) {
-    Error = "не удалось прочитать " + ECGFile.string();
+    Error = View ? "в " + ECGFile.string() + " нет отсчётов ЭКГ"
+                 : "не удалось прочитать " + ECGFile.string();
     return false;
   }
 

@@ -8,6 +8,7 @@
 #include "store/Data.h"
 
 #include "EDFBioSigReader.h"
+#include "SignalFixtures.h"
 #include "TempDir.h"
 
 #include <edflib.h>
@@ -168,6 +169,28 @@ TEST_F(EDFExport, AnExaminationWithoutECGIsRefused) {
   EXPECT_FALSE(ExportExaminationEDF(Exam, Markers, Out, Error));
   EXPECT_EQ(Error, kNoECGText);
   EXPECT_FALSE(fs::exists(Out));
+}
+
+// A flat line still gets a range (EDF readers refuse a physical minimum equal to the
+// maximum); a file without samples is refused.
+TEST_F(EDFExport, AFlatLineKeepsItsValueAndAnEmptyECGIsRefused) {
+  ASSERT_TRUE(WriteSignalRecords(Exam + "ECG.bfd", {{0, -40}, {1 / 512.f, -40}}));
+  const fs::path Out = Dir.Path() / "flat.edf";
+  std::string Error;
+  ASSERT_TRUE(ExportExaminationEDF(Exam, {}, Out, Error)) << Error;
+  edf_hdr_struct Hdr{};
+  ASSERT_EQ(edfopen_file_readonly(Out.c_str(), &Hdr, EDFLIB_READ_ALL_ANNOTATIONS), 0);
+  EXPECT_EQ(Hdr.signalparam[0].phys_min, -40);
+  EXPECT_EQ(Hdr.signalparam[0].phys_max, -39);
+  double Read[2] = {};
+  ASSERT_EQ(edfread_physical_samples(Hdr.handle, 0, 2, Read), 2);
+  EXPECT_NEAR(Read[0], -40, 1e-4);
+  EXPECT_NEAR(Read[1], -40, 1e-4);
+  edfclose_file(Hdr.handle);
+
+  ASSERT_TRUE(WriteSignalRecords(Exam + "ECG.bfd", {}));
+  EXPECT_FALSE(ExportExaminationEDF(Exam, Markers, Out, Error));
+  EXPECT_NE(Error.find("нет отсчётов ЭКГ"), std::string::npos) << Error;
 }
 
 TEST(EDFPatientName, LatinLettersAndUnderscores) {
