@@ -12,6 +12,8 @@
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
+#include "results/EDFExport.h"
+#include "results/ExaminationSummary.h"
 #include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
@@ -29,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -125,6 +128,7 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
   connect(FECG, &TECGPage::SaveRequested, this, [this] { SaveChanges(false); });
   connect(FECG, &TECGPage::ExportRequested, this, &TfmSignalsview::ExportDialog);
   connect(FECG, &TECGPage::RedetectRequested, this, [this] { RedetectDialog(); });
+  connect(FECG, &TECGPage::EDFExportRequested, this, [this] { ExportEDFDialog(); });
   BuildSpectrumPage();
   BuildBalancePage();
   BuildHistogramPage();
@@ -307,6 +311,21 @@ void TfmSignalsview::BuildStatisticsPage() {
   Bar->addSeparator();
   Add("tbPrint", QStringLiteral("Печать"), QStringLiteral("Распечатать заключение"),
       [this] { PrintConclusion(); });
+  Bar->addSeparator();
+  auto* Report = new QMenu(Bar);
+  Report->setObjectName(QStringLiteral("pmBriefReport"));
+  Report->addAction(QStringLiteral("Сохранить в PDF…"), this, [this] { SaveBriefReportDialog(); })
+      ->setObjectName(QStringLiteral("actBriefReportPdf"));
+  Report->addAction(QStringLiteral("Печать…"), this, [this] { PrintBriefReport(); })
+      ->setObjectName(QStringLiteral("actBriefReportPrint"));
+  QAction* ReportButton = Report->menuAction();
+  ReportButton->setText(QStringLiteral("Краткий отчёт"));
+  ReportButton->setToolTip(QStringLiteral("Краткий отчёт об обследовании на одной странице"));
+  Bar->addAction(ReportButton);
+  if (auto* B = qobject_cast<QToolButton*>(Bar->widgetForAction(ReportButton))) {
+    B->setObjectName(QStringLiteral("tbBriefReport"));
+    B->setPopupMode(QToolButton::InstantPopup);
+  }
   V->addWidget(Bar);
   rvECGConclusion = new QTextEdit;
   rvECGConclusion->setObjectName(QStringLiteral("rvECGConclusion"));
@@ -352,6 +371,8 @@ TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
   L.HasRR = LoadRRMarkers(ExamID + "RR.bfd", L.Recorded, &Fault);
   if (Fault)
     L.BadBeatTimes = BeatTimeFaultText(ExamID + "RR.bfd", Fault);
+  if (L.HasRR && !L.ECG.Read) // intervals only: their length is the examination's
+    L.RROnlyDuration = LastBeatSeconds(L.Recorded);
   L.Auto = AutoExcludeOf(ExamID);
   L.Shown = L.Recorded;
   if (L.HasRR) {
@@ -405,6 +426,7 @@ void TfmSignalsview::Load(const std::string& ID) {
     FResult.ExamID = AddTrailingBackslash(ID);
     FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);
   }
+  FECG->ShowNoECG(IsRROnly(FResult));
   FECG->SetupScroll();
   if (ID.empty()) {
     RunAnalysis();
@@ -421,7 +443,7 @@ void TfmSignalsview::StartRun(std::function<TRun()> Work) {
 
 void TfmSignalsview::ApplyLoad(TLoadPart& L) {
   FResult.HasECG = L.ECG.Read;
-  FResult.RealSessionDuration = L.ECG.Duration;
+  FResult.RealSessionDuration = L.RROnlyDuration.value_or(L.ECG.Duration);
   FECG->ShowECG(std::move(L.ECG));
   FResult.HasRR = L.HasRR;
   FResult.BadBeatTimes = L.BadBeatTimes;
@@ -441,6 +463,7 @@ void TfmSignalsview::ApplyLoad(TLoadPart& L) {
   FResult.Body = L.Body;
   FFolderName = L.FolderName;
   FFolderSurname = L.FolderSurname;
+  FECG->ShowNoECG(IsRROnly(FResult));
   FECG->SetupScroll();
 }
 
@@ -652,6 +675,9 @@ TfmSignalsview::TConclusionInputs TfmSignalsview::ConclusionInputs(const TExamin
   In.Who = Who;
   In.ForCard.ExamID = Result.ExamID;
   In.ForCard.Age = Who.Age;
+  In.ForCard.Sex = Who.Sex;
+  In.ForCard.Surname = Who.Surname;
+  In.ForCard.Date = ExaminationRecordDate(Result.ExamID);
   In.ForCard.Body = Who.Body;
   In.ForCard.Index = Result.Index;
   In.ForCard.RealSessionDuration = Result.RealSessionDuration;
@@ -895,6 +921,31 @@ bool TfmSignalsview::ExportECGSamples(const QString& FileName) {
                  .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
     return false;
   }
+}
+
+void TfmSignalsview::ExportEDFDialog() {
+  if (IsRROnly(FResult)) {
+    ShowText(QString::fromUtf8(kNoECGText));
+    return;
+  }
+  QString Default = DefaultExportName(false);
+  Default.chop(4); // ".txt"
+  const QString Name =
+      ChooseSaveFile(QStringLiteral("Экспорт в EDF+"), Default + QStringLiteral(".edf"),
+                     QStringLiteral("EDF+ (*.edf);;All files (*)"));
+  if (!Name.isEmpty())
+    ExportEDF(Name);
+}
+
+bool TfmSignalsview::ExportEDF(const QString& FileName) {
+  std::string Error;
+  if (FResult.ExamID.empty())
+    return false;
+  // The markers as shown now, unsaved edits included, as the text exports take them.
+  if (ExportExaminationEDF(FResult.ExamID, FEditor.Markers(), QStringToPath(FileName), Error))
+    return true;
+  ShowText(ToQString(Error));
+  return false;
 }
 
 // --------------------------------------------------------------- the other pages' tools
