@@ -2,12 +2,14 @@
 
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
+#include "base/AnsiText.h"
 #include "base/FileUtils.h"
 #include "base/SystemErrors.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "shell/ProgramOptions.h"
+#include "store/Data.h"
 #include "store/DatabaseLock.h"
 #include "store/PathRoutines.h"
 #include "store/RecordText.h"
@@ -209,4 +211,17 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
     BlendProfile(R, Silent);
   }
   return Ok;
+}
+
+bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages, bool* Added) {
+  auto& P = *Db.Patient;
+  for (bool On = P.First(); On; On = P.Next()) {
+    if (P.LoadFailed())
+      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok, P.LoadFailureText());
+    else if (SameText(P.GetValue(PatientKey::Name), Name))
+      return true;
+  }
+  if (Added)
+    *Added = true;
+  return P.Add(Name);
 }

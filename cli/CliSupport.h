@@ -73,6 +73,13 @@ bool LockDatabase(const char* Cmd, const std::string& DBDir, TDatabaseLock& Lock
 // a lock when Dir lies in no database (DB/DATA/...), as no window can have it open.
 bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock);
 
+class TDB;
+// Moves the participant cursor to the participant named Name, adding one when there is none
+// (Added then true). A participant whose record cannot be read may be the one meant: the
+// user is told, and a new one is made.
+bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
+                          bool* Added = nullptr);
+
 // Why the readers refused the signal file File (missing, empty, held by a recording,
 // unreadable and why), as a message.
 std::string SignalFileProblem(const std::filesystem::path& File);

@@ -39,23 +39,6 @@ struct TRecordRequest {
   std::optional<TDetectorKind> Detector; // --detector, or threshold for the two above
 };
 
-// Moves the participant cursor to the participant named Name, adding one when there is none
-// (Added then true). A participant whose record cannot be read may be the one meant: the
-// user is told, and a new one is made.
-bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
-                          bool* Added = nullptr) {
-  auto& P = *Db.Patient;
-  for (bool On = P.First(); On; On = P.Next()) {
-    if (P.LoadFailed())
-      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok, P.LoadFailureText());
-    else if (SameText(P.GetValue(PatientKey::Name), Name))
-      return true;
-  }
-  if (Added)
-    *Added = true;
-  return P.Add(Name);
-}
-
 // Why a record folder could not be made under Parent: the folder's own reason.
 std::string CannotCreateText(const std::string& What, const std::string& Parent, int Errno) {
   return "не удалось создать " + What + " в " + RemoveTrailingBackslash(Parent) + ": " +

@@ -34,3 +34,4 @@ int CmdMarkers(const TArgs& Args);
 int CmdExportRR(const TArgs& Args);
 int CmdBatch(const TArgs& Args);
 int CmdRedetect(const TArgs& Args);
+int CmdImportEcg(const TArgs& Args);
