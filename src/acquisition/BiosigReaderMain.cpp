@@ -38,7 +38,11 @@ int Fail(const std::string& Why) {
 
 std::string DateText(HDRTYPE* Hdr) {
   struct tm T {};
-  if (Hdr->T0 == 0 || biosig_get_startdatetime(Hdr, &T) != 0 || T.tm_year < 0)
+  // The start is a fraction of a day in fixed point, which lands a whole minute a hair early
+  // (09:29:59.99 for 09:30): it is taken to the nearest second first.
+  constexpr double kHalfSecond = 0.5 / 86400 * 4294967296.0;
+  if (Hdr->T0 == 0 || gdf_time2tm_time_r(Hdr->T0 + static_cast<gdf_time>(kHalfSecond), &T) != 0 ||
+      T.tm_year < 0)
     return {};
   char Buf[32];
   std::snprintf(Buf, sizeof Buf, "%02d-%02d-%04d %02d:%02d", T.tm_mday, T.tm_mon + 1,

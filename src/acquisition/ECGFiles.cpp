@@ -89,7 +89,7 @@ std::string EdfErrorText(int Code) {
     return "файл EDF/BDF повреждён: заголовок неверен или не сходится с размером файла "
            "(например, обещает больше отсчётов, чем в файле есть)";
   case EDFLIB_FILE_READ_ERROR:
-    return "ошибка чтения файла";
+    return "файл EDF/BDF оборван или не читается";
   case EDFLIB_NUMBER_OF_SIGNALS_INVALID:
     return "недопустимое число каналов в заголовке EDF/BDF (не более " +
            std::to_string(EDFLIB_MAXSIGNALS) + ")";
@@ -126,30 +126,45 @@ private:
   bool FOpen = false;
 };
 
-// Why an EDF or BDF file is shorter than its header promises; empty when it is not (or when
-// the header is too damaged to say).
-std::string EdfSizeProblem(const fs::path& File) {
+// What makes an EDF or BDF header that EDFlib refused unusable also for another reader: more
+// channels than EDFlib takes, a channel whose physical or digital range is empty (its values
+// cannot be recovered), a file shorter than the header promises. Empty when none of these
+// (or when the header is too damaged to say).
+std::string EdfHeaderProblem(const fs::path& File) {
   TFileHandle Fd(::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   std::string Head(256, '\0');
   struct stat St {};
   if (!Fd.Valid() || ::fstat(Fd.Get(), &St) != 0 || ::pread(Fd.Get(), Head.data(), 256, 0) != 256)
     return {};
   auto Number = [](const std::string& Field) {
-    long long V = -1;
-    return std::sscanf(Field.c_str(), "%lld", &V) == 1 ? V : -1;
+    double V = -1;
+    return std::sscanf(Field.c_str(), "%lf", &V) == 1 ? V : -1.0;
   };
-  const long long Records = Number(Head.substr(236, 8)), Signals = Number(Head.substr(252, 4));
-  if (Records <= 0 || Signals <= 0 || Signals > 100000)
+  const double Records = Number(Head.substr(236, 8)), Signals = Number(Head.substr(252, 4));
+  if (Records <= 0 || Signals <= 0)
     return {};
-  std::string Counts(static_cast<std::size_t>(Signals) * 8, '\0');
-  const off_t At = 256 + static_cast<off_t>(Signals) * 216;
-  if (::pread(Fd.Get(), Counts.data(), Counts.size(), At) != static_cast<ssize_t>(Counts.size()))
+  if (Signals > EDFLIB_MAXSIGNALS)
+    return "в файле " + std::to_string(static_cast<long long>(Signals)) +
+           " каналов: больше, чем может быть в записи ЭКГ (не более " +
+           std::to_string(EDFLIB_MAXSIGNALS) + ")";
+  const auto N = static_cast<std::size_t>(Signals);
+  std::string Fields(N * 256, '\0');
+  if (::pread(Fd.Get(), Fields.data(), Fields.size(), 256) != static_cast<ssize_t>(Fields.size()))
     return "файл оборван: заголовок неполон";
+  auto Field = [&](std::size_t Offset, std::size_t K) {
+    return Number(Fields.substr(N * Offset + K * 8, 8));
+  };
   long long PerRecord = 0;
-  for (long long K = 0; K < Signals; ++K)
-    PerRecord += std::max(0LL, Number(Counts.substr(static_cast<std::size_t>(K) * 8, 8)));
+  for (std::size_t K = 0; K < N; ++K) {
+    if (Field(104, K) == Field(112, K) || Field(120, K) == Field(128, K))
+      return "в канале " + std::to_string(K + 1) +
+             " заголовок задаёт пустой диапазон (минимум равен максимуму): значения не "
+             "восстановить";
+    PerRecord += std::max(0LL, static_cast<long long>(Field(216, K)));
+  }
   const long long Width = Head[0] == '0' ? 2 : 3;
-  const long long Promised = 256 * (Signals + 1) + Records * PerRecord * Width;
+  const long long Promised =
+      256 * (static_cast<long long>(N) + 1) + static_cast<long long>(Records) * PerRecord * Width;
   if (St.st_size < Promised)
     return "файл короче, чем обещает заголовок: " + std::to_string(St.st_size) + " байт из " +
            std::to_string(Promised) + " (файл оборван?)";
@@ -438,7 +453,7 @@ bool ReadECGFileInfo(const fs::path& File, TECGFileInfo& Info, std::string& Erro
     int Code = 0;
     Ok = ReadEdfInfo(File, Info, Error, Code);
     if (!Ok && Code == EDFLIB_FILE_CONTAINS_FORMAT_ERRORS) {
-      if (const std::string Short = EdfSizeProblem(File); !Short.empty()) {
+      if (const std::string Short = EdfHeaderProblem(File); !Short.empty()) {
         Error = Short;
       } else {
         std::string BiosigError;
