@@ -12,6 +12,7 @@
 #include "store/Data.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <unistd.h>
@@ -240,6 +241,13 @@ TECGReadResult ImportECGFile(TDB& Db, const std::string& PatientID, const fs::pa
     return TECGReadResult::Failed;
   }
   return TECGReadResult::Done;
+}
+
+TImportFileKind ImportFileKindOf(const fs::path& File) {
+  std::string Ext = File.extension().string();
+  for (char& C : Ext)
+    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return Ext == ".txt" || Ext == ".csv" ? TImportFileKind::RRText : TImportFileKind::ECG;
 }
 
 std::string ECGImportSummary(const TECGFileInfo& Info, const TECGImportResult& Result) {

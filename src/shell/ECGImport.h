@@ -62,5 +62,11 @@ TECGReadResult ImportECGFile(TDB& Db, const std::string& PatientID,
                              const TECGImportOptions& Options, const TECGImportProgress& Progress,
                              TECGImportResult& Result, std::string& Error);
 
+// What "Импорт записи из файла…" does with a file: RR-interval texts (.txt, .csv, as chest
+// strap apps and HRV programs export them) go to the RR import, everything else to the ECG
+// readers.
+enum class TImportFileKind { ECG, RRText };
+TImportFileKind ImportFileKindOf(const std::filesystem::path& File);
+
 // What the practitioner is told after an import: the beats and where they came from.
 std::string ECGImportSummary(const TECGFileInfo& Info, const TECGImportResult& Result);
