@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,7 +47,6 @@ public:
     ECG = -1;
   }
   void Keep() { FKeep = true; }
-  const fs::path& ECGName() const { return FECGName; }
 
   int ECG = -1, RR = -1;
 
@@ -88,6 +88,11 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
   }
   TResampler Resampler(C.SampleRate, RecordingSampleRate);
   TRecordingFilters Filters = MakeRecordingFilters();
+  // The detector runs as the signal is written, so ECG.bfd is never read back.
+  Result.FromAnnotations = Options.UseAnnotations && !Info.BeatTimes.empty();
+  std::optional<TStreamDetection> Detection;
+  if (!Result.FromAnnotations)
+    Detection.emplace(Detector);
   std::vector<float> Out;
   std::int64_t Written = 0, Read = 0;
   float LastGood = 0, Min = INFINITY, Max = -INFINITY;
@@ -95,10 +100,13 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
   auto WriteOut = [&] {
     for (const float V : Out) {
       const float Time = static_cast<float>(static_cast<double>(Written) / RecordingSampleRate);
-      if (!WriteSignalRecord(Files.ECG, Time, Filters.Filter(V))) {
+      const float Filtered = Filters.Filter(V);
+      if (!WriteSignalRecord(Files.ECG, Time, Filtered)) {
         WriteErrno = errno;
         return false;
       }
+      if (Detection)
+        Detection->Put(Filtered, Time);
       ++Written;
     }
     Out.clear();
@@ -149,19 +157,13 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
   // The beats: the file's annotations within the signal kept, or the detector's.
   const double End = static_cast<double>(Written) / RecordingSampleRate;
   std::vector<double> Beats;
-  Result.FromAnnotations = Options.UseAnnotations && !Info.BeatTimes.empty();
-  if (Result.FromAnnotations) {
+  if (Detection) {
+    Detection->Finish();
+    Beats.assign(Detection->Beats.begin(), Detection->Beats.end());
+  } else {
     for (const double T : Info.BeatTimes)
       if (T >= 0 && T < End && (Beats.empty() || T > Beats.back()))
         Beats.push_back(T);
-  } else {
-    TRRList Markers;
-    if (!RedetectMarkers(Files.ECGName(), Detector, Markers)) {
-      Error = "не удалось прочитать записанный ECG.bfd";
-      return TECGReadResult::Failed;
-    }
-    for (const auto& M : Markers)
-      Beats.push_back(M.Rtime / 1000);
   }
   if (static_cast<int>(Beats.size()) < kMinimumRecordedIntervals + 1) {
     Error = "в канале «" + C.Label + "» не найдено сердечных сокращений (нужно не менее " +
