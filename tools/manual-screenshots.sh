@@ -81,5 +81,6 @@ shot window-duration --open "$PARTICIPANT" --screenshot-window fmSesDuration
 shot window-recording --open "$EXAM" --screenshot-window fmTraining
 shot window-anamnesis --open "$PARTICIPANT" --screenshot-window fmRVFEditor
 shot window-import --screenshot-window fmTextInput
+shot window-ecg-import --screenshot-window fmECGChannel
 shot window-settings --screenshot-window fmSkinSetup
 du -ch "$OUT"/*.png | tail -1
