@@ -45,13 +45,8 @@ int CmdImportEcg(const TArgs& Args) {
                          "[--channel N|LABEL] [--annotations use|ignore]");
   const fs::path File = O.Positional[0];
   const std::string DBDir = *O.Value("db"), Participant = *O.Value("participant");
-  if (Participant.find_first_not_of(' ') == std::string::npos)
-    return CliError(Cmd, "the participant name is empty");
-  if (const std::string Problem = ParticipantNameProblem(Participant); !Problem.empty())
+  if (const std::string Problem = NewExaminationProblem(DBDir, Participant); !Problem.empty())
     return CliError(Cmd, Problem);
-  std::error_code Ec;
-  if (fs::exists(DBDir, Ec) && !fs::is_directory(DBDir, Ec))
-    return CliError(Cmd, "not a folder: " + DBDir);
   const auto Annotations = O.Value("annotations");
   if (Annotations && *Annotations != "use" && *Annotations != "ignore")
     return CliError(Cmd, "--annotations must be use or ignore: " + *Annotations);
@@ -91,12 +86,8 @@ int CmdImportEcg(const TArgs& Args) {
   if (ImportECGFile(Db, PatientID, File, Info, Options, nullptr, Result, Error) !=
       TECGReadResult::Done) {
     // A participant made for this import goes with it.
-    if (Added) {
-      Db.Seance->SetParentID(PatientID);
-      Db.Patient->SetParentID("");
-      if (Db.Seance->RecordCount() == 0 && Db.Patient->Find(PatientID))
-        Db.Patient->Delete();
-    }
+    if (Added)
+      DropAddedParticipant(Db, PatientID);
     return CliError(Cmd, File.filename().string() + ": " + Error);
   }
   Messages.ShowMessage(TMessageKind::Information, TMessageButtons::Ok,

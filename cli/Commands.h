@@ -35,3 +35,5 @@ int CmdExportRR(const TArgs& Args);
 int CmdBatch(const TArgs& Args);
 int CmdRedetect(const TArgs& Args);
 int CmdImportEcg(const TArgs& Args);
+int CmdImportRR(const TArgs& Args);
+int CmdExportEDF(const TArgs& Args);

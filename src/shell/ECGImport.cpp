@@ -199,7 +199,7 @@ bool FinishECGImport(TDB& Db, const fs::path& File, const TECGFileInfo& Info,
     Seance.SetParentID(TDB::GetParentIDFromID(Result.ExamID));
     if (!Seance.Find(Result.ExamID))
       throw std::runtime_error("обследование не найдено: " + Result.ExamID);
-    Seance.SetValue(kSourceKey, Info.Format + ":" + File.filename().string());
+    Seance.SetValue(SeanceKey::Source, Info.Format + ":" + File.filename().string());
     Seance.Update();
     TRecordingResult R;
     R.ECGRecords = static_cast<int>(Result.ECGRecords);

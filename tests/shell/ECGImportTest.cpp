@@ -73,7 +73,7 @@ TEST_F(ECGImport, WfdbRecordWithItsAnnotationsOrTheDetector) {
   EXPECT_EQ(R.Beats, 2273);
   EXPECT_EQ(R.ECGRecords, 924445); // 30:05.6 at 512 samples/s
   EXPECT_EQ(Value(R.ExamID, SeanceKey::Status), "1");
-  EXPECT_EQ(Value(R.ExamID, kSourceKey), "WFDB:100.hea");
+  EXPECT_EQ(Value(R.ExamID, SeanceKey::Source), "WFDB:100.hea");
   EXPECT_TRUE(fs::exists(R.ExamID + kMarkerEditsFileName)); // the automatic corrections
   TSignalFileHolder ECG(OpenSignalFile(R.ExamID + "ECG.bfd"));
   ASSERT_TRUE(ECG);
@@ -106,7 +106,7 @@ TEST_F(ECGImport, EdfDatedByItsStartWithTheDetectorsBeats) {
   std::string Error;
   ASSERT_EQ(Import(File, R, Error), TECGReadResult::Done) << Error;
   EXPECT_EQ(Value(R.ExamID, SeanceKey::Date), "05-03-2024 09:30");
-  EXPECT_EQ(Value(R.ExamID, kSourceKey), "EDF+:holter.edf");
+  EXPECT_EQ(Value(R.ExamID, SeanceKey::Source), "EDF+:holter.edf");
   std::vector<double> Written;
   for (double T = 0.4; T < 60; T += 0.8)
     Written.push_back(T);
