@@ -21,6 +21,11 @@ struct TECGChannelInfo {
   double MicrovoltsPerUnit = 0; // 0: the unit is not a voltage
 };
 
+// The reader a file goes to; Auto chooses by the file's content and name. An EDF or BDF file
+// that EDFlib refuses for a flaw of its header (such as a character outside ASCII), but whose
+// size is what the header promises, is read by BioSig instead.
+enum class TECGReader { Auto, Edf, Wfdb, Biosig };
+
 struct TECGFileInfo {
   std::string Format; // "EDF", "EDF+", "BDF", "BDF+", "WFDB", or BioSig's name ("GDF", …)
   std::vector<TECGChannelInfo> Channels;
@@ -29,13 +34,8 @@ struct TECGFileInfo {
   // Beat annotations, s from the file's start, in time order; empty when there are none.
   std::vector<double> BeatTimes;
   // The reader that read it, which also reads its samples.
-  enum class TECGReaderKind { Auto, Edf, Wfdb, Biosig } Reader = TECGReaderKind::Auto;
+  TECGReader Reader = TECGReader::Auto;
 };
-
-// The reader a file goes to; Auto chooses by the file's content and name. An EDF or BDF file
-// that EDFlib refuses for a flaw of its header (such as a character outside ASCII), but whose
-// size is what the header promises, is read by BioSig instead.
-using TECGReader = TECGFileInfo::TECGReaderKind;
 
 // Reads what File holds. False, with Error set, when it cannot be read: not a regular file,
 // a format no reader knows, a damaged header, no signal channel at all.

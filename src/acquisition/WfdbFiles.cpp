@@ -102,14 +102,12 @@ bool ParseGain(const std::string& Field, TWfdbSignal& S, std::string& Error) {
     S.Units = G.substr(Slash + 1);
     G.erase(Slash);
   }
-  bool HaveBaseline = false;
   if (const auto Open = G.find('('); Open != std::string::npos) {
     const auto Close = G.find(')', Open);
     if (Close == std::string::npos || !ToDouble(G.substr(Open + 1, Close - Open - 1), S.Baseline)) {
       Error = "в заголовке WFDB неверное усиление «" + Field + "»";
       return false;
     }
-    HaveBaseline = true;
     G.erase(Open);
   }
   double Gain = 0;
@@ -118,7 +116,6 @@ bool ParseGain(const std::string& Field, TWfdbSignal& S, std::string& Error) {
     return false;
   }
   S.Gain = Gain == 0 ? 200 : Gain; // 0 means "not given"
-  (void)HaveBaseline;
   return true;
 }
 

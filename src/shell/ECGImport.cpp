@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cmath>
 #include <optional>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 

@@ -184,6 +184,8 @@ private:
   // empty and are not saved over them).
   void NoteUnreadable(const TDBObject& Cursor, std::vector<std::string>& Texts);
   void TellUnreadable(const std::vector<std::string>& Texts);
+  // The two kinds of ImportRecordFile: an ECG file through the channel window and a worker
+  // with progress; a text of RR intervals (the place where their import is called).
   bool ImportECGRecordFile(const QString& File);
   bool ImportRRFile(const QString& File);
   // Whether to write over the record at Path that another program changed since it was read.
