@@ -2,6 +2,7 @@
 
 #include "acquisition/BeatScoring.h"
 #include "acquisition/SignalFiles.h"
+#include "results/EDFExport.h"
 #include "results/MarkerEdits.h"
 #include "store/Data.h"
 
@@ -116,6 +117,26 @@ TEST_F(ECGImport, EdfDatedByItsStartWithTheDetectorsBeats) {
   // The filters delay the R wave by a few milliseconds, never more.
   const TBeatMatch M = MatchBeats(Written, Found, 0.02);
   EXPECT_GE(std::count(M.Detected.begin(), M.Detected.end(), true), 72);
+}
+
+// An examination exported as EDF+ comes back with the same beats (its "R" annotations) and
+// the same date.
+TEST_F(ECGImport, ExportedEdfPlusImportsWithItsBeats) {
+  const fs::path File = Dir.Path() / "holter.edf", Out = Dir.Path() / "out.edf";
+  ASSERT_TRUE(WriteEdfFile(File, EDFLIB_FILETYPE_EDFPLUS, {TEdfChannel{}}, 60));
+  TECGImportResult First, Again;
+  std::string Error;
+  ASSERT_EQ(Import(File, First, Error), TECGReadResult::Done) << Error;
+  TRRList Markers;
+  ASSERT_TRUE(LoadRRMarkers(First.ExamID + "RR.bfd", Markers));
+  ASSERT_TRUE(ExportExaminationEDF(First.ExamID, Markers, Out, Error)) << Error;
+  ASSERT_EQ(Import(Out, Again, Error), TECGReadResult::Done) << Error;
+  EXPECT_TRUE(Again.FromAnnotations);
+  EXPECT_EQ(Value(Again.ExamID, SeanceKey::Date), "05-03-2024 09:30");
+  const auto Before = MarkerTimes(First.ExamID), After = MarkerTimes(Again.ExamID);
+  ASSERT_EQ(After.size(), Before.size());
+  for (std::size_t K = 0; K < Before.size(); ++K)
+    EXPECT_NEAR(After[K], Before[K], 1e-4) << K; // EDF+ keeps onsets to 100 µs
 }
 
 // A cancelled import, and every failing one, leaves neither the examination nor its files.
