@@ -37,3 +37,4 @@ int CmdRedetect(const TArgs& Args);
 int CmdImportEcg(const TArgs& Args);
 int CmdImportRR(const TArgs& Args);
 int CmdExportEDF(const TArgs& Args);
+int CmdReport(const TArgs& Args);
