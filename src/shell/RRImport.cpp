@@ -318,7 +318,7 @@ std::string ImportRRExamination(TDB& Db, const std::string& PatientID,
     if (!Seance.Find(ExamID))
       return Fail("обследование исчезло: " + ExamID);
     Seance.SetValue(SeanceKey::Status, "1");
-    Seance.SetValue("Source", "RR:" + SourceName);
+    Seance.SetValue(SeanceKey::Source, "RR:" + SourceName);
     Seance.Update();
   } catch (const std::exception& E) {
     return Fail(ExceptionText(E));
