@@ -151,8 +151,7 @@ bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
         WriteFailed("ECG.bfd", errno);
         return false;
       }
-      DH_RR = CreateSignalFile(FPatient, SID, "RR");
-      if (DH_RR == -1) {
+      if (!FRR.Create(FPatient, SID)) {
         WriteFailed("RR.bfd", errno);
         return false;
       }
@@ -199,7 +198,7 @@ bool TRecordingLoop::TakeBeats(bool Show, int* PastECG) {
       continue;
     const double BeatTime = Recording ? B.Time - StartTime : B.Time; // s
     if (Recording) {
-      if (!WriteSignalRecord(DH_RR, static_cast<float>(BeatTime), B.Interval)) {
+      if (!FRR.Append(BeatTime, B.Interval)) {
         WriteFailed("RR.bfd", errno);
         return false;
       }
@@ -226,7 +225,7 @@ void TRecordingLoop::RecordSample(float V, float T, float P) {
     if (!WriteSignalRecord(DH_ECG, P, V)) {
       const int Error = errno;
       // A beat at this very sample would lie past the end of ECG.bfd.
-      for (; PastECG > 0 && DropLastSignalRecord(DH_RR); --PastECG)
+      for (; PastECG > 0 && FRR.DropLast(); --PastECG)
         --FRRRecords;
       WriteFailed("ECG.bfd", Error);
       return;
@@ -334,9 +333,10 @@ void TRecordingLoop::Close() {
       TakeBeats(false); // the window may be closing: files only
     }
     CloseSignalHandle(DH_ECG);
-    CloseSignalHandle(DH_RR);
     DH_ECG = -1;
-    DH_RR = -1;
+    const std::int64_t Length = FStartSample == -1 ? 0 : FSample - FStartSample; // samples
+    if (!FRR.Finish(Length))
+      WriteFailed("RR.times", errno);
   }
   FOpen = false;
 }

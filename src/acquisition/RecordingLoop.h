@@ -6,6 +6,7 @@
 #include "acquisition/BeatDetector.h"
 #include "acquisition/Device.h"
 #include "acquisition/RecordingFilters.h"
+#include "acquisition/SignalFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -192,7 +193,8 @@ private:
   bool FIsRecorded = false;
   bool IsScaleSetup = false;
   bool IsAlgorithmSetup = false;
-  int DH_ECG = -1, DH_RR = -1;
+  int DH_ECG = -1;
+  TRRFileWriter FRR;        // RR.bfd, and RR.times when the recording is long
   float MinV = 0, MaxV = 0; // µV, extremes of the current sweep
   int FDuration = 0;        // s
   int FProgress = 0;        // s shown by the gauge
@@ -204,6 +206,6 @@ private:
   float FLastECGTime = 0; // s, time of the last sample written
   bool FDurationReached = false;
   int FWriteError = 0;       // errno of the failed file operation; 0: none
-  std::string FFailedFile;   // "ECG.bfd" or "RR.bfd"
+  std::string FFailedFile;   // "ECG.bfd", "RR.bfd" or "RR.times"
   float FLastGoodSample = 0; // device units, the latest finite sample
 };
