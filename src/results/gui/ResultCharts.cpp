@@ -89,8 +89,54 @@ void SetupECGChart(TChart& C) {
   S.Color = QColor(0, 0, 160);
 }
 
+namespace {
+
+// The ECG chart's points read from the signal as it is painted: x in days, y in µV.
+class TECGSource final : public TSampleSource {
+public:
+  explicit TECGSource(std::shared_ptr<const TECGSignal> Signal) : FSignal(std::move(Signal)) {}
+  int Count() const override { return FSignal->Count(); }
+  double X(int i) const override { return FSignal->Time(i) / SecondsPerDay; }
+  double Y(int i) const override { return FSignal->Amplitude(i); }
+  bool XAscending() const override { return FSignal->Ascending(); }
+  int LowerIndex(double X, int From, int To) const override {
+    int i = FSignal->LowerIndex(X * SecondsPerDay, From, To);
+    // The product and the quotient may round apart: the answer is the one in days.
+    while (i > From && this->X(i - 1) >= X)
+      --i;
+    while (i < To && this->X(i) < X)
+      ++i;
+    return i;
+  }
+  int UpperIndex(double X, int From, int To) const override {
+    int i = LowerIndex(X, From, To);
+    while (i < To && this->X(i) <= X)
+      ++i;
+    return i;
+  }
+  bool YMinMax(int First, int Last, double& Min, double& Max) const override {
+    float Lo = 0, Hi = 0;
+    if (!FSignal->MinMax(First, Last, Lo, Hi))
+      return false;
+    Min = Lo;
+    Max = Hi;
+    return true;
+  }
+
+private:
+  std::shared_ptr<const TECGSignal> FSignal;
+};
+
+} // namespace
+
+void FillECGChart(TChart& C, std::shared_ptr<const TECGSignal> Signal) {
+  auto& S = SeriesOf<TLineSeries>(C, SetupECGChart);
+  S.SetSource(Signal ? std::make_shared<TECGSource>(std::move(Signal)) : nullptr);
+}
+
 void FillECGChart(TChart& C, const TECGChartData& Data) {
   auto& S = SeriesOf<TLineSeries>(C, SetupECGChart);
+  S.SetSource(nullptr);
   std::vector<double> X, Y;
   X.reserve(Data.Points.size());
   Y.reserve(Data.Points.size());
@@ -101,10 +147,27 @@ void FillECGChart(TChart& C, const TECGChartData& Data) {
   S.SetData(std::move(X), std::move(Y));
 }
 
-void SetECGWindow(TChart& C, double Start, double Interval) {
+QString ECGTimeFormat(double Increment, bool Hours) {
+  QString Format = Hours ? QStringLiteral("hh:nn:ss") : QStringLiteral("nn:ss");
+  // Ticks closer than a second would all read the same whole second: as many decimals as
+  // the step needs (5 s window: tenths, 2.5 s: hundredths, shorter: milliseconds).
+  const double Seconds = Increment * SecondsPerDay;
+  if (Seconds < 1 - 1e-9) {
+    auto Whole = [](double V) { return std::fabs(V - std::round(V)) < 1e-6; };
+    Format += Whole(Seconds * 10)    ? QStringLiteral(".z")
+              : Whole(Seconds * 100) ? QStringLiteral(".zz")
+                                     : QStringLiteral(".zzz");
+  }
+  return Format;
+}
+
+void SetECGWindow(TChart& C, double Start, double Interval, bool Hours) {
   Interval = std::max(Interval, kMinTimeInterval);
   C.BottomAxis.SetMinMax(Start, Start + Interval);
   C.BottomAxis.Increment = Interval / 10;
+  C.BottomAxis.DateTimeFormat = ECGTimeFormat(C.BottomAxis.Increment, Hours);
+  C.BottomAxis.Title =
+      Hours ? QStringLiteral("Время, ч:мин:сек") : QStringLiteral("Время, мин:сек");
   C.Changed();
 }
 
