@@ -15,9 +15,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +40,23 @@ QString MinSecMs(double Days, bool Hours) {
                              .arg(Ms % 1000, 3, 10, QLatin1Char('0'));
   return Hours ? QStringLiteral("%1:").arg(Ms / 3600000, 2, 10, QLatin1Char('0')) + MinSec : MinSec;
 }
+
+// The bar of the scroll bar and the time panel paints all of its pixels itself: a scroll step
+// then repaints the bar's own widgets, not the page, the tabs and the frame under them. (A
+// style sheet turns a widget's automatic background fill off, so the fill is done here.)
+class TOpaqueBar : public QWidget {
+public:
+  TOpaqueBar() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+  void paintEvent(QPaintEvent* E) override {
+    QPainter P(this);
+    P.fillRect(E->rect(), palette().window());
+    QStyleOption Option;
+    Option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &Option, &P, this); // the skin's background
+  }
+};
 
 } // namespace
 
@@ -188,7 +208,7 @@ QWidget* TECGPage::BuildECGChart() {
   connect(Chart1, &TChartWidget::MouseUp, this, &TECGPage::Chart1MouseUp);
 
   BuildMenu();
-  auto* Bar = new QWidget;
+  auto* Bar = new TOpaqueBar;
   Bar->setFixedHeight(22);
   auto* BarL = new QHBoxLayout(Bar);
   BarL->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +234,9 @@ QWidget* TECGPage::BuildECGChart() {
   BarL->addWidget(ScrollBar1, 1);
   pnTime = new QLabel;
   pnTime->setObjectName(QStringLiteral("pnTime"));
-  pnTime->setFixedWidth(160);
+  // Fixed in both directions: a new text then asks no layout of the frame to be redone (which
+  // repainted the whole page every few scroll steps).
+  pnTime->setFixedSize(160, 22);
   pnTime->setAlignment(Qt::AlignCenter);
   pnTime->setFrameShape(QFrame::StyledPanel);
   BarL->addWidget(pnTime);

@@ -2,6 +2,7 @@
 // the markers are painted, the context menu, the zoom and scroll controls, saving and
 // reopening.
 #include "results/gui/SignalsView.h"
+#include "platform/skins/SkinManager.h"
 
 #include "../../SignalFixtures.h"
 #include "../../TempDir.h"
@@ -435,6 +436,44 @@ TEST_F(SignalsView, LongRecordingWithAGapShowsHours) {
   ASSERT_NE(Source, nullptr);
   EXPECT_EQ(Source->LowerIndex(Bottom.Minimum, 0, Source->Count()),
             Source->LowerIndex(Bottom.Maximum, 0, Source->Count()));
+}
+
+// A scroll step repaints the ECG chart (its two buttons with it), the scroll bar and the time
+// panel on their bar, nothing else of the frame.
+TEST_F(SignalsView, ScrollingRepaintsTheChartAlone) {
+  Open(60, EveryBeat(0.5f, 0.8f, 60));
+  auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
+  QApplication::processEvents();
+  struct TPainted : QObject {
+    QStringList Names;
+    bool eventFilter(QObject* O, QEvent* E) override {
+      if (E->type() == QEvent::Paint)
+        Names << (O->objectName().isEmpty() ? QString::fromLatin1(O->metaObject()->className())
+                                            : O->objectName());
+      return false;
+    }
+  } Painted;
+  TSkinManager Skins;
+  for (const QString& Skin : {QString(), QStringLiteral("Стекло"), QStringLiteral("Графит")}) {
+    if (!Skin.isEmpty()) {
+      ASSERT_TRUE(Skins.SetActiveSkin(Skin));
+    }
+    Frame.repaint();
+    QTest::qWait(50); // the new skin laid out and painted
+    qApp->installEventFilter(&Painted);
+    for (int Step = 0; Step < 12; ++Step) { // the panel's text changes its width now and then
+      Painted.Names.clear();
+      Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      QApplication::processEvents();
+      Painted.Names.removeDuplicates();
+      Painted.Names.sort();
+      EXPECT_EQ(Painted.Names.join(' ').toStdString(),
+                "Chart1 QWidget ScrollBar1 pnTime sSpeedButton13 sSpeedButton7")
+          << Skin.toStdString() << Step;
+    }
+    qApp->removeEventFilter(&Painted);
+  }
+  qApp->setStyleSheet(QString());
 }
 
 TEST_F(SignalsView, EditsAreSavedAndFoundAgain) {
