@@ -120,6 +120,8 @@ bool TRecordingLoop::Execute(const std::string& SessionID, const std::string& Ti
   FOpen = true;
   MinV = 0;
   MaxV = 0;
+  FLowSweeps = 0;
+  FLowPeak = 0;
   FFilters.SetSampleRate(RecordingSampleRate);
   FLastGoodSample = 0;
   FTimerEnabled = true;
@@ -252,10 +254,22 @@ void TRecordingLoop::SweepEnd(float P) {
     return;
   const float Peak = std::max(std::fabs(MinV), std::fabs(MaxV));
   const float ScaleMax = StrToFloatDotDef(ScaleMaxText, static_cast<float>(FAmplitudeMax));
-  if (Peak < kRescaleBelowShare * ScaleMax || Peak > kRescaleAboveShare * ScaleMax) {
+  const bool OutOfBand =
+      Peak < kRescaleBelowShare * ScaleMax || Peak > kRescaleAboveShare * ScaleMax;
+  if (!OutOfBand && Peak < kNarrowBelowShare * ScaleMax) {
+    FLowPeak = std::max(FLowPeak, Peak);
+    ++FLowSweeps;
+  } else {
+    FLowSweeps = 0;
+    FLowPeak = 0;
+  }
+  if (OutOfBand || FLowSweeps >= kNarrowAfterSweeps) {
+    const float Fitted = OutOfBand ? Peak : FLowPeak;
+    FLowSweeps = 0;
+    FLowPeak = 0;
     IsScaleSetup = true;
-    ScaleMaxText = FloatToStrDot(2 * Peak);
-    ScaleMinText = FloatToStrDot(-2 * Peak);
+    ScaleMaxText = FloatToStrDot(2 * Fitted);
+    ScaleMinText = FloatToStrDot(-2 * Fitted);
     FView.SetScaleTexts(ScaleMinText, ScaleMaxText);
     IsScaleSetup = false;
     ScaleChanged();
