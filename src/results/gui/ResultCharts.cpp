@@ -195,12 +195,30 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
   P.setClipRect(Plot.adjusted(0, 0, 1, 1));
   P.setRenderHint(QPainter::Antialiasing, false);
   P.setPen(QPen(Qt::black, 1));
+  // Markers in time order have their columns in order too: the ones in view are found by
+  // bisection, so a day of 100,000 beats costs what a screenful does. (Out of order only
+  // while damaged: then every marker is looked at.)
+  const bool Ordered =
+      std::is_sorted(Markers.begin(), Markers.end(),
+                     [](const TRRData& A, const TRRData& B) { return A.XPos < B.XPos; });
+  auto FirstFrom = [&](int Column) -> std::size_t {
+    if (!Ordered)
+      return 0;
+    return std::size_t(
+        std::partition_point(Markers.begin(), Markers.end(),
+                             [Column](const TRRData& M) { return M.XPos < Column; }) -
+        Markers.begin());
+  };
   int LastLine = INT_MIN;
-  for (const TRRData& M : Markers)
+  for (std::size_t i = FirstFrom(Plot.left()); i < Markers.size(); ++i) {
+    const TRRData& M = Markers[i];
+    if (Ordered && M.XPos > Plot.right())
+      break;
     if (M.XPos >= Plot.left() && M.XPos <= Plot.right() && M.XPos != LastLine) {
       P.drawLine(M.XPos, Plot.top(), M.XPos, Plot.bottom());
       LastLine = M.XPos;
     }
+  }
 
   QFont Font = ChartFont(7);
   P.setFont(Font);
@@ -225,7 +243,13 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     return Count((long long)(i) + 1) + Count(RoundMs(Markers[i + 1].Rtime - Markers[i].Rtime));
   };
   int LastA = INT_MIN, LastB = INT_MIN;
-  for (std::size_t i = 0; i + 1 < Markers.size(); ++i) {
+  // An interval is reachable from the one whose label could reach the plot's left edge; the
+  // one before it may still span into the plot.
+  const std::size_t FirstInterval =
+      FirstFrom(int(std::max<double>(INT_MIN / 2, Plot.left() - 8 - MaxLabelW)));
+  for (std::size_t i = FirstInterval > 0 ? FirstInterval - 1 : 0; i + 1 < Markers.size(); ++i) {
+    if (Ordered && Markers[i].XPos > Plot.right())
+      break;
     if (!Reachable(i))
       continue;
     const int X1 = Markers[i].XPos, X2 = Markers[i + 1].XPos;
