@@ -189,8 +189,32 @@ QString ECGIntervalLabel(int Index, float LengthMs) {
 
 void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
   const QRect Plot = C.PlotRect();
-  for (TRRData& M : Markers)
-    M.XPos = PixelColumn(C.BottomAxis.CalcPosValue(M.Rtime / kDayMs));
+  // Columns are worked out for the markers within a window's width of the view; those
+  // further off lie far beyond either edge, where no click or drag reaches them. A day holds
+  // 100,000 markers, a window a few dozen.
+  const bool InTimeOrder =
+      std::is_sorted(Markers.begin(), Markers.end(),
+                     [](const TRRData& A, const TRRData& B) { return A.Rtime < B.Rtime; });
+  std::size_t From = 0, To = Markers.size();
+  if (InTimeOrder) {
+    const double Lo = std::min(C.BottomAxis.Min(), C.BottomAxis.Max());
+    const double Hi = std::max(C.BottomAxis.Min(), C.BottomAxis.Max());
+    const double Margin = Hi - Lo;
+    auto Before = [&Markers](double Days) {
+      return std::size_t(
+          std::partition_point(Markers.begin(), Markers.end(),
+                               [Days](const TRRData& M) { return M.Rtime / kDayMs < Days; }) -
+          Markers.begin());
+    };
+    From = Before(Lo - Margin);
+    To = std::max(From, Before(Hi + Margin));
+  }
+  for (std::size_t i = 0; i < From; ++i)
+    Markers[i].XPos = INT_MIN / 2;
+  for (std::size_t i = From; i < To; ++i)
+    Markers[i].XPos = PixelColumn(C.BottomAxis.CalcPosValue(Markers[i].Rtime / kDayMs));
+  for (std::size_t i = To; i < Markers.size(); ++i)
+    Markers[i].XPos = INT_MAX / 2;
   P.save();
   P.setClipRect(Plot.adjusted(0, 0, 1, 1));
   P.setRenderHint(QPainter::Antialiasing, false);

@@ -65,7 +65,8 @@ QString ECGTimeFormat(double Increment, bool Hours);
 // the maximum shows the axis inverted over [Maximum, Minimum].
 void SetupAxis(TChartAxis& Axis, float Minimum, float Maximum);
 // The beat markers over the ECG (the chart's after-draw step): sets every marker's XPos to
-// its pixel column, draws a line per marker, and over each interval its number and length
+// its pixel column (markers more than a window's width off the view, in time order, to
+// INT_MIN / 2 or INT_MAX / 2 instead), draws a line per marker, and over each interval its number and length
 // and a double arrow. Only what lies in the plot is painted.
 void DrawECGMarkers(QPainter& P, const TChart& Chart, TRRList& Markers);
 // "12 (836 мс)": the label of interval Index (0-based) over the ECG.
