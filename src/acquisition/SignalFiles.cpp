@@ -318,6 +318,18 @@ TSignalFileView* OpenSignalFileMapped(const std::filesystem::path& FileName, boo
   return View;
 }
 
+TSignalReadWindow::TSignalReadWindow(const TSignalFileView& View)
+    : FDropped(View.ViewBase), FPage(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))),
+      FChunk((4u << 20) + FPage) {
+  ::madvise(const_cast<std::uint8_t*>(View.ViewBase), View.MappingSize, MADV_SEQUENTIAL);
+}
+
+void TSignalReadWindow::Drop(const std::uint8_t* Record) {
+  const std::size_t Done = static_cast<std::size_t>(Record - FDropped) / FPage * FPage;
+  ::madvise(const_cast<std::uint8_t*>(FDropped), Done, MADV_DONTNEED);
+  FDropped += Done;
+}
+
 void CloseSignalFile(TSignalFileView* View) {
   if (!View)
     return;

@@ -157,6 +157,24 @@ TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName);
 // that takes one record of a long file, or that walks it and lets go of what it has read.
 TSignalFileView* OpenSignalFileMapped(const std::filesystem::path& FileName, bool Populate);
 
+// For a reader that walks a view from OpenSignalFileMapped(…, false) front to back: Passed
+// lets go of the pages before the given record (they are read again from the file should
+// they be touched), so a long file never stays resident as a whole.
+class TSignalReadWindow {
+public:
+  explicit TSignalReadWindow(const TSignalFileView& View);
+  void Passed(const std::uint8_t* Record) {
+    if (static_cast<std::size_t>(Record - FDropped) >= FChunk)
+      Drop(Record);
+  }
+
+private:
+  void Drop(const std::uint8_t* Record);
+  const std::uint8_t* FDropped; // page-aligned start of what may still be resident
+  std::size_t FPage;
+  std::size_t FChunk; // bytes let go of at a time
+};
+
 // Unmaps and closes a view from OpenSignalFile; nullptr is allowed.
 void CloseSignalFile(TSignalFileView* View);
 
