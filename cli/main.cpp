@@ -42,6 +42,10 @@ int CmdConclusionElsewhere(const TArgs& Args) {
   return RunInDrawingProgram("conclusion", Args);
 }
 
+int CmdReportElsewhere(const TArgs& Args) {
+  return RunInDrawingProgram("report", Args);
+}
+
 const TCommand kCommands[] = {
     {"list", "DB_DIR", "every participant and, under it, every examination", CmdList},
     {"workbook", "--summary",
@@ -66,6 +70,9 @@ const TCommand kCommands[] = {
      CmdRecommend},
     {"conclusion", "EXAM_DIR --out FILE.rtf|FILE.pdf [--original]",
      "the filled conclusion of an examination as RTF or PDF", CmdConclusionElsewhere},
+    {"report", "EXAM_DIR|PARTICIPANT_DIR --out FILE.pdf [--original]",
+     "the one-page report of an examination, or the trend report of a participant",
+     CmdReportElsewhere},
     {"export-ecg", "EXAM_DIR OUT.txt", "the ECG samples of an examination as text", CmdExportEcg},
     {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
     {"charts", "EXAM_DIR --out DIR [--original]",
@@ -76,8 +83,14 @@ const TCommand kCommands[] = {
      "         [--move N SECONDS] [--accept N] [--revert]",
      "lists or corrects the beat markers and their classes (kept in RRedit.txt beside RR.bfd)",
      CmdMarkers},
-    {"export-rr", "EXAM_DIR OUT.txt [--original]", "the RR intervals of an examination as text",
+    {"export-rr", "EXAM_DIR OUT.txt [--format ms|csv] [--original]",
+     "the RR intervals of an examination as text (--format: as other HRV programs import them)",
      CmdExportRR},
+    {"import-rr", "FILE --db DB_DIR --participant NAME [--unit ms|s]",
+     "an RR-interval text or CSV file as an examination without ECG; prints its folder",
+     CmdImportRR},
+    {"export-edf", "EXAM_DIR OUT.edf [--original]",
+     "the ECG of an examination as EDF+, its beat markers as annotations", CmdExportEDF},
     {"batch", "DB_DIR [--csv OUT.csv [--csv-format ru|c]] [--xlsx OUT.xlsx] [--original]",
      "the indices of every complete examination as one table (CSV, XLSX)", CmdBatch},
 };

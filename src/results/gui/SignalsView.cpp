@@ -12,6 +12,8 @@
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
+#include "results/EDFExport.h"
+#include "results/ExaminationSummary.h"
 #include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
@@ -29,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -113,6 +116,7 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
   connect(FECG, &TECGPage::SaveRequested, this, [this] { SaveChanges(false); });
   connect(FECG, &TECGPage::ExportRequested, this, &TfmSignalsview::ExportDialog);
   connect(FECG, &TECGPage::RedetectRequested, this, [this] { RedetectDialog(); });
+  connect(FECG, &TECGPage::EDFExportRequested, this, [this] { ExportEDFDialog(); });
   BuildSpectrumPage();
   BuildBalancePage();
   BuildHistogramPage();
@@ -288,6 +292,21 @@ void TfmSignalsview::BuildStatisticsPage() {
   Bar->addSeparator();
   Add("tbPrint", QStringLiteral("Печать"), QStringLiteral("Распечатать заключение"),
       [this] { PrintConclusion(); });
+  Bar->addSeparator();
+  auto* Report = new QMenu(Bar);
+  Report->setObjectName(QStringLiteral("pmBriefReport"));
+  Report->addAction(QStringLiteral("Сохранить в PDF…"), this, [this] { SaveBriefReportDialog(); })
+      ->setObjectName(QStringLiteral("actBriefReportPdf"));
+  Report->addAction(QStringLiteral("Печать…"), this, [this] { PrintBriefReport(); })
+      ->setObjectName(QStringLiteral("actBriefReportPrint"));
+  QAction* ReportButton = Report->menuAction();
+  ReportButton->setText(QStringLiteral("Краткий отчёт"));
+  ReportButton->setToolTip(QStringLiteral("Краткий отчёт об обследовании на одной странице"));
+  Bar->addAction(ReportButton);
+  if (auto* B = qobject_cast<QToolButton*>(Bar->widgetForAction(ReportButton))) {
+    B->setObjectName(QStringLiteral("tbBriefReport"));
+    B->setPopupMode(QToolButton::InstantPopup);
+  }
   V->addWidget(Bar);
   rvECGConclusion = new QTextEdit;
   rvECGConclusion->setObjectName(QStringLiteral("rvECGConclusion"));
@@ -333,6 +352,8 @@ void TfmSignalsview::Load(const std::string& ID) {
     FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded, &Fault);
     if (Fault)
       FResult.BadBeatTimes = BeatTimeFaultText(FResult.ExamID + "RR.bfd", Fault);
+    if (IsRROnly(FResult))
+      FResult.RealSessionDuration = LastBeatSeconds(Recorded);
     const bool Auto = AutoExcludeOf(FResult.ExamID);
     TRRList Shown = Recorded;
     TEditsStatus Status = TEditsStatus::None;
@@ -367,6 +388,7 @@ void TfmSignalsview::Load(const std::string& ID) {
       FFolderSurname = Patient.GetValue(PatientKey::Surname);
     }
   }
+  FECG->ShowNoECG(IsRROnly(FResult));
   FECG->SetupScroll();
   RunAnalysis();
 }
@@ -505,6 +527,9 @@ void TfmSignalsview::FillConclusion() {
   TExaminationResult ForCard;
   ForCard.ExamID = FResult.ExamID;
   ForCard.Age = Who.Age;
+  ForCard.Sex = Who.Sex;
+  ForCard.Surname = Who.Surname;
+  ForCard.Date = ExaminationRecordDate(FResult.ExamID);
   ForCard.Body = Who.Body;
   ForCard.Index = FResult.Index;
   ForCard.RealSessionDuration = FResult.RealSessionDuration;
@@ -656,6 +681,31 @@ bool TfmSignalsview::ExportECGSamples(const QString& FileName) {
                  .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
     return false;
   }
+}
+
+void TfmSignalsview::ExportEDFDialog() {
+  if (IsRROnly(FResult)) {
+    ShowText(QString::fromUtf8(kNoECGText));
+    return;
+  }
+  QString Default = DefaultExportName(false);
+  Default.chop(4); // ".txt"
+  const QString Name =
+      ChooseSaveFile(QStringLiteral("Экспорт в EDF+"), Default + QStringLiteral(".edf"),
+                     QStringLiteral("EDF+ (*.edf);;All files (*)"));
+  if (!Name.isEmpty())
+    ExportEDF(Name);
+}
+
+bool TfmSignalsview::ExportEDF(const QString& FileName) {
+  std::string Error;
+  if (FResult.ExamID.empty())
+    return false;
+  // The markers as shown now, unsaved edits included, as the text exports take them.
+  if (ExportExaminationEDF(FResult.ExamID, FEditor.Markers(), QStringToPath(FileName), Error))
+    return true;
+  ShowText(ToQString(Error));
+  return false;
 }
 
 // --------------------------------------------------------------- the other pages' tools

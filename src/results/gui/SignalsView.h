@@ -33,6 +33,7 @@ class TAtlasPage;
 class TChart;
 class TChartWidget;
 class TMeridianPage;
+class TBriefReport;
 
 // The participant as the main window's card shows it (possibly not saved yet).
 struct TFrameParticipant {
@@ -89,6 +90,15 @@ public:
   std::function<QString(const QString& Title, const QString& DefaultName, const QString& Filter)>
       AskSaveFileName;
 
+  // The blended constitution profile for the brief report; unset: the analysis' own.
+  std::function<TVPK()> ProfileProvider;
+  // "Краткий отчёт" of the examination shown, as one PDF page (false, after a message,
+  // when there are no results or the file cannot be written), by the save dialog, and
+  // printed.
+  bool SaveBriefReport(const QString& FileName);
+  void SaveBriefReportDialog();
+  void PrintBriefReport();
+
   void SetCurrentPage(const QString& Caption);
   QStringList PageCaptions() const;
 
@@ -114,6 +124,9 @@ public:
   bool ExportRRIntervals(const QString& FileName);
   bool ExportECGSamples(const QString& FileName);
   QString DefaultExportName(bool ECG) const;
+  // "Экспорт в EDF+…": the ECG with the markers shown as EDF+ (EDFExport.h). False, after
+  // the message, when there is no ECG or the file cannot be written.
+  bool ExportEDF(const QString& FileName);
   // Suspect beats of the markers shown, found again after every analysis run.
   const std::vector<TSuspectBeat>& Suspects() const { return FECG->Suspects(); }
   // "Следующий подозрительный" (F3): the first suspect later than the one shown last (by
@@ -162,11 +175,13 @@ private:
   void TellOnce(TEditsStatus Status);
   void ShowText(const QString& Text);
   void ExportDialog(bool ECG);
+  void ExportEDFDialog();
 
   void CopyTable(QTextEdit* Editor);
   void SaveConclusionRtf();
   void SaveConclusionPdf();
   void PrintConclusion();
+  std::unique_ptr<TBriefReport> MakeBriefReport();
   QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter);
 
   // Examination shown and its analysis.
