@@ -284,7 +284,9 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
         Hidden ? QString() : ECGIntervalLabel(int(i), Markers[i + 1].Rtime - Markers[i].Rtime);
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
     const QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
-    if (!Hidden && (Clips || (Box.left() >= Plot.left() && Box.right() <= Plot.right()))) {
+    const bool InView = Box.right() >= Plot.left() && Box.left() <= Plot.right();
+    if (!Hidden && InView &&
+        (Clips || (Box.left() >= Plot.left() && Box.right() <= Plot.right()))) {
       const TRRData& M = Markers[i];
       P.fillRect(Box, !M.IsBad    ? (M.Class != TIntervalClass::Normal ? kECGAcceptedLabel
                                                                        : QColor(255, 255, 191))

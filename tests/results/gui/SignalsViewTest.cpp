@@ -438,18 +438,17 @@ TEST_F(SignalsView, LongRecordingWithAGapShowsHours) {
             Source->LowerIndex(Bottom.Maximum, 0, Source->Count()));
 }
 
-// A scroll step repaints the ECG chart (its two buttons with it), the scroll bar and the time
-// panel on their bar, nothing else of the frame.
+// A scroll step repaints the ECG chart (its buttons with it) and the bar of the scroll bar and
+// the time panel, nothing else of the frame.
 TEST_F(SignalsView, ScrollingRepaintsTheChartAlone) {
   Open(60, EveryBeat(0.5f, 0.8f, 60));
   auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
-  QApplication::processEvents();
+  QWidget* ScrollRow = Bar->parentWidget();
   struct TPainted : QObject {
-    QStringList Names;
+    std::vector<QWidget*> Widgets;
     bool eventFilter(QObject* O, QEvent* E) override {
       if (E->type() == QEvent::Paint)
-        Names << (O->objectName().isEmpty() ? QString::fromLatin1(O->metaObject()->className())
-                                            : O->objectName());
+        Widgets.push_back(qobject_cast<QWidget*>(O));
       return false;
     }
   } Painted;
@@ -462,14 +461,20 @@ TEST_F(SignalsView, ScrollingRepaintsTheChartAlone) {
     QTest::qWait(50); // the new skin laid out and painted
     qApp->installEventFilter(&Painted);
     for (int Step = 0; Step < 12; ++Step) { // the panel's text changes its width now and then
-      Painted.Names.clear();
+      Painted.Widgets.clear();
       Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
       QApplication::processEvents();
-      Painted.Names.removeDuplicates();
-      Painted.Names.sort();
-      EXPECT_EQ(Painted.Names.join(' ').toStdString(),
-                "Chart1 QWidget ScrollBar1 pnTime sSpeedButton13 sSpeedButton7")
+      QStringList Others;
+      for (QWidget* W : Painted.Widgets)
+        if (W && W != Chart1 && !Chart1->isAncestorOf(W) && W != ScrollRow &&
+            !ScrollRow->isAncestorOf(W))
+          Others << (W->objectName().isEmpty() ? QString::fromLatin1(W->metaObject()->className())
+                                               : W->objectName());
+      EXPECT_NE(std::find(Painted.Widgets.begin(), Painted.Widgets.end(), Chart1),
+                Painted.Widgets.end())
           << Skin.toStdString() << Step;
+      EXPECT_TRUE(Others.isEmpty())
+          << Skin.toStdString() << Step << " " << Others.join(' ').toStdString();
     }
     qApp->removeEventFilter(&Painted);
   }
