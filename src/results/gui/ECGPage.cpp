@@ -238,8 +238,11 @@ QWidget* TECGPage::BuildECGChart() {
   pnTime = new QLabel;
   pnTime->setObjectName(QStringLiteral("pnTime"));
   // Fixed in both directions: a new text then asks no layout of the frame to be redone (which
-  // repainted the whole page every few scroll steps).
-  pnTime->setFixedSize(160, 22);
+  // repainted the whole page every few scroll steps). Wide enough for the hours of a long
+  // recording.
+  const int TimeWidth =
+      pnTime->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000 / 00:00:00.000")) + 16;
+  pnTime->setFixedSize(std::max(160, TimeWidth), 22);
   pnTime->setAlignment(Qt::AlignCenter);
   pnTime->setFrameShape(QFrame::StyledPanel);
   BarL->addWidget(pnTime);
