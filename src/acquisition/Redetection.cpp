@@ -61,11 +61,14 @@ std::vector<float> DetectBeatTimes(const float* Samples, const float* Times, std
 bool RedetectMarkers(const std::filesystem::path& ECGFile, const TDetectorSettings& Settings,
                      TRRList& Markers) {
   Markers.clear();
-  TSignalFileHolder View(OpenSignalFile(ECGFile));
+  // Read front to back and let go of as it goes: a day of ECG is 354 MB of file.
+  TSignalFileHolder View(OpenSignalFileMapped(ECGFile, false));
   if (!View)
     return false;
+  TSignalReadWindow Window(*View);
   TStreamDetection D(Settings);
   for (std::int32_t K = 0; K < View->Count; ++K) {
+    Window.Passed(View->Records + std::size_t(K) * SignalRecordSize);
     const TSignalRecord R = SignalRecordAt(*View, K);
     if (std::isfinite(R.First) && std::isfinite(R.Second))
       D.Put(R.Second, R.First);
