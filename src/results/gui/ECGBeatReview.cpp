@@ -2,6 +2,7 @@
 // and RR charts, brought into view one after the other (F3) and repaired with one click.
 #include "results/gui/ECGPage.h"
 
+#include "acquisition/ECGSignal.h"
 #include "platform/charts/ChartWidget.h"
 #include "results/gui/PageTools.h"
 #include "results/gui/ResultCharts.h"
@@ -12,7 +13,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <limits>
 
 // Run when an analysis has finished, so that the suspects, their marks on the RR and ECG
 // charts and the current one always show the markers just analysed.
@@ -41,60 +41,23 @@ void TECGPage::ShowSuspects(std::vector<TSuspectBeat> Found) {
   RepaintECG();
 }
 
-namespace {
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M) const {
+  return MarkerHeights(M, FSignal.get());
+}
 
 // The ECG's height at each marker: the first sample not earlier than the marker (the last one
-// after the end). The markers are in time order, so each search starts where the one before
-// ended and gallops forward: a day's markers take milliseconds, not a binary search through
-// 44 million samples each.
-template <class TX, class TY>
-std::vector<float> HeightsAt(const TRRList& M, int Count, const TX& X, const TY& Y) {
+// after the end); none without an ECG.
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M, const TECGSignal* ECG) {
   std::vector<float> Heights;
-  if (Count <= 0)
+  if (!ECG || ECG->Empty())
     return Heights;
   Heights.reserve(M.size());
-  int From = 0;
-  double Previous = -std::numeric_limits<double>::infinity();
+  const std::int32_t Count = ECG->Count();
   for (const TRRData& D : M) {
-    const double T = D.Rtime / kDayMs;
-    if (!(T >= Previous))
-      From = 0; // out of order (or not a number): from the start
-    Previous = T;
-    // The first index with X >= T lies in [Lo, Hi] (Hi = Count: none).
-    int Lo = From, Hi = From, Step = 1;
-    while (Hi < Count && X(Hi) < T) {
-      Lo = Hi + 1;
-      Hi = std::min(Count, Hi + Step);
-      Step *= 2;
-    }
-    while (Lo < Hi) {
-      const int Mid = Lo + (Hi - Lo) / 2;
-      if (X(Mid) < T)
-        Lo = Mid + 1;
-      else
-        Hi = Mid;
-    }
-    From = Lo;
-    Heights.push_back(float(Y(std::min(Lo, Count - 1))));
+    const std::int32_t I = std::clamp(ECG->LowerIndex(D.Rtime / 1000.0, 0, Count), 0, Count - 1);
+    Heights.push_back(ECG->Amplitude(I));
   }
   return Heights;
-}
-
-} // namespace
-
-std::vector<float> TECGPage::MarkerHeights(const TRRList& M) const {
-  const auto* Series = Chart1 ? Chart1->Chart().SeriesAs<TLineSeries>(0) : nullptr;
-  if (!Series)
-    return {};
-  return HeightsAt(
-      M, Series->Count(), [Series](int I) { return Series->X(I); },
-      [Series](int I) { return Series->Y(I); });
-}
-
-std::vector<float> TECGPage::MarkerHeights(const TRRList& M, const TECGPoints& ECG) {
-  return HeightsAt(
-      M, int(std::min(ECG.X.size(), ECG.Y.size())), [&](int I) { return ECG.X[std::size_t(I)]; },
-      [&](int I) { return ECG.Y[std::size_t(I)]; });
 }
 
 std::vector<TSuspectBeat> TECGPage::FindSuspects(const TRRList& M,
@@ -182,7 +145,7 @@ int TECGPage::NextSuspect() {
   // On from the time of the one shown last: a repair or an edit shifts the list but not the
   // beats' times. Before the first, from the window's first tenth.
   const double From =
-      FSuspectPosition ? *FSuspectPosition : (ECGWindowStart() + FTimeInterval / 10) * kDayMs;
+      FSuspectPosition ? *FSuspectPosition : (ECGWindowStart() + TimeInterval() / 10) * kDayMs;
   int Next = 0;
   for (int K = 0; K < int(FSuspects.size()); ++K)
     if (TimeOf(K) > From) {
@@ -192,10 +155,7 @@ int TECGPage::NextSuspect() {
   FCurrentSuspect = Next;
   FSuspectPosition = TimeOf(Next);
   // The suspect beat a fifth into the window, with its neighbours in view.
-  const double Start = std::max(0.0, TimeOf(Next) / kDayMs - FTimeInterval / 5);
-  if (ScrollBar1->maximum() > 0 && FLastSampleTime > 0)
-    ScrollBar1->setValue(int(Start * ScrollBar1->maximum() / FLastSampleTime));
-  SetECGWindowStart(Start);
+  ShowWindowAt(TimeOf(Next) / kDayMs - TimeInterval() / 5);
   ShowCurrentSuspect();
   RepaintECG();
   return Next;

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class QScrollBar;
 class QToolButton;
 class TChart;
 class TChartWidget;
+class TECGSignal;
 
 class TECGPage : public QWidget {
   Q_OBJECT
@@ -37,17 +39,11 @@ public:
   void Reset();
   // Empties the ECG, RR and scatter charts.
   void Clear();
-  // ExamID's ECG.bfd as the ECG chart's points, read on any thread (a long recording is read
-  // on the frame's worker); Read false when there is none, Duration the whole seconds of its
-  // last sample.
-  struct TECGPoints {
-    std::vector<double> X, Y; // days, microvolts
-    int Duration = 0;
-    bool Read = false;
-  };
-  static TECGPoints ReadECG(const std::string& ExamID);
-  // Puts the points read into the ECG chart.
-  void ShowECG(TECGPoints&& Points);
+  // ExamID's ECG.bfd, read on any thread (a long recording is read on the frame's worker);
+  // null when there is none.
+  static std::shared_ptr<TECGSignal> ReadECG(const std::string& ExamID);
+  // Shows Signal (null: none) in the ECG chart.
+  void ShowECG(std::shared_ptr<const TECGSignal> Signal);
   // The scroll bar over the samples loaded, at the start.
   void SetupScroll();
   // An analysis of the markers has run: the scattergram, the statement (lines of what the
@@ -60,7 +56,7 @@ public:
   // What FindSuspects needs, taken on the window's thread: the ECG's height at each marker
   // and the times of the suspects accepted as they are.
   std::vector<float> MarkerHeights(const TRRList& Markers) const;
-  static std::vector<float> MarkerHeights(const TRRList& Markers, const TECGPoints& ECG);
+  static std::vector<float> MarkerHeights(const TRRList& Markers, const TECGSignal* ECG);
   const std::vector<float>& AcceptedSuspects() const { return FAcceptedSuspects; }
   static std::vector<TSuspectBeat> FindSuspects(const TRRList& Markers,
                                                 const std::vector<float>& Heights,
@@ -115,8 +111,13 @@ private:
   void ScrollBar1Change();
   void ScrollBar1Scroll(int Action);
   void SetupAxisFromSpins();
+  double TimeInterval() const; // days
+  bool LongRecording() const;  // over an hour: times with hours
   double ECGWindowStart() const;
+  double ScrollSpan() const; // days: the latest window start
   void SetECGWindowStart(double Start);
+  // The window at Start (clamped) with the scroll bar moved to match.
+  void ShowWindowAt(double Start);
 
   void Chart1MouseDown(QMouseEvent* E);
   void Chart1MouseMove(QMouseEvent* E);
@@ -145,8 +146,9 @@ private:
   std::optional<double> FSuspectPosition; // ms: Rtime of the suspect F3 showed last
 
   // ECG window.
-  double FTimeInterval = 0;   // days
-  double FLastSampleTime = 0; // days
+  std::shared_ptr<const TECGSignal> FSignal; // shared with the chart
+  int FZoom = 0;                             // the window is 10 s × 2^FZoom, down to the floor
+  double FLastSampleTime = 0;                // days
   int FSampleCount = 0;
   bool FIsSetup = false;
 

@@ -371,7 +371,7 @@ TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
   L.HasRR = LoadRRMarkers(ExamID + "RR.bfd", L.Recorded, &Fault);
   if (Fault)
     L.BadBeatTimes = BeatTimeFaultText(ExamID + "RR.bfd", Fault);
-  if (L.HasRR && !L.ECG.Read) // intervals only: their length is the examination's
+  if (L.HasRR && !L.ECG) // intervals only: their length is the examination's
     L.RROnlyDuration = LastBeatSeconds(L.Recorded);
   L.Auto = AutoExcludeOf(ExamID);
   L.Shown = L.Recorded;
@@ -400,7 +400,7 @@ TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
     L.FolderSurname = Patient.GetValue(PatientKey::Surname);
   }
   Analyse(Run, L.Shown, L.Options, L.HasRR, L.Auto);
-  Run.Suspects = TECGPage::FindSuspects(L.Shown, TECGPage::MarkerHeights(L.Shown, L.ECG), {});
+  Run.Suspects = TECGPage::FindSuspects(L.Shown, TECGPage::MarkerHeights(L.Shown, L.ECG.get()), {});
   return Run;
 }
 
@@ -442,8 +442,8 @@ void TfmSignalsview::StartRun(std::function<TRun()> Work) {
 }
 
 void TfmSignalsview::ApplyLoad(TLoadPart& L) {
-  FResult.HasECG = L.ECG.Read;
-  FResult.RealSessionDuration = L.RROnlyDuration.value_or(L.ECG.Duration);
+  FResult.HasECG = L.ECG != nullptr;
+  FResult.RealSessionDuration = L.RROnlyDuration.value_or(L.ECG ? L.ECG->RealSessionDuration() : 0);
   FECG->ShowECG(std::move(L.ECG));
   FResult.HasRR = L.HasRR;
   FResult.BadBeatTimes = L.BadBeatTimes;

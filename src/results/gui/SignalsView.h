@@ -174,7 +174,7 @@ private:
 
   // What a run gives back: the analysis of the markers, and for a load what was read.
   struct TLoadPart {
-    TECGPage::TECGPoints ECG;
+    std::shared_ptr<TECGSignal> ECG; // null: none
     bool HasRR = false;
     std::optional<int> RROnlyDuration; // s, without an ECG
     std::string BadBeatTimes;
