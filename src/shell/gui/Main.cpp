@@ -1,4 +1,5 @@
 #include "shell/gui/Main.h"
+#include "shell/gui/RRImportDialog.h"
 
 #include "acquisition/gui/SesDuration.h"
 #include "acquisition/gui/Training.h"
@@ -214,6 +215,14 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   AskECGChannel = [this](const QString& FileName, const TECGFileInfo& Info,
                          TECGImportOptions& Options) {
     return fmECGChannel->Execute(FileName, Info, Options);
+  };
+  AskRRImport = [this](const QString& FileName, const TRRFileText& Text,
+                       std::vector<double>& Seconds) {
+    TRRImportDialog Dialog(Text, FileName, this);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.Seconds().empty())
+      return false;
+    Seconds = Dialog.Seconds();
+    return true;
   };
   AskImportFile = [this](QString& File) {
     File = QFileDialog::getOpenFileName(

@@ -53,6 +53,8 @@ private:
   std::function<void(TMessageKind, const QString&)> FShow;
 };
 
+struct TRRFileText;
+
 class TfmMain : public QMainWindow, private TSelectionObserver {
   Q_OBJECT
 public:
@@ -156,6 +158,10 @@ public:
   std::function<bool(QString& File)> AskImportFile;
   std::function<bool(const QString& FileName, const TECGFileInfo& Info, TECGImportOptions& Options)>
       AskECGChannel;
+  // The confirmation of an interval file's reading: the intervals to import (s) on Accept.
+  std::function<bool(const QString& FileName, const TRRFileText& Text,
+                     std::vector<double>& Seconds)>
+      AskRRImport;
   // The export's save dialog; "" when cancelled. Tests replace it.
   std::function<QString(const QString& DefaultName)> AskXlsxFileName;
 
