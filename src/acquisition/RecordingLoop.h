@@ -90,11 +90,12 @@ struct TRecordingResult {
   int RRRecords = 0;            // beats written to RR.bfd, each ending an interval
   bool DurationReached = false; // it ran to its duration (otherwise it was interrupted)
   int WriteError = 0;           // errno of the failed create or write that stopped it; 0: none
+  bool WithoutECG = false;      // a heart-rate strap: RR.bfd only, judged by its beats
 };
 
 class TRecordingLoop {
 public:
-  TRecordingLoop(TDevice& Device, TDBObject& Patient, TRecordingView& View, TMessageSink& Messages);
+  TRecordingLoop(TSampleSource& Device, TDBObject& Patient, TRecordingView& View, TMessageSink& Messages);
   ~TRecordingLoop();
   TRecordingLoop(const TRecordingLoop&) = delete;
   TRecordingLoop& operator=(const TRecordingLoop&) = delete;
@@ -172,7 +173,7 @@ private:
   // ending both files at the same time, and says why once the files are closed.
   void WriteFailed(const char* FileName, int Error);
 
-  TDevice& FDevice;
+  TSampleSource& FDevice;
   TDBObject& FPatient;
   TRecordingView& FView;
   TMessageSink& FMessages;
