@@ -5,8 +5,8 @@
 
 #include "acquisition/CaptureSource.h"
 #include "acquisition/RecordingLoop.h"
-#include "acquisition/StrapRecording.h"
 #include "acquisition/SignalFiles.h"
+#include "acquisition/StrapRecording.h"
 #include "base/AnsiText.h"
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"

@@ -68,8 +68,8 @@ std::optional<TCaptureEvent> ParseCaptureLine(std::string_view Line, std::string
   }
   E.Seconds = *Seconds;
   if (F.size() == 2 && (F[1] == "disconnect" || F[1] == "connect")) {
-    E.Kind = F[1] == "disconnect" ? TCaptureEvent::TKind::Disconnect
-                                  : TCaptureEvent::TKind::Connect;
+    E.Kind =
+        F[1] == "disconnect" ? TCaptureEvent::TKind::Disconnect : TCaptureEvent::TKind::Connect;
     return E;
   }
   if (F.size() != 3) {

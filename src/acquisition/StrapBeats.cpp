@@ -27,9 +27,8 @@ void TStrapBeats::Add(double Seconds, const THeartRateMeasurement& M,
     Out.push_back({0, 0});
   } else {
     const double Lag = Seconds - (FOrigin + FLastBeat + Sum);
-    const double UsualLag = FRecentLags.empty()
-                                ? 0
-                                : *std::min_element(FRecentLags.begin(), FRecentLags.end());
+    const double UsualLag =
+        FRecentLags.empty() ? 0 : *std::min_element(FRecentLags.begin(), FRecentLags.end());
     if (FReanchor || Lag - UsualLag > LossTolerance) {
       // Beats are missing before this notification's: they took the time by which it came
       // later than usual, so its beats start that much later and the gap stays a gap.

@@ -103,7 +103,9 @@ std::vector<std::uint8_t> StrapEcgStartCommand() {
   return {0x02, 0x00, 0x00, 0x01, 0x82, 0x00, 0x01, 0x01, 0x0e, 0x00};
 }
 
-std::vector<std::uint8_t> StrapEcgStopCommand() { return {0x03, 0x00}; }
+std::vector<std::uint8_t> StrapEcgStopCommand() {
+  return {0x03, 0x00};
+}
 
 std::string HexText(std::span<const std::uint8_t> Bytes) {
   static constexpr char Digits[] = "0123456789abcdef";

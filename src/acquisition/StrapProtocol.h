@@ -39,7 +39,7 @@ struct THeartRateMeasurement {
 
 // One ECG data notification, uncompressed.
 struct TStrapEcgFrame {
-  std::uint64_t TimestampNs = 0;   // strap clock at the frame's last sample
+  std::uint64_t TimestampNs = 0;     // strap clock at the frame's last sample
   std::vector<std::int32_t> Samples; // µV, oldest first
 };
 

@@ -4,13 +4,15 @@
 #include "base/NumberFormat.h"
 #include "store/Data.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 
 TStrapRecording::TStrapRecording(TDBObject& Patient, TStrapRecordingView& View)
     : FPatient(Patient), FView(View) {}
 
-TStrapRecording::~TStrapRecording() { Close(); }
+TStrapRecording::~TStrapRecording() {
+  Close();
+}
 
 void TStrapRecording::Begin(const std::string& SessionID, int DurationSeconds) {
   FSessionID = SessionID;
@@ -89,7 +91,9 @@ void TStrapRecording::Disconnected() {
   FView.SetConnectionLost(true);
 }
 
-void TStrapRecording::Connected() { FView.SetConnectionLost(false); }
+void TStrapRecording::Connected() {
+  FView.SetConnectionLost(false);
+}
 
 TRecordingResult TStrapRecording::Close() {
   if (FFile >= 0) {

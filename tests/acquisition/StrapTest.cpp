@@ -55,9 +55,8 @@ TEST(StrapProtocol, HeartRateMeasurementInEveryFlagCombination) {
         RR.push_back(700 + 37 * i);
       const int Rate = (Flags & 0x01) ? 300 : 72;
       std::string Error;
-      const auto M =
-          ParseHeartRateMeasurement(HeartRateBytes(static_cast<std::uint8_t>(Flags), Rate, 513, RR),
-                                    Error);
+      const auto M = ParseHeartRateMeasurement(
+          HeartRateBytes(static_cast<std::uint8_t>(Flags), Rate, 513, RR), Error);
       ASSERT_TRUE(M) << Error;
       EXPECT_EQ(M->HeartRate, Rate);
       EXPECT_EQ(M->ContactSupported, (Flags & 0x04) != 0);
@@ -72,11 +71,11 @@ TEST(StrapProtocol, HeartRateMeasurementInEveryFlagCombination) {
 
 TEST(StrapProtocol, MalformedPayloadsAreRefusedWithAReason) {
   const std::vector<TBytes> Bad = {
-      {},                       // nothing
-      {0x01, 0x48},             // a 16-bit rate cut short
-      {0x08, 0x48, 0x01},       // energy cut short
+      {},                             // nothing
+      {0x01, 0x48},                   // a 16-bit rate cut short
+      {0x08, 0x48, 0x01},             // energy cut short
       {0x10, 0x48, 0x00, 0x03, 0x01}, // an RR value cut short
-      {0x00, 0x48, 0x99},       // bytes after a measurement without RR values
+      {0x00, 0x48, 0x99},             // bytes after a measurement without RR values
   };
   for (const TBytes& B : Bad) {
     std::string Error;
@@ -91,9 +90,8 @@ TEST(StrapProtocol, MalformedPayloadsAreRefusedWithAReason) {
 
 TEST(StrapProtocol, EcgFramesDecodeSignedMicrovolts) {
   std::string Error;
-  const auto F = ParseStrapEcgFrame(EcgFrameBytes(0x0102030405060708ull, {0, 1, -1, 8388607,
-                                                                          -8388608, -1234}),
-                                    Error);
+  const auto F = ParseStrapEcgFrame(
+      EcgFrameBytes(0x0102030405060708ull, {0, 1, -1, 8388607, -8388608, -1234}), Error);
   ASSERT_TRUE(F) << Error;
   EXPECT_EQ(F->TimestampNs, 0x0102030405060708ull);
   EXPECT_EQ(F->Samples, (std::vector<std::int32_t>{0, 1, -1, 8388607, -8388608, -1234}));
@@ -109,7 +107,8 @@ TEST(StrapProtocol, EcgFramesDecodeSignedMicrovolts) {
   EXPECT_FALSE(ParseStrapEcgFrame(Cut, Error));
   EXPECT_FALSE(ParseStrapEcgFrame(TBytes(5, 0), Error));
 
-  EXPECT_EQ(HexText(StrapEcgStartCommand()), "0200000182000101" "0e00");
+  EXPECT_EQ(HexText(StrapEcgStartCommand()), "0200000182000101"
+                                             "0e00");
   EXPECT_EQ(HexText(StrapEcgStopCommand()), "0300");
 }
 
@@ -139,8 +138,7 @@ TEST(NotificationCapture, LinesEventsAndWarnings) {
   EXPECT_EQ(C.Events[4].Line, 14);
   ASSERT_EQ(C.Warnings.size(), 7u);
   for (int i = 0; i < 7; ++i)
-    EXPECT_EQ(C.Warnings[i].rfind("строка " + std::to_string(7 + i) + ":", 0), 0u)
-        << C.Warnings[i];
+    EXPECT_EQ(C.Warnings[i].rfind("строка " + std::to_string(7 + i) + ":", 0), 0u) << C.Warnings[i];
 
   for (const TCaptureEvent& E : C.Events) {
     std::string Error;
@@ -230,7 +228,7 @@ TEST(StrapEcgStream, FramesBecome512SamplesPerSecondWithGapsInTheCounter) {
   const TStrapEcgFrame Repeat = Frame(73);
   S.AddFrame(Repeat);
   S.AddFrame(Repeat); // delivered twice
-  Sample += 73 * 3;  // three frames lost
+  Sample += 73 * 3;   // three frames lost
   S.AddFrame(Frame(73));
   S.Finish();
   EXPECT_EQ(S.DroppedRepeats(), 1);
