@@ -48,6 +48,7 @@ bool TCaptureEcgSource::TakeEvent() {
   case TCaptureEvent::TKind::Disconnect:
     FLost = true;
     FStream.Disconnected();
+    FPause = true; // the reader hears of it before the samples after it
     return true;
   case TCaptureEvent::TKind::Connect:
     FLost = false;
@@ -74,11 +75,16 @@ bool TCaptureEcgSource::TakeEvent() {
 bool TCaptureEcgSource::DeviceRead(float& Value, std::uint32_t& Counter) {
   if (!FOpen)
     return false;
-  while (!FStream.Next(Value, Counter))
+  while (!FStream.Next(Value, Counter)) {
+    if (FPause) {
+      FPause = false;
+      return false;
+    }
     if (!TakeEvent()) {
       FExhausted = FFinished;
       return false;
     }
+  }
   return true;
 }
 

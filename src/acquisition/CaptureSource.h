@@ -29,6 +29,8 @@ public:
 
   bool DeviceOpen() override;
   bool DeviceClose() override;
+  // A disconnect in the capture ends a run of reads (false once, with ConnectionLost), so
+  // that even unpaced the reader sees the connection lost before the samples after it.
   bool DeviceRead(float& Value, std::uint32_t& Counter) override;
   bool ConnectionLost() const override { return FLost; }
   bool Exhausted() const override { return FExhausted; }
@@ -48,6 +50,7 @@ private:
   bool FLost = false;
   bool FExhausted = false;
   bool FFinished = false;
+  bool FPause = false; // a disconnect was taken: DeviceRead stops there once
   int FBattery = -1;
 };
 

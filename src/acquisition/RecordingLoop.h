@@ -95,7 +95,8 @@ struct TRecordingResult {
 
 class TRecordingLoop {
 public:
-  TRecordingLoop(TSampleSource& Device, TDBObject& Patient, TRecordingView& View, TMessageSink& Messages);
+  TRecordingLoop(TSampleSource& Device, TDBObject& Patient, TRecordingView& View,
+                 TMessageSink& Messages);
   ~TRecordingLoop();
   TRecordingLoop(const TRecordingLoop&) = delete;
   TRecordingLoop& operator=(const TRecordingLoop&) = delete;

@@ -3,6 +3,7 @@
 #include "acquisition/SignalFiles.h"
 #include "acquisition/StrapProtocol.h"
 
+#include "StrapCaptures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,24 +68,6 @@ std::vector<TSignalRecord> Records(const fs::path& File) {
   return All;
 }
 
-// A heart-rate strap's capture: RR values of 1/1024 s, two or three a notification.
-std::string HeartRateCapture(const std::vector<int>& RR) {
-  std::string C = "# heart-rate strap\n";
-  double T = 0;
-  for (std::size_t i = 0; i < RR.size();) {
-    std::vector<std::uint8_t> B{0x16, 75}; // 8-bit rate, contact, RR values
-    for (std::size_t k = 0; k < 2 + i % 2 && i < RR.size(); ++k, ++i) {
-      T += RR[i] / 1024.0;
-      B.push_back(static_cast<std::uint8_t>(RR[i] & 0xFF));
-      B.push_back(static_cast<std::uint8_t>(RR[i] >> 8));
-    }
-    std::ostringstream L;
-    L << T + 0.05 << ' ' << StrapUuid::HeartRateMeasurement << ' ' << Hex(B) << '\n';
-    C += L.str();
-  }
-  return C;
-}
-
 } // namespace
 
 TEST_F(CliStrapReplay, AHeartRateStrapGivesItsIntervalsAsAnExaminationWithoutECG) {
@@ -111,35 +94,8 @@ TEST_F(CliStrapReplay, AHeartRateStrapGivesItsIntervalsAsAnExaminationWithoutECG
 }
 
 TEST_F(CliStrapReplay, AnEcgStrapGivesA512HertzECGWhoseBeatsAreFound) {
-  // 60 s of a 130-samples/s ECG: a narrow R wave every 0.8 s and a T wave after it, in frames
-  // of 73 samples stamped with their last sample's time; a frame lost on the way.
-  std::string C = "# ECG strap\n";
-  std::vector<int> Frame;
-  int Beats = 0;
-  for (int n = 0; n < 60 * 130; ++n) {
-    const double T = n / 130.0, Phase = std::fmod(T, 0.8);
-    if (Phase < 1 / 130.0)
-      ++Beats;
-    const double V = 1200 * std::exp(-std::pow((Phase - 0.4) / 0.012, 2)) +
-                     250 * std::exp(-std::pow((Phase - 0.65) / 0.05, 2));
-    Frame.push_back(static_cast<int>(std::lround(V)));
-    if (Frame.size() == 73) {
-      std::vector<std::uint8_t> B{0};
-      const auto Ns = static_cast<std::uint64_t>(1e12 + n * 1e9 / 130);
-      for (int i = 0; i < 8; ++i)
-        B.push_back(static_cast<std::uint8_t>(Ns >> (8 * i)));
-      B.push_back(0);
-      for (const int S : Frame)
-        for (int i = 0; i < 3; ++i)
-          B.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(S) >> (8 * i)));
-      if (n / 73 != 40) {
-        std::ostringstream L;
-        L << T + 0.02 << ' ' << StrapUuid::EcgData << ' ' << Hex(B) << '\n';
-        C += L.str();
-      }
-      Frame.clear();
-    }
-  }
+  // 60 s of ECG, frame 40 lost on the way.
+  std::string C = EcgStrapCapture(60, {40});
   C += "30 00002a19-0000-1000-8000-00805f9b34fb 64\n";
   TRun R;
   const std::string Exam = Record(C, "00:50", R);

@@ -1,5 +1,6 @@
 #include "acquisition/gui/Training.h"
 
+#include "acquisition/CaptureSource.h"
 #include "acquisition/Device.h"
 #include "acquisition/gui/SweepChart.h"
 #include "analysis/DecimalSeparator.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -47,8 +50,7 @@ std::string ShortScaleText(const std::string& DotText) {
 
 TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Parent,
                          const std::string& DriverFolder)
-    : QDialog(Parent), FPatient(Patient), FMessages(Messages),
-      FDevice(std::make_unique<TDevice>(Messages, DriverFolder)) {
+    : QDialog(Parent), FPatient(Patient), FMessages(Messages), FDriverFolder(DriverFolder) {
   setObjectName(QStringLiteral("fmTraining"));
   setWindowTitle(QStringLiteral("ЭКГ"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -69,6 +71,13 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
     E->setObjectName(QLatin1String(Name));
     return E;
   };
+  auto* SensorBox = new QGroupBox(QStringLiteral(" Датчик "), pSetup);
+  auto* SensorL = new QVBoxLayout(SensorBox);
+  cbSensor = new QComboBox(SensorBox);
+  cbSensor->setObjectName(QStringLiteral("cbSensor"));
+  cbSensor->setToolTip(QStringLiteral("Откуда записывается сигнал: библиотека датчика или "
+                                      "запись сеанса нагрудного датчика"));
+  SensorL->addWidget(cbSensor);
   auto* Scale = new QGroupBox(QStringLiteral(" Шкала "), pSetup);
   auto* ScaleL = new QFormLayout(Scale);
   edtScaleMin = Edit("edtScaleMin");
@@ -108,6 +117,7 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   sSpeedButton1 = new QPushButton(QStringLiteral("Сохранить настройки"), pSetup);
   sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
   sSpeedButton1->setToolTip(QStringLiteral("Сохранить настройки на уровне пациента"));
+  SL->addWidget(SensorBox);
   SL->addWidget(Scale);
   SL->addWidget(Algorithm);
   SL->addWidget(sSpeedButton1);
@@ -170,11 +180,18 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   });
   connect(bSetup, &QPushButton::clicked, this,
           [this] { pSetup->setVisible(!pSetup->isVisible()); });
+  ChooseCaptureFile = [this] {
+    return QFileDialog::getOpenFileName(
+        this, QStringLiteral("Запись сеанса датчика"), QString(),
+        QStringLiteral("Записи сеансов (*.txt *.cap);;Все файлы (*)"));
+  };
+  connect(cbSensor, &QComboBox::activated, this, &TfmTraining::SensorPicked);
   connect(sSpeedButton1, &QPushButton::clicked, this, [this] {
     if (!FLoop)
       return;
     EditsToLoop();
     try {
+      StoreSensorChoice(FPatient, FSensor);
       FLoop->SaveSettings();
     } catch (const std::exception& E) {
       FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok,
@@ -260,7 +277,21 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
   Timer1->stop();
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
-  FLoop = std::make_unique<TRecordingLoop>(*FDevice, FPatient, *this, FMessages);
+  FLoop.reset();
+  FID = ID;
+  FTimeLimit = TimeLimit;
+  if (FChosenSource) { // the sensor the user just chose
+    FSource = std::move(FChosenSource);
+  } else {
+    FSensor = LoadSensorChoice(FPatient);
+    FSource = MakeSource();
+    if (!FSource) { // the remembered capture cannot be used: the sensor library instead
+      FSensor = {};
+      FSource = MakeSource();
+    }
+  }
+  ShowSensorChoice();
+  FLoop = std::make_unique<TRecordingLoop>(*FSource, FPatient, *this, FMessages);
   FSignalLost = false;
   FLastSampleMs = NowMs();
   lSignal->hide();
@@ -272,6 +303,84 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
   LoopToEdits();
   Timer1->start();
   return true;
+}
+
+std::unique_ptr<TSampleSource> TfmTraining::MakeSource() {
+  if (FSensor.Kind != TSensorKind::Capture)
+    return std::make_unique<TDevice>(FMessages, FDriverFolder);
+  std::string Error;
+  auto Capture = ReadCapture(FSensor.Address, Error);
+  if (!Capture) {
+    FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Cancel,
+                          "Запись сеанса датчика не открыта: " + Error);
+    return nullptr;
+  }
+  if (StrapKindOf(*Capture) != TStrapKind::Ecg) {
+    FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Cancel,
+                          "В записи сеанса " + FSensor.Address +
+                              " нет кадров ЭКГ: это запись пульсометра (только RR-интервалы). "
+                              "Её записывает команда «kesan-ritm-cli record --bluetooth-replay».");
+    return nullptr;
+  }
+  // Undecodable notifications are skipped; the practitioner hears of the first one only.
+  auto Warned = std::make_shared<bool>(!Capture->Warnings.empty());
+  if (*Warned)
+    FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                          "В записи сеанса пропущены неверные строки: " +
+                              Capture->Warnings.front());
+  auto Source = std::make_unique<TCaptureEcgSource>(
+      std::move(*Capture), [this, Warned](const std::string& Text) {
+        if (*Warned)
+          return;
+        *Warned = true;
+        FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                              "Пропущено уведомление датчика, которое не удалось разобрать: " +
+                                  Text);
+      });
+  if (PaceCapture)
+    Source->SetClock([this, Start = NowMs()] { return (NowMs() - Start) / 1000.0; });
+  return Source;
+}
+
+void TfmTraining::ShowSensorChoice() {
+  FUpdating = true;
+  cbSensor->clear();
+  cbSensor->addItem(QStringLiteral("Библиотека датчика"));
+  if (FSensor.Kind == TSensorKind::Capture)
+    cbSensor->addItem(QStringLiteral("Запись сеанса: ") +
+                      QFileInfo(ToQString(FSensor.Address)).fileName());
+  cbSensor->addItem(QStringLiteral("Файл записи сеанса…"));
+  cbSensor->setCurrentIndex(FSensor.Kind == TSensorKind::Capture ? 1 : 0);
+  FUpdating = false;
+}
+
+void TfmTraining::SensorPicked(int Index) {
+  if (FUpdating || (FLoop && FLoop->IsRecorded()))
+    return;
+  TSensorChoice Choice;
+  if (Index == cbSensor->count() - 1) { // "Файл записи сеанса…"
+    const QString File = ChooseCaptureFile();
+    if (File.isEmpty()) {
+      ShowSensorChoice();
+      return;
+    }
+    Choice = {TSensorKind::Capture, FromQString(File), FromQString(QFileInfo(File).fileName())};
+  } else if (Index == 1 && FSensor.Kind == TSensorKind::Capture) {
+    return; // the capture already in use
+  }
+  const TSensorChoice Previous = FSensor;
+  FSensor = Choice;
+  FChosenSource = MakeSource();
+  if (!FChosenSource) {
+    FSensor = Previous;
+    ShowSensorChoice();
+    return;
+  }
+  if (!Open(FID, FTimeLimit)) { // the sensor library cannot be opened: back to the one before
+    FSensor = Previous;
+    FChosenSource = MakeSource();
+    Open(FID, FTimeLimit);
+  }
 }
 
 bool TfmTraining::Execute(const std::string& ID, const std::string& TimeLimit) {
@@ -292,16 +401,23 @@ void TfmTraining::Tick() {
   // instead of standing still without a word.
   if (FLastWritten >= 0)
     FLastSampleMs = NowMs();
-  const bool Lost = NowMs() - FLastSampleMs >= kQuietMs;
-  if (Lost != FSignalLost) {
+  // A strap tells a lost connection at once; a sensor only by its silence.
+  const bool Disconnected = FSource->ConnectionLost();
+  const bool Lost = Disconnected || NowMs() - FLastSampleMs >= kQuietMs;
+  if (Lost != FSignalLost || (Lost && Disconnected != FShownDisconnect)) {
     FSignalLost = Lost;
-    lSignal->setText(Lost ? QStringLiteral("Сигнал с датчика не поступает. Проверьте "
-                                           "подключение датчика и электродов.")
-                          : QString());
+    FShownDisconnect = Disconnected;
+    lSignal->setText(!Lost ? QString()
+                     : Disconnected ? QStringLiteral("Связь с датчиком потеряна. Запись "
+                                                     "продолжится, когда датчик подключится "
+                                                     "снова; её можно и прервать.")
+                                    : QStringLiteral("Сигнал с датчика не поступает. Проверьте "
+                                                     "подключение датчика и электродов."));
     lSignal->setVisible(Lost);
   }
   FInTick = false;
-  if (!FLoop->TimerEnabled())
+  // A played-back capture that has ended ends the recording, as the duration does.
+  if (!FLoop->TimerEnabled() || FSource->Exhausted())
     Finish();
 }
 
@@ -431,6 +547,7 @@ void TfmTraining::SetTotalText(const std::string& Text) {
 void TfmTraining::SetStartButton(bool Recording) {
   sbStart->setText(Recording ? QStringLiteral("Прервать") : QStringLiteral("Начать запись"));
   sbStart->setIcon(style()->standardIcon(Recording ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+  cbSensor->setEnabled(!Recording); // the sensor is chosen before the recording starts
 }
 
 void TfmTraining::ProcessMessages() {

@@ -4,6 +4,7 @@
 // (sensor, filters, detector, files, sweep) is the window-free recording loop, which this
 // window drives with its 100 ms timer and shows through TRecordingView.
 #include "acquisition/RecordingLoop.h"
+#include "acquisition/SensorChoice.h"
 #include "acquisition/gui/SweepChart.h"
 
 #include <QCheckBox>
@@ -21,7 +22,7 @@
 #include <memory>
 
 class TDBObject;
-class TDevice;
+class TSampleSource;
 class TMessageSink;
 
 class TfmTraining : public QDialog, public TRecordingView {
@@ -56,6 +57,12 @@ public:
   // Real time in ms (a monotonic clock) by which the window tells that samples stopped
   // arriving. Tests replace it, so that they do not depend on how fast the machine is.
   std::function<qint64()> NowMs;
+  // The capture file chosen with "Файл записи сеанса…"; empty when cancelled. Tests replace it.
+  std::function<QString()> ChooseCaptureFile;
+  // A capture plays back at the pace it was recorded (NowMs); tests play it as fast as read.
+  bool PaceCapture = true;
+  // The sensor the window records from (cbSensor).
+  const TSensorChoice& Sensor() const { return FSensor; }
 
   QPushButton *sbStart = nullptr, *bSetup = nullptr, *sSpeedButton1 = nullptr;
   QProgressBar* gTime = nullptr;
@@ -70,6 +77,8 @@ public:
   // cbDetector ("Детектор"): the QRS detector or the threshold one; the threshold, its "Авто"
   // and the skip time apply to the threshold detector only.
   QComboBox* cbDetector = nullptr;
+  // cbSensor ("Датчик"): the sensor library or a capture of a strap's session.
+  QComboBox* cbSensor = nullptr;
   QTimer* Timer1 = nullptr;
 
   // TRecordingView
@@ -104,14 +113,24 @@ private:
   void LoopToEdits();
   // The threshold edits are enabled for the threshold detector only.
   void EnableThresholdEdits();
+  // The source of FSensor, or nullptr after saying why it cannot be used.
+  std::unique_ptr<TSampleSource> MakeSource();
+  // cbSensor's entries for FSensor; SensorPicked handles the user's choice.
+  void ShowSensorChoice();
+  void SensorPicked(int Index);
 
   TDBObject& FPatient;
   TMessageSink& FMessages;
-  std::unique_ptr<TDevice> FDevice;
+  std::string FDriverFolder;
+  TSensorChoice FSensor;
+  std::unique_ptr<TSampleSource> FSource;
+  std::unique_ptr<TSampleSource> FChosenSource; // for the next Open: the user chose it
+  std::string FID, FTimeLimit; // of the latest Open, to open again on another sensor
   std::unique_ptr<TRecordingLoop> FLoop;
   bool FUpdating = false;
   bool FInTick = false;
   bool FSignalLost = false;
+  bool FShownDisconnect = false; // lSignal tells a lost connection
   bool FSensorFailed = false;
   qint64 FLastSampleMs = 0; // NowMs when a sample last arrived
   int FLastWritten = -1;    // set when a tick put a sample on the chart

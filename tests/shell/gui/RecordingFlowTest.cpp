@@ -5,6 +5,7 @@
 #include "../../MainWindowDriver.h"
 
 #include "../ShellFixtures.h"
+#include "StrapCaptures.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/SesDuration.h"
 #include "acquisition/gui/SweepChart.h"
@@ -761,4 +762,52 @@ TEST_F(TRecordingWindow, SettingsFieldsApplyWhenFinishedAndEnterPressesNoButton)
   EXPECT_EQ(Patient.Read("Training.Algorithm.Threshold"), "10");
   EXPECT_EQ(Patient.Read("Training.Algorithm.SkipTime"), "350");
   R.close();
+}
+
+// A capture of an ECG strap as the recording window's sensor, played unpaced: chosen in
+// "Датчик", recorded through the same loop, its disconnect shown at once and kept as a gap.
+TEST_F(TRecordingFlow, AStrapCaptureIsRecordedAndItsDisconnectShown) {
+  ::setenv("HRVLINK_SPEED", "0", 1);
+  Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+  W->Database.Patient->Find(IDs[0]);
+  const fs::path Ecg = T.Path() / "strap.txt", Rate = T.Path() / "rate.txt";
+  std::ofstream(Ecg) << EcgStrapCapture(20, {}, 10, 14);
+  std::ofstream(Rate) << HeartRateCapture(std::vector<int>(20, 800));
+  TfmTraining& R = *W->fmTraining;
+  R.PaceCapture = false;
+  fs::path Chosen = Rate;
+  R.ChooseCaptureFile = [&] { return ToQString(Chosen.string()); };
+  const std::string Exam = IDs[0] + "Testblock01/";
+  ASSERT_TRUE(R.Open(Exam, "01:00"));
+  R.show();
+  ASSERT_EQ(R.cbSensor->count(), 2); // the sensor library, and a capture file to choose
+  // A heart-rate strap's capture holds no ECG: said, and the sensor library stays.
+  emit R.cbSensor->activated(1);
+  EXPECT_EQ(R.Sensor().Kind, TSensorKind::Library);
+  ASSERT_FALSE(Reported.empty());
+  EXPECT_NE(Reported.back().indexOf(QStringLiteral("нет кадров ЭКГ")), -1);
+  Chosen = Ecg;
+  emit R.cbSensor->activated(1);
+  ASSERT_EQ(R.Sensor().Kind, TSensorKind::Capture);
+  EXPECT_EQ(R.cbSensor->currentText(), QStringLiteral("Запись сеанса: strap.txt"));
+  R.sbStart->click();
+  EXPECT_FALSE(R.cbSensor->isEnabled());
+  bool SawDisconnect = false;
+  for (int i = 0; i < 50 && R.Loop()->IsOpen(); ++i) {
+    R.Tick();
+    SawDisconnect |= R.lSignal->isVisible() &&
+                     R.lSignal->text().indexOf(QStringLiteral("Связь с датчиком потеряна")) != -1;
+  }
+  EXPECT_TRUE(SawDisconnect);
+  EXPECT_FALSE(R.Loop()->IsOpen()); // the capture's end ended the recording
+  const TWrittenECG Written = ReadWrittenECG(Exam);
+  ASSERT_TRUE(Written.Readable);
+  // The four frames of the lost connection are a gap of 4 × 73 / 130 s in the times.
+  const auto Jumps = TimeJumps(Written.Times);
+  ASSERT_EQ(Jumps.size(), 1u);
+  EXPECT_NEAR(Jumps[0], 4 * 73 / 130.0, 0.01);
+  // "Сохранить настройки" remembers the sensor with the participant.
+  R.sSpeedButton1->click();
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor"), "capture:" + Ecg.string());
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor.Name"), "strap.txt");
 }
