@@ -3,9 +3,9 @@
 #include "Commands.h"
 #include "results/MarkerEdits.h"
 
-#include "acquisition/CaptureSource.h"
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
+#include "acquisition/StrapLink.h"
 #include "acquisition/StrapRecording.h"
 #include "base/AnsiText.h"
 #include "base/SharedRoutines.h"
@@ -184,17 +184,20 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
     };
     for (const std::string& W : Capture->Warnings)
       Warn(W);
-    if (StrapKindOf(*Capture) == TStrapKind::HeartRate) {
+    const TStrapKind Kind = StrapKindOf(*Capture);
+    auto Link = std::make_unique<TCaptureLink>(std::move(*Capture));
+    if (Kind == TStrapKind::HeartRate) {
       TStrapRecordingView View;
       TStrapRecording Recording(*Db.Patient, View);
       Recording.Begin(ExamID, TimeTextToSeconds(R.Duration));
       Recording.StartRecording();
-      ReplayIntoStrapRecording(*Capture, Recording, Warn);
+      Link->Open();
+      PumpStrapRecording(*Link, Recording, Warn); // unpaced: the whole capture at once
       Result = Recording.Close();
       if (Result.RRRecords == 0)
         return CliError(Cmd, "no beats in the capture " + R.Replay);
     } else {
-      TCaptureEcgSource Source(*Capture, Warn);
+      TStrapEcgSource Source(std::move(Link), Warn);
       const int Rc = RecordFrom(Source, R, Db, Messages, ExamID, Result);
       if (Rc != 0)
         return Rc;

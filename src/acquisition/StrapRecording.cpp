@@ -62,8 +62,8 @@ bool TStrapRecording::Notification(double Seconds, std::string_view Uuid,
   }
   if (Elapsed >= FDuration)
     FDurationReached = true;
-  FView.SetProgress(static_cast<int>(RoundHalfEven(std::min<double>(Elapsed, FDuration))),
-                    FDuration);
+  FView.SetElapsed(static_cast<int>(RoundHalfEven(std::min<double>(Elapsed, FDuration))),
+                   FDuration);
   return true;
 }
 

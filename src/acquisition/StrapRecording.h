@@ -24,7 +24,7 @@ public:
   virtual void SetBattery(int /*Percent*/) {}
   virtual void SetConnectionLost(bool /*Lost*/) {}
   // Elapsed seconds of the recording out of its duration.
-  virtual void SetProgress(int /*Seconds*/, int /*Duration*/) {}
+  virtual void SetElapsed(int /*Seconds*/, int /*Duration*/) {}
 };
 
 class TStrapRecording {

@@ -1,9 +1,9 @@
 // Chest straps without Bluetooth: the notifications' bytes, captures of a session, beat times
 // from RR values and the ECG stream at the recording's rate.
-#include "acquisition/CaptureSource.h"
 #include "acquisition/NotificationCapture.h"
 #include "acquisition/StrapBeats.h"
 #include "acquisition/StrapEcgStream.h"
+#include "acquisition/StrapLink.h"
 #include "acquisition/StrapProtocol.h"
 
 #include <gtest/gtest.h>

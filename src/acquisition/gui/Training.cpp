@@ -1,11 +1,14 @@
 #include "acquisition/gui/Training.h"
 
-#include "acquisition/CaptureSource.h"
 #include "acquisition/Device.h"
+#include "acquisition/StrapLink.h"
+#include "acquisition/gui/ChartLook.h"
 #include "acquisition/gui/SweepChart.h"
 #include "analysis/DecimalSeparator.h"
 #include "base/Messages.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
+#include "store/Data.h"
 #include "store/RecordText.h"
 
 #include <QApplication>
@@ -61,6 +64,21 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   Chart1->setObjectName(QStringLiteral("Chart1"));
   SetupSweepChart(Chart1->Chart());
   Middle->addWidget(Chart1, 1);
+  ChartRR = new TChartWidget(this);
+  ChartRR->setObjectName(QStringLiteral("ChartRR"));
+  {
+    TChart& C = ChartRR->Chart();
+    BaseLook(C, QStringLiteral("Ритмограмма"));
+    C.BottomAxis.Title = QStringLiteral("Время, мин:сек");
+    C.BottomAxis.LabelKind = TAxisLabels::DateTime;
+    C.BottomAxis.DateTimeFormat = QStringLiteral("nn:ss");
+    C.LeftAxis.Title = QStringLiteral("RR-интервал, мс");
+    auto& RR = C.AddSeries<TLineSeries>();
+    RR.Title = QStringLiteral("RR");
+    RR.Color = QColor(0, 0, 160);
+  }
+  ChartRR->hide();
+  Middle->addWidget(ChartRR, 1);
 
   pSetup = new QWidget(this);
   pSetup->setObjectName(QStringLiteral("pSetup"));
@@ -117,6 +135,8 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   sSpeedButton1 = new QPushButton(QStringLiteral("Сохранить настройки"), pSetup);
   sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
   sSpeedButton1->setToolTip(QStringLiteral("Сохранить настройки на уровне пациента"));
+  FScaleBox = Scale;
+  FAlgorithmBox = Algorithm;
   SL->addWidget(SensorBox);
   SL->addWidget(Scale);
   SL->addWidget(Algorithm);
@@ -144,8 +164,16 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   lTime1->setObjectName(QStringLiteral("lTime1"));
   lTime2 = new QLabel(QStringLiteral("0:00"), this);
   lTime2->setObjectName(QStringLiteral("lTime2"));
+  lHeartRate = new QLabel(this);
+  lHeartRate->setObjectName(QStringLiteral("lHeartRate"));
+  lHeartRate->hide();
+  lBattery = new QLabel(this);
+  lBattery->setObjectName(QStringLiteral("lBattery"));
+  lBattery->hide();
   Bottom->addWidget(sbStart);
   Bottom->addWidget(bSetup);
+  Bottom->addWidget(lHeartRate);
+  Bottom->addWidget(lBattery);
   Bottom->addWidget(lTime1);
   Bottom->addWidget(gTime, 1);
   Bottom->addWidget(lTime2);
@@ -172,6 +200,15 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
     return Box.exec() == QMessageBox::Yes;
   };
   connect(sbStart, &QPushButton::clicked, this, [this] {
+    if (FStrap) {
+      if (!FStrap->IsRecording()) {
+        FStrap->StartRecording();
+        SetStartButton(true);
+      } else {
+        Finish();
+      }
+      return;
+    }
     if (!FLoop)
       return;
     FLoop->StartPressed();
@@ -187,11 +224,15 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   };
   connect(cbSensor, &QComboBox::activated, this, &TfmTraining::SensorPicked);
   connect(sSpeedButton1, &QPushButton::clicked, this, [this] {
-    if (!FLoop)
+    if (!FLoop && !FStrap)
       return;
-    EditsToLoop();
     try {
       StoreSensorChoice(FPatient, FSensor);
+      if (!FLoop) { // a heart-rate strap: the sensor alone, the ECG settings stay as stored
+        FPatient.Update();
+        return;
+      }
+      EditsToLoop();
       FLoop->SaveSettings();
     } catch (const std::exception& E) {
       FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok,
@@ -239,6 +280,8 @@ TfmTraining::~TfmTraining() {
   Timer1->stop();
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
+  if (FStrap)
+    FStrap->Close();
 }
 
 void TfmTraining::EditsToLoop() {
@@ -278,23 +321,51 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
   FLoop.reset();
+  if (FStrap)
+    FStrap->Close();
+  FStrap.reset();
+  FStrapLink.reset();
   FID = ID;
   FTimeLimit = TimeLimit;
-  if (FChosenSource) { // the sensor the user just chose
+  if (FChosenSource || FChosenLink) { // the sensor the user just chose
     FSource = std::move(FChosenSource);
+    FStrapLink = std::move(FChosenLink);
   } else {
     FSensor = LoadSensorChoice(FPatient);
-    FSource = MakeSource();
-    if (!FSource) { // the remembered capture cannot be used: the sensor library instead
+    OpenSensor();
+    if (!FSource && !FStrapLink) { // the remembered capture cannot be used: the library
       FSensor = {};
-      FSource = MakeSource();
+      OpenSensor();
     }
   }
   ShowSensorChoice();
-  FLoop = std::make_unique<TRecordingLoop>(*FSource, FPatient, *this, FMessages);
   FSignalLost = false;
+  FStrapLost = false;
+  FWarned = false;
   FLastSampleMs = NowMs();
   lSignal->hide();
+  lBattery->hide();
+  ShowHeartRateMode(FStrapLink != nullptr);
+  if (FStrapLink) {
+    const int Duration = TimeTextToSeconds(PadTimeText(TimeLimit));
+    FStrap = std::make_unique<TStrapRecording>(FPatient, static_cast<TStrapRecordingView&>(*this));
+    FStrap->Begin(ID, Duration);
+    FStrapResult = {};
+    SetStartButton(false);
+    gTime->setRange(0, Duration);
+    gTime->setValue(0);
+    lTime1->setText(QStringLiteral("0:00"));
+    lTime2->setText(ToQString(MinutesSecondsText(float(Duration))));
+    lHeartRate->setText(QStringLiteral("Пульс: —"));
+    ChartRR->Chart().Series(0).Clear();
+    FSensorFailed = !FStrapLink->Open();
+    FStrapOpen = !FSensorFailed;
+    if (FSensorFailed)
+      return false;
+    Timer1->start();
+    return true;
+  }
+  FLoop = std::make_unique<TRecordingLoop>(*FSource, FPatient, *this, FMessages);
   FLoop->FilterSignal = true;
   FLoop->InvertSignal = false;
   FSensorFailed = !FLoop->Execute(ID, TimeLimit);
@@ -305,41 +376,64 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
   return true;
 }
 
-std::unique_ptr<TSampleSource> TfmTraining::MakeSource() {
-  if (FSensor.Kind != TSensorKind::Capture)
-    return std::make_unique<TDevice>(FMessages, FDriverFolder);
+void TfmTraining::ShowHeartRateMode(bool On) {
+  Chart1->setVisible(!On);
+  ChartRR->setVisible(On);
+  lHeartRate->setVisible(On);
+  FScaleBox->setEnabled(!On);
+  FAlgorithmBox->setEnabled(!On);
+}
+
+bool TfmTraining::RecordingOpen() const {
+  return FLoop ? FLoop->IsOpen() : FStrap && FStrapOpen;
+}
+
+bool TfmTraining::Recorded() const {
+  return FLoop ? FLoop->IsRecorded() : FStrap && FStrap->IsRecording();
+}
+
+TRecordingResult TfmTraining::RecordingResult() const {
+  if (FLoop)
+    return FLoop->Result();
+  return FStrap && FStrapOpen ? TRecordingResult{} : FStrapResult;
+}
+
+void TfmTraining::StrapWarning(const std::string& Text) {
+  // Undecodable notifications are skipped; the practitioner hears of the first one only.
+  if (FWarned)
+    return;
+  FWarned = true;
+  FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                        "Пропущено уведомление датчика, которое не удалось разобрать: " + Text);
+}
+
+void TfmTraining::OpenSensor() {
+  FSource.reset();
+  FStrapLink.reset();
+  if (FSensor.Kind != TSensorKind::Capture) {
+    FSource = std::make_unique<TDevice>(FMessages, FDriverFolder);
+    return;
+  }
   std::string Error;
   auto Capture = ReadCapture(FSensor.Address, Error);
   if (!Capture) {
     FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Cancel,
                           "Запись сеанса датчика не открыта: " + Error);
-    return nullptr;
+    return;
   }
-  if (StrapKindOf(*Capture) != TStrapKind::Ecg) {
-    FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Cancel,
-                          "В записи сеанса " + FSensor.Address +
-                              " нет кадров ЭКГ: это запись пульсометра (только RR-интервалы). "
-                              "Её записывает команда «kesan-ritm-cli record --bluetooth-replay».");
-    return nullptr;
-  }
-  // Undecodable notifications are skipped; the practitioner hears of the first one only.
-  auto Warned = std::make_shared<bool>(!Capture->Warnings.empty());
-  if (*Warned)
-    FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                          "В записи сеанса пропущены неверные строки: " +
-                              Capture->Warnings.front());
-  auto Source = std::make_unique<TCaptureEcgSource>(
-      std::move(*Capture), [this, Warned](const std::string& Text) {
-        if (*Warned)
-          return;
-        *Warned = true;
-        FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                              "Пропущено уведомление датчика, которое не удалось разобрать: " +
-                                  Text);
-      });
+  FWarned = false;
+  if (!Capture->Warnings.empty())
+    StrapWarning(Capture->Warnings.front());
+  const TStrapKind Kind = StrapKindOf(*Capture);
+  auto Link = std::make_unique<TCaptureLink>(std::move(*Capture));
   if (PaceCapture)
-    Source->SetClock([this, Start = NowMs()] { return (NowMs() - Start) / 1000.0; });
-  return Source;
+    Link->SetClock([this, Start = NowMs()] { return (NowMs() - Start) / 1000.0; });
+  if (Kind == TStrapKind::HeartRate) {
+    FStrapLink = std::move(Link);
+    return;
+  }
+  FSource = std::make_unique<TStrapEcgSource>(std::move(Link),
+                                              [this](const std::string& T) { StrapWarning(T); });
 }
 
 void TfmTraining::ShowSensorChoice() {
@@ -370,15 +464,19 @@ void TfmTraining::SensorPicked(int Index) {
   }
   const TSensorChoice Previous = FSensor;
   FSensor = Choice;
-  FChosenSource = MakeSource();
-  if (!FChosenSource) {
+  OpenSensor();
+  if (!FSource && !FStrapLink) {
     FSensor = Previous;
     ShowSensorChoice();
     return;
   }
+  FChosenSource = std::move(FSource);
+  FChosenLink = std::move(FStrapLink);
   if (!Open(FID, FTimeLimit)) { // the sensor library cannot be opened: back to the one before
     FSensor = Previous;
-    FChosenSource = MakeSource();
+    OpenSensor();
+    FChosenSource = std::move(FSource);
+    FChosenLink = std::move(FStrapLink);
     Open(FID, FTimeLimit);
   }
 }
@@ -388,12 +486,25 @@ bool TfmTraining::Execute(const std::string& ID, const std::string& TimeLimit) {
     return false;
   showMaximized();
   exec();
-  return FLoop->IsRecorded();
+  return Recorded();
 }
 
 void TfmTraining::Tick() {
-  if (!FLoop || FInTick)
+  if (FInTick || (!FLoop && !FStrap))
     return;
+  if (FStrap) {
+    if (!FStrapOpen)
+      return;
+    FInTick = true;
+    PumpStrapRecording(*FStrapLink, *FStrap, [this](const std::string& T) { StrapWarning(T); });
+    const bool Lost = FStrapLost || NowMs() - FLastSampleMs >= kQuietMs;
+    if (Lost != FSignalLost || (Lost && FStrapLost != FShownDisconnect))
+      ShowSignalLine(Lost, FStrapLost);
+    FInTick = false;
+    if (FStrap->DurationReached() || FStrapLink->Ended())
+      Finish();
+    return;
+  }
   FInTick = true;
   FLastWritten = -1;
   FLoop->Tick();
@@ -421,20 +532,37 @@ void TfmTraining::Tick() {
     Finish();
 }
 
+void TfmTraining::ShowSignalLine(bool Lost, bool Disconnected) {
+  FSignalLost = Lost;
+  FShownDisconnect = Disconnected;
+  lSignal->setText(!Lost ? QString()
+                   : Disconnected ? QStringLiteral("Связь с датчиком потеряна. Запись "
+                                                   "продолжится, когда датчик подключится "
+                                                   "снова; её можно и прервать.")
+                                  : QStringLiteral("Сигнал с датчика не поступает. Проверьте "
+                                                   "подключение датчика и электродов."));
+  lSignal->setVisible(Lost);
+}
+
 void TfmTraining::Finish() {
   Timer1->stop();
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
+  if (FStrap && FStrapOpen) {
+    FStrapResult = FStrap->Close();
+    FStrapLink->Close();
+    FStrapOpen = false;
+  }
   if (isVisible())
     done(QDialog::Accepted);
 }
 
 bool TfmTraining::MayInterrupt() {
-  if (!FLoop || !FLoop->IsOpen() || !FLoop->IsRecorded())
+  if (!RecordingOpen() || !Recorded())
     return true;
   // The recording goes on while the question is shown; it may reach its end meanwhile.
   const bool Interrupt = AskInterrupt();
-  return Interrupt || !FLoop->IsOpen();
+  return Interrupt || !RecordingOpen();
 }
 
 void TfmTraining::AlgorithmEdited(QLineEdit* Edit) {
@@ -455,9 +583,7 @@ void TfmTraining::closeEvent(QCloseEvent* E) {
     E->ignore();
     return;
   }
-  Timer1->stop();
-  if (FLoop && FLoop->IsOpen())
-    FLoop->Close();
+  Finish();
   QDialog::closeEvent(E);
 }
 
@@ -557,4 +683,35 @@ void TfmTraining::ProcessMessages() {
 
 void TfmTraining::CloseWindow() {
   Timer1->stop();
+}
+
+// ------------------------------------------------------------- heart-rate strap view
+
+void TfmTraining::AddBeat(double Time, double Interval) {
+  if (Interval <= 0) // the beat that starts the first interval
+    return;
+  TChart& C = ChartRR->Chart();
+  C.Series(0).Add(Time / 86400, Interval * 1000);
+  C.Title.Lines = QStringList{QStringLiteral("Ритмограмма"), ToQString(BeatText(float(Interval)))};
+  C.Changed();
+}
+
+void TfmTraining::SetHeartRate(int BeatsPerMinute) {
+  FLastSampleMs = NowMs(); // the strap is heard
+  lHeartRate->setText(QStringLiteral("Пульс: %1 уд./мин.").arg(BeatsPerMinute));
+}
+
+void TfmTraining::SetBattery(int Percent) {
+  lBattery->setText(QStringLiteral("Батарея датчика: %1 %").arg(Percent));
+  lBattery->show();
+}
+
+void TfmTraining::SetConnectionLost(bool Lost) {
+  FStrapLost = Lost;
+}
+
+void TfmTraining::SetElapsed(int Seconds, int Duration) {
+  gTime->setRange(0, Duration);
+  gTime->setValue(Seconds);
+  lTime1->setText(ToQString(MinutesSecondsText(float(Seconds))));
 }

@@ -5,7 +5,9 @@
 // window drives with its 100 ms timer and shows through TRecordingView.
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SensorChoice.h"
+#include "acquisition/StrapRecording.h"
 #include "acquisition/gui/SweepChart.h"
+#include "platform/charts/ChartWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,9 +25,10 @@
 
 class TDBObject;
 class TSampleSource;
+class TStrapLink;
 class TMessageSink;
 
-class TfmTraining : public QDialog, public TRecordingView {
+class TfmTraining : public QDialog, public TRecordingView, private TStrapRecordingView {
   Q_OBJECT
 public:
   // Patient: the participant cursor (the recording settings and the name come from the
@@ -41,7 +44,13 @@ public:
   // Execute without the modal loop: the window is shown and watching; tests and the
   // screenshot drive it from there. False when the sensor could not be opened.
   bool Open(const std::string& ID, const std::string& TimeLimit);
+  // The ECG recording; nullptr while a heart-rate strap is recorded (Strap() then).
   TRecordingLoop* Loop() const { return FLoop.get(); }
+  TStrapRecording* Strap() const { return FStrap.get(); }
+  // The recording under way or last made, whichever kind.
+  bool RecordingOpen() const;
+  bool Recorded() const;
+  TRecordingResult RecordingResult() const;
   // One tick of the window's 100 ms timer.
   void Tick();
   // Ends a recording or a watch under way as the close box does: timer off, sensor and
@@ -68,6 +77,10 @@ public:
   QProgressBar* gTime = nullptr;
   QLabel *lTime1 = nullptr, *lTime2 = nullptr, *lSignal = nullptr;
   TSweepChartWidget* Chart1 = nullptr;
+  // A heart-rate strap gives no ECG: its beats as a live rhythmogram, the heart rate and the
+  // strap's battery instead of the sweep.
+  TChartWidget* ChartRR = nullptr;
+  QLabel *lHeartRate = nullptr, *lBattery = nullptr;
   QWidget* pSetup = nullptr;
   QLineEdit *edtScaleMin = nullptr, *edtScaleMax = nullptr, *edtScaleInterval = nullptr,
             *edtAlgorithmThreshold = nullptr, *edtAlgorithmSkipTime = nullptr;
@@ -114,7 +127,19 @@ private:
   // The threshold edits are enabled for the threshold detector only.
   void EnableThresholdEdits();
   // The source of FSensor, or nullptr after saying why it cannot be used.
-  std::unique_ptr<TSampleSource> MakeSource();
+  // Opens what FSensor names into FSource (the recording loop's sensor) or FStrapLink (a
+  // heart-rate strap); neither, after saying why, when it cannot be used.
+  void OpenSensor();
+  // The ECG sweep, or for a heart-rate strap the rhythmogram and the heart rate.
+  void ShowHeartRateMode(bool On);
+  void ShowSignalLine(bool Lost, bool Disconnected);
+  void StrapWarning(const std::string& Text);
+  // TStrapRecordingView
+  void AddBeat(double Time, double Interval) override;
+  void SetHeartRate(int BeatsPerMinute) override;
+  void SetBattery(int Percent) override;
+  void SetConnectionLost(bool Lost) override;
+  void SetElapsed(int Seconds, int Duration) override;
   // cbSensor's entries for FSensor; SensorPicked handles the user's choice.
   void ShowSensorChoice();
   void SensorPicked(int Index);
@@ -125,6 +150,13 @@ private:
   TSensorChoice FSensor;
   std::unique_ptr<TSampleSource> FSource;
   std::unique_ptr<TSampleSource> FChosenSource; // for the next Open: the user chose it
+  std::unique_ptr<TStrapLink> FStrapLink, FChosenLink;
+  std::unique_ptr<TStrapRecording> FStrap;
+  TRecordingResult FStrapResult;
+  bool FStrapLost = false;
+  bool FStrapOpen = false; // the strap recording has not been closed
+  bool FWarned = false;    // the practitioner has heard of a skipped notification
+  QWidget *FScaleBox = nullptr, *FAlgorithmBox = nullptr;
   std::string FID, FTimeLimit; // of the latest Open, to open again on another sensor
   std::unique_ptr<TRecordingLoop> FLoop;
   bool FUpdating = false;

@@ -764,42 +764,35 @@ TEST_F(TRecordingWindow, SettingsFieldsApplyWhenFinishedAndEnterPressesNoButton)
   R.close();
 }
 
-// A capture of an ECG strap as the recording window's sensor, played unpaced: chosen in
-// "Датчик", recorded through the same loop, its disconnect shown at once and kept as a gap.
-TEST_F(TRecordingFlow, AStrapCaptureIsRecordedAndItsDisconnectShown) {
+// Captures of straps as the recording window's sensor, played unpaced: chosen in "Датчик",
+// recorded as a live strap would be, a disconnect shown at once and kept as a gap.
+TEST_F(TRecordingFlow, AnEcgStrapCaptureIsRecordedAndItsDisconnectShown) {
   ::setenv("HRVLINK_SPEED", "0", 1);
   Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
   W->Database.Patient->Find(IDs[0]);
-  const fs::path Ecg = T.Path() / "strap.txt", Rate = T.Path() / "rate.txt";
+  const fs::path Ecg = T.Path() / "strap.txt";
   std::ofstream(Ecg) << EcgStrapCapture(20, {}, 10, 14);
-  std::ofstream(Rate) << HeartRateCapture(std::vector<int>(20, 800));
   TfmTraining& R = *W->fmTraining;
   R.PaceCapture = false;
-  fs::path Chosen = Rate;
-  R.ChooseCaptureFile = [&] { return ToQString(Chosen.string()); };
+  R.ChooseCaptureFile = [&] { return ToQString(Ecg.string()); };
   const std::string Exam = IDs[0] + "Testblock01/";
   ASSERT_TRUE(R.Open(Exam, "01:00"));
   R.show();
   ASSERT_EQ(R.cbSensor->count(), 2); // the sensor library, and a capture file to choose
-  // A heart-rate strap's capture holds no ECG: said, and the sensor library stays.
-  emit R.cbSensor->activated(1);
-  EXPECT_EQ(R.Sensor().Kind, TSensorKind::Library);
-  ASSERT_FALSE(Reported.empty());
-  EXPECT_NE(Reported.back().indexOf(QStringLiteral("нет кадров ЭКГ")), -1);
-  Chosen = Ecg;
   emit R.cbSensor->activated(1);
   ASSERT_EQ(R.Sensor().Kind, TSensorKind::Capture);
   EXPECT_EQ(R.cbSensor->currentText(), QStringLiteral("Запись сеанса: strap.txt"));
+  EXPECT_TRUE(R.Chart1->isVisibleTo(&R));
   R.sbStart->click();
   EXPECT_FALSE(R.cbSensor->isEnabled());
   bool SawDisconnect = false;
-  for (int i = 0; i < 50 && R.Loop()->IsOpen(); ++i) {
+  for (int i = 0; i < 50 && R.RecordingOpen(); ++i) {
     R.Tick();
     SawDisconnect |= R.lSignal->isVisible() &&
                      R.lSignal->text().indexOf(QStringLiteral("Связь с датчиком потеряна")) != -1;
   }
   EXPECT_TRUE(SawDisconnect);
-  EXPECT_FALSE(R.Loop()->IsOpen()); // the capture's end ended the recording
+  EXPECT_FALSE(R.RecordingOpen()); // the capture's end ended the recording
   const TWrittenECG Written = ReadWrittenECG(Exam);
   ASSERT_TRUE(Written.Readable);
   // The four frames of the lost connection are a gap of 4 × 73 / 130 s in the times.
@@ -810,4 +803,45 @@ TEST_F(TRecordingFlow, AStrapCaptureIsRecordedAndItsDisconnectShown) {
   R.sSpeedButton1->click();
   EXPECT_EQ(Info(IDs[0], "Training.Sensor"), "capture:" + Ecg.string());
   EXPECT_EQ(Info(IDs[0], "Training.Sensor.Name"), "strap.txt");
+}
+
+// A heart-rate strap gives beats only: the window shows them as a rhythmogram with the heart
+// rate, and the whole new-examination flow makes an examination of RR.bfd alone.
+TEST_F(TRecordingFlow, AHeartRateStrapCaptureBecomesAnExaminationWithoutECG) {
+  Open({{"Анна", "W", {}, {}}});
+  const fs::path Rate = T.Path() / "rate.txt";
+  std::vector<int> RR;
+  for (int i = 0; i < 100; ++i)
+    RR.push_back(800 + (i % 7) * 10);
+  std::ofstream(Rate) << "0 00002a19-0000-1000-8000-00805f9b34fb 4d\n" << HeartRateCapture(RR);
+  ASSERT_TRUE(W->Database.Patient->Find(IDs[0]));
+  StoreSensorChoice(*W->Database.Patient, {TSensorKind::Capture, Rate.string(), "rate.txt"});
+  W->Database.Patient->Update();
+  TfmTraining& R = *W->fmTraining;
+  R.PaceCapture = false;
+  Duration = "01:00";
+  // Once the window is up: started, and ticked to the end of the capture.
+  bool ModeShown = false;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    if (!R.isVisible())
+      return;
+    Poll.stop();
+    ModeShown = R.ChartRR->isVisible() && !R.Chart1->isVisible() && R.lHeartRate->isVisible();
+    R.sbStart->click();
+    for (int i = 0; i < 20 && R.RecordingOpen(); ++i)
+      R.Tick();
+  });
+  Poll.start(10);
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
+  EXPECT_TRUE(ModeShown);
+  EXPECT_EQ(R.lHeartRate->text(), QStringLiteral("Пульс: 75 уд./мин."));
+  EXPECT_EQ(R.lBattery->text(), QStringLiteral("Батарея датчика: 77 %"));
+  EXPECT_GT(R.ChartRR->Chart().Series(0).Count(), 70);
+  const std::string Exam = IDs[0] + "Testblock01/";
+  EXPECT_FALSE(fs::exists(Exam + "ECG.bfd"));
+  TSignalFileHolder Beats(OpenSignalFile(Exam + "RR.bfd"));
+  ASSERT_TRUE(Beats);
+  EXPECT_EQ(Beats->Count, 75); // the beats of the first 60 s
+  EXPECT_EQ(Info(Exam, "Status"), "1");
 }
