@@ -380,8 +380,9 @@ void TfmTraining::ShowHeartRateMode(bool On) {
   Chart1->setVisible(!On);
   ChartRR->setVisible(On);
   lHeartRate->setVisible(On);
-  FScaleBox->setEnabled(!On);
-  FAlgorithmBox->setEnabled(!On);
+  // The ECG's scale and detector mean nothing for a strap that sends beats only.
+  FScaleBox->setVisible(!On);
+  FAlgorithmBox->setVisible(!On);
 }
 
 bool TfmTraining::RecordingOpen() const {
@@ -691,7 +692,14 @@ void TfmTraining::AddBeat(double Time, double Interval) {
   if (Interval <= 0) // the beat that starts the first interval
     return;
   TChart& C = ChartRR->Chart();
-  C.Series(0).Add(Time / 86400, Interval * 1000);
+  TChartSeries& RR = C.Series(0);
+  RR.Add(Time / 86400, Interval * 1000);
+  // Whole minutes across, and the intervals in steps of 100 ms with room around them.
+  const double Minutes = std::max(1.0, std::ceil(Time / 60));
+  C.BottomAxis.SetMinMax(0, Minutes * 60 / 86400);
+  double Low = 0, High = 0;
+  RR.YMinMax(0, RR.Count() - 1, Low, High);
+  C.LeftAxis.SetMinMax(std::floor((Low - 50) / 100) * 100, std::ceil((High + 50) / 100) * 100);
   C.Title.Lines = QStringList{QStringLiteral("Ритмограмма"), ToQString(BeatText(float(Interval)))};
   C.Changed();
 }
