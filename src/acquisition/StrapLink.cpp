@@ -51,18 +51,19 @@ bool TCaptureWriter::NextEvent(TCaptureEvent& Event) {
 }
 
 TStrapEcgSource::TStrapEcgSource(std::unique_ptr<TStrapLink> Link,
-                                 std::function<void(const std::string&)> Warning)
-    : FLink(std::move(Link)), FWarning(std::move(Warning)) {}
+                                 std::function<void(const std::string&)> Warning, bool LinkOpen)
+    : FLink(std::move(Link)), FWarning(std::move(Warning)), FLinkOpen(LinkOpen) {}
 
 bool TStrapEcgSource::DeviceOpen() {
-  FOpen = FLink->Open();
+  FOpen = FLinkOpen || FLink->Open();
+  FLinkOpen = FOpen;
   return FOpen;
 }
 
 bool TStrapEcgSource::DeviceClose() {
-  if (FOpen)
+  if (FLinkOpen)
     FLink->Close();
-  FOpen = false;
+  FLinkOpen = FOpen = false;
   return true;
 }
 

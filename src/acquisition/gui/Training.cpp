@@ -96,6 +96,10 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   cbSensor->setToolTip(QStringLiteral("Откуда записывается сигнал: библиотека датчика или "
                                       "запись сеанса нагрудного датчика"));
   SensorL->addWidget(cbSensor);
+  lBluetooth = new QLabel(SensorBox);
+  lBluetooth->setObjectName(QStringLiteral("lBluetooth"));
+  lBluetooth->setWordWrap(true);
+  SensorL->addWidget(lBluetooth);
   auto* Scale = new QGroupBox(QStringLiteral(" Шкала "), pSetup);
   auto* ScaleL = new QFormLayout(Scale);
   edtScaleMin = Edit("edtScaleMin");
@@ -217,6 +221,7 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   });
   connect(bSetup, &QPushButton::clicked, this,
           [this] { pSetup->setVisible(!pSetup->isVisible()); });
+  ShowSensorChoice();
   ChooseCaptureFile = [this] {
     return QFileDialog::getOpenFileName(
         this, QStringLiteral("Запись сеанса датчика"), QString(),
@@ -321,36 +326,62 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
   FLoop.reset();
-  if (FStrap)
+  if (FStrap && FStrapOpen) {
     FStrap->Close();
+    FStrapLink->Close();
+  }
   FStrap.reset();
-  FStrapLink.reset();
+  FStrapOpen = false;
+  if (FStrapLink && FConnecting)
+    FStrapLink->Close();
+  FConnecting = false;
   FID = ID;
   FTimeLimit = TimeLimit;
-  if (FChosenSource || FChosenLink) { // the sensor the user just chose
-    FSource = std::move(FChosenSource);
-    FStrapLink = std::move(FChosenLink);
-  } else {
+  if (!FChosenSource && !FChosenLink) { // not a sensor the user just chose
     FSensor = LoadSensorChoice(FPatient);
     OpenSensor();
-    if (!FSource && !FStrapLink) { // the remembered capture cannot be used: the library
+    if (!FChosenSource && !FChosenLink) { // the remembered sensor cannot be used: the library
       FSensor = {};
       OpenSensor();
     }
   }
+  FSource = std::move(FChosenSource);
+  FStrapLink = std::move(FChosenLink);
   ShowSensorChoice();
   FSignalLost = false;
   FStrapLost = false;
-  FWarned = false;
   FLastSampleMs = NowMs();
   lSignal->hide();
   lBattery->hide();
+  if (FStrapLink) {
+    FSensorFailed = !FStrapLink->Open();
+    if (FSensorFailed)
+      return false;
+    if (!FStrapLink->Kind()) {
+      // A live strap is still connecting: the window waits for it (Tick goes on from there).
+      FConnecting = true;
+      ShowHeartRateMode(false);
+      lSignal->setText(QStringLiteral("Подключение к датчику «%1»…").arg(ToQString(FSensor.Name)));
+      lSignal->show();
+      Timer1->start();
+      return true;
+    }
+  }
+  FSensorFailed = !StartSensor();
+  return !FSensorFailed;
+}
+
+bool TfmTraining::StartSensor() {
+  if (FStrapLink && *FStrapLink->Kind() == TStrapKind::Ecg)
+    FSource = std::make_unique<TStrapEcgSource>(
+        std::move(FStrapLink), [this](const std::string& T) { StrapWarning(T); }, true);
   ShowHeartRateMode(FStrapLink != nullptr);
   if (FStrapLink) {
-    const int Duration = TimeTextToSeconds(PadTimeText(TimeLimit));
+    const int Duration = TimeTextToSeconds(PadTimeText(FTimeLimit));
     FStrap = std::make_unique<TStrapRecording>(FPatient, static_cast<TStrapRecordingView&>(*this));
-    FStrap->Begin(ID, Duration);
+    FStrap->Begin(FID, Duration);
     FStrapResult = {};
+    FStrapOpen = true;
     SetStartButton(false);
     gTime->setRange(0, Duration);
     gTime->setValue(0);
@@ -358,18 +389,13 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
     lTime2->setText(ToQString(MinutesSecondsText(float(Duration))));
     lHeartRate->setText(QStringLiteral("Пульс: —"));
     ChartRR->Chart().Series(0).Clear();
-    FSensorFailed = !FStrapLink->Open();
-    FStrapOpen = !FSensorFailed;
-    if (FSensorFailed)
-      return false;
     Timer1->start();
     return true;
   }
   FLoop = std::make_unique<TRecordingLoop>(*FSource, FPatient, *this, FMessages);
   FLoop->FilterSignal = true;
   FLoop->InvertSignal = false;
-  FSensorFailed = !FLoop->Execute(ID, TimeLimit);
-  if (FSensorFailed)
+  if (!FLoop->Execute(FID, FTimeLimit))
     return false;
   LoopToEdits();
   Timer1->start();
@@ -409,11 +435,27 @@ void TfmTraining::StrapWarning(const std::string& Text) {
 }
 
 void TfmTraining::OpenSensor() {
-  FSource.reset();
-  FStrapLink.reset();
-  if (FSensor.Kind != TSensorKind::Capture) {
-    FSource = std::make_unique<TDevice>(FMessages, FDriverFolder);
+  FChosenSource.reset();
+  FChosenLink.reset();
+  FWarned = false;
+  switch (FSensor.Kind) {
+  case TSensorKind::Library:
+    FChosenSource = std::make_unique<TDevice>(FMessages, FDriverFolder);
     return;
+  case TSensorKind::Bluetooth:
+    if (!FDiscovery || !FDiscovery->AdapterPresent()) {
+      FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Cancel,
+                            "Bluetooth-адаптер не найден: датчик «" + FSensor.Name +
+                                "» недоступен.");
+      return;
+    }
+    // A live session is written beside the examination, for a report should anything go
+    // wrong with the strap.
+    FChosenLink = std::make_unique<TCaptureWriter>(FDiscovery->Connect(FSensor.Address),
+                                                   FID + "Bluetooth.txt");
+    return;
+  case TSensorKind::Capture:
+    break;
   }
   std::string Error;
   auto Capture = ReadCapture(FSensor.Address, Error);
@@ -422,62 +464,98 @@ void TfmTraining::OpenSensor() {
                           "Запись сеанса датчика не открыта: " + Error);
     return;
   }
-  FWarned = false;
   if (!Capture->Warnings.empty())
     StrapWarning(Capture->Warnings.front());
-  const TStrapKind Kind = StrapKindOf(*Capture);
   auto Link = std::make_unique<TCaptureLink>(std::move(*Capture));
   if (PaceCapture)
     Link->SetClock([this, Start = NowMs()] { return (NowMs() - Start) / 1000.0; });
-  if (Kind == TStrapKind::HeartRate) {
-    FStrapLink = std::move(Link);
-    return;
-  }
-  FSource = std::make_unique<TStrapEcgSource>(std::move(Link),
-                                              [this](const std::string& T) { StrapWarning(T); });
+  FChosenLink = std::move(Link);
+}
+
+void TfmTraining::SetStrapDiscovery(std::unique_ptr<TStrapDiscovery> Discovery) {
+  if (FDiscovery)
+    FDiscovery->Stop();
+  FDiscovery = std::move(Discovery);
+  ShowSensorChoice();
 }
 
 void TfmTraining::ShowSensorChoice() {
   FUpdating = true;
   cbSensor->clear();
-  cbSensor->addItem(QStringLiteral("Библиотека датчика"));
+  cbSensor->addItem(QStringLiteral("Библиотека датчика"), QStringLiteral("hrvlink"));
+  const QString Current = ToQString(SensorSettingText(FSensor));
   if (FSensor.Kind == TSensorKind::Capture)
     cbSensor->addItem(QStringLiteral("Запись сеанса: ") +
-                      QFileInfo(ToQString(FSensor.Address)).fileName());
-  cbSensor->addItem(QStringLiteral("Файл записи сеанса…"));
-  cbSensor->setCurrentIndex(FSensor.Kind == TSensorKind::Capture ? 1 : 0);
+                          QFileInfo(ToQString(FSensor.Address)).fileName(),
+                      Current);
+  auto StrapText = [](const std::string& Name, const std::string& Address) {
+    return QStringLiteral("%1 (%2)").arg(ToQString(Name), ToQString(Address));
+  };
+  if (FSensor.Kind == TSensorKind::Bluetooth)
+    cbSensor->addItem(StrapText(FSensor.Name, FSensor.Address), Current);
+  for (const TFoundStrap& F : FFound)
+    if (!(FSensor.Kind == TSensorKind::Bluetooth && F.Address == FSensor.Address))
+      cbSensor->addItem(StrapText(F.Name, F.Address), ToQString("ble:" + F.Address));
+  const bool Adapter = FDiscovery && FDiscovery->AdapterPresent();
+  if (Adapter)
+    cbSensor->addItem(QStringLiteral("Найти датчики Bluetooth"), QStringLiteral("find"));
+  cbSensor->addItem(QStringLiteral("Файл записи сеанса…"), QStringLiteral("file"));
+  cbSensor->setCurrentIndex(std::max(0, cbSensor->findData(Current)));
+  lBluetooth->setText(Adapter ? FSearchText : QStringLiteral("Bluetooth-адаптер не найден"));
+  lBluetooth->setVisible(!lBluetooth->text().isEmpty());
   FUpdating = false;
 }
 
 void TfmTraining::SensorPicked(int Index) {
-  if (FUpdating || (FLoop && FLoop->IsRecorded()))
+  if (FUpdating || Recorded())
     return;
+  const std::string Data = FromQString(cbSensor->itemData(Index).toString());
+  if (Data == SensorSettingText(FSensor))
+    return; // the one in use
   TSensorChoice Choice;
-  if (Index == cbSensor->count() - 1) { // "Файл записи сеанса…"
+  if (Data == "find") {
+    FSearchText = QStringLiteral("Поиск датчиков…");
+    FFound.clear();
+    ShowSensorChoice();
+    FDiscovery->Start(
+        [this](const TFoundStrap& F) {
+          if (std::find(FFound.begin(), FFound.end(), F) == FFound.end())
+            FFound.push_back(F);
+          ShowSensorChoice();
+        },
+        [this](const std::string& Error) {
+          FSearchText = !Error.empty() ? ToQString("Поиск не удался: " + Error)
+                        : FFound.empty()
+                            ? QStringLiteral("Датчики не найдены")
+                            : QStringLiteral("Найдено датчиков: %1").arg(FFound.size());
+          ShowSensorChoice();
+        });
+    return;
+  }
+  if (Data == "file") {
     const QString File = ChooseCaptureFile();
     if (File.isEmpty()) {
       ShowSensorChoice();
       return;
     }
     Choice = {TSensorKind::Capture, FromQString(File), FromQString(QFileInfo(File).fileName())};
-  } else if (Index == 1 && FSensor.Kind == TSensorKind::Capture) {
-    return; // the capture already in use
+  } else if (Data.rfind("ble:", 0) == 0) {
+    Choice = {TSensorKind::Bluetooth, Data.substr(4), {}};
+    for (const TFoundStrap& F : FFound)
+      if (F.Address == Choice.Address)
+        Choice.Name = F.Name;
   }
   const TSensorChoice Previous = FSensor;
   FSensor = Choice;
   OpenSensor();
-  if (!FSource && !FStrapLink) {
+  if (!FChosenSource && !FChosenLink) {
     FSensor = Previous;
     ShowSensorChoice();
     return;
   }
-  FChosenSource = std::move(FSource);
-  FChosenLink = std::move(FStrapLink);
-  if (!Open(FID, FTimeLimit)) { // the sensor library cannot be opened: back to the one before
+  if (!Open(FID, FTimeLimit)) { // it cannot be opened: back to the one before
     FSensor = Previous;
     OpenSensor();
-    FChosenSource = std::move(FSource);
-    FChosenLink = std::move(FStrapLink);
     Open(FID, FTimeLimit);
   }
 }
@@ -491,6 +569,21 @@ bool TfmTraining::Execute(const std::string& ID, const std::string& TimeLimit) {
 }
 
 void TfmTraining::Tick() {
+  if (FConnecting) {
+    if (FStrapLink->Kind()) {
+      FConnecting = false;
+      lSignal->hide();
+      if (!StartSensor())
+        Finish();
+    } else if (FStrapLink->Ended()) {
+      FConnecting = false;
+      FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Cancel,
+                            "Не удалось подключиться к датчику «" + FSensor.Name +
+                                "»: " + FStrapLink->Failure());
+      Finish();
+    }
+    return;
+  }
   if (FInTick || (!FLoop && !FStrap))
     return;
   if (FStrap) {
@@ -553,6 +646,10 @@ void TfmTraining::Finish() {
     FStrapResult = FStrap->Close();
     FStrapLink->Close();
     FStrapOpen = false;
+  }
+  if (FConnecting) {
+    FStrapLink->Close();
+    FConnecting = false;
   }
   if (isVisible())
     done(QDialog::Accepted);

@@ -5,6 +5,7 @@
 // window drives with its 100 ms timer and shows through TRecordingView.
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SensorChoice.h"
+#include "acquisition/StrapLink.h"
 #include "acquisition/StrapRecording.h"
 #include "acquisition/gui/SweepChart.h"
 #include "platform/charts/ChartWidget.h"
@@ -22,10 +23,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDBObject;
 class TSampleSource;
-class TStrapLink;
 class TMessageSink;
 
 class TfmTraining : public QDialog, public TRecordingView, private TStrapRecordingView {
@@ -72,6 +73,10 @@ public:
   bool PaceCapture = true;
   // The sensor the window records from (cbSensor).
   const TSensorChoice& Sensor() const { return FSensor; }
+  // Where Bluetooth straps are found; none: no adapter ("Bluetooth-адаптер не найден").
+  void SetStrapDiscovery(std::unique_ptr<TStrapDiscovery> Discovery);
+  // A live strap is being connected: the window waits for it before it watches.
+  bool Connecting() const { return FConnecting; }
 
   QPushButton *sbStart = nullptr, *bSetup = nullptr, *sSpeedButton1 = nullptr;
   QProgressBar* gTime = nullptr;
@@ -92,6 +97,7 @@ public:
   QComboBox* cbDetector = nullptr;
   // cbSensor ("Датчик"): the sensor library or a capture of a strap's session.
   QComboBox* cbSensor = nullptr;
+  QLabel* lBluetooth = nullptr; // the adapter's absence, or how a search went
   QTimer* Timer1 = nullptr;
 
   // TRecordingView
@@ -127,9 +133,12 @@ private:
   // The threshold edits are enabled for the threshold detector only.
   void EnableThresholdEdits();
   // The source of FSensor, or nullptr after saying why it cannot be used.
-  // Opens what FSensor names into FSource (the recording loop's sensor) or FStrapLink (a
-  // heart-rate strap); neither, after saying why, when it cannot be used.
+  // Makes what FSensor names, for the next Open: FChosenSource (the sensor library) or
+  // FChosenLink (a strap); neither, after saying why, when it cannot be used.
   void OpenSensor();
+  // Watching begins on the opened sensor: the recording loop, or a heart-rate strap's
+  // recording. False when the sensor cannot be started.
+  bool StartSensor();
   // The ECG sweep, or for a heart-rate strap the rhythmogram and the heart rate.
   void ShowHeartRateMode(bool On);
   void ShowSignalLine(bool Lost, bool Disconnected);
@@ -157,6 +166,10 @@ private:
   bool FStrapOpen = false; // the strap recording has not been closed
   bool FWarned = false;    // the practitioner has heard of a skipped notification
   QWidget *FScaleBox = nullptr, *FAlgorithmBox = nullptr;
+  std::unique_ptr<TStrapDiscovery> FDiscovery;
+  std::vector<TFoundStrap> FFound; // straps found by the latest search
+  QString FSearchText;             // how it went
+  bool FConnecting = false;
   std::string FID, FTimeLimit; // of the latest Open, to open again on another sensor
   std::unique_ptr<TRecordingLoop> FLoop;
   bool FUpdating = false;

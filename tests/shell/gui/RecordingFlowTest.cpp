@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -844,4 +845,95 @@ TEST_F(TRecordingFlow, AHeartRateStrapCaptureBecomesAnExaminationWithoutECG) {
   ASSERT_TRUE(Beats);
   EXPECT_EQ(Beats->Count, 75); // the beats of the first 60 s
   EXPECT_EQ(Info(Exam, "Status"), "1");
+}
+
+namespace {
+
+// A strap found by a search that is told when it has connected; its notifications are those
+// of a capture.
+struct TFakeLink : TStrapLink {
+  TCaptureLink Capture;
+  bool* Connected;
+  TFakeLink(TCapture C, bool* Connected) : Capture(std::move(C)), Connected(Connected) {}
+  bool Open() override { return Capture.Open(); }
+  void Close() override {}
+  bool NextEvent(TCaptureEvent& E) override { return *Connected && Capture.NextEvent(E); }
+  bool Ended() const override { return *Connected && Capture.Ended(); }
+  std::optional<TStrapKind> Kind() const override {
+    return *Connected ? Capture.Kind() : std::nullopt;
+  }
+};
+
+struct TFakeDiscovery : TStrapDiscovery {
+  std::string CaptureText;
+  bool* Connected;
+  std::string* ConnectedTo;
+  bool AdapterPresent() const override { return true; }
+  void Start(std::function<void(const TFoundStrap&)> Found,
+             std::function<void(const std::string&)> Finished) override {
+    Found({"Тестовый датчик", "A0:9E:1A:00:00:01"});
+    Finished("");
+  }
+  void Stop() override {}
+  std::unique_ptr<TStrapLink> Connect(const std::string& Address) override {
+    *ConnectedTo = Address;
+    std::istringstream In(CaptureText);
+    return std::make_unique<TFakeLink>(ParseCapture(In), Connected);
+  }
+};
+
+} // namespace
+
+// Without an adapter the chooser says so and offers the library and capture files; with one,
+// a search lists the straps found, and a chosen strap is watched once it has connected, its
+// session written beside the examination.
+TEST_F(TRecordingFlow, BluetoothStrapsAreFoundConnectedAndTheirSessionKept) {
+  ::setenv("HRVLINK_SPEED", "0", 1);
+  Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+  W->Database.Patient->Find(IDs[0]);
+  TfmTraining& R = *W->fmTraining;
+  const std::string Exam = IDs[0] + "Testblock01/";
+  ASSERT_TRUE(R.Open(Exam, "01:00"));
+  R.show();
+  EXPECT_EQ(R.lBluetooth->text(), QStringLiteral("Bluetooth-адаптер не найден"));
+  EXPECT_EQ(R.cbSensor->findData(QStringLiteral("find")), -1);
+
+  bool Connected = false;
+  std::string ConnectedTo;
+  auto Fake = std::make_unique<TFakeDiscovery>();
+  Fake->CaptureText = EcgStrapCapture(12);
+  Fake->Connected = &Connected;
+  Fake->ConnectedTo = &ConnectedTo;
+  R.SetStrapDiscovery(std::move(Fake));
+  EXPECT_FALSE(R.lBluetooth->isVisible());
+  emit R.cbSensor->activated(R.cbSensor->findData(QStringLiteral("find")));
+  EXPECT_EQ(R.lBluetooth->text(), QStringLiteral("Найдено датчиков: 1"));
+  const int Strap = R.cbSensor->findData(QStringLiteral("ble:A0:9E:1A:00:00:01"));
+  ASSERT_NE(Strap, -1);
+  EXPECT_EQ(R.cbSensor->itemText(Strap), QStringLiteral("Тестовый датчик (A0:9E:1A:00:00:01)"));
+  emit R.cbSensor->activated(Strap);
+  EXPECT_EQ(ConnectedTo, "A0:9E:1A:00:00:01");
+  ASSERT_TRUE(R.Connecting());
+  EXPECT_EQ(R.lSignal->text(), QStringLiteral("Подключение к датчику «Тестовый датчик»…"));
+  R.Tick(); // still connecting
+  EXPECT_TRUE(R.Connecting());
+  Connected = true;
+  R.Tick();
+  ASSERT_FALSE(R.Connecting());
+  ASSERT_NE(R.Loop(), nullptr); // an ECG strap: the recording loop watches it
+  R.sbStart->click();
+  for (int i = 0; i < 20 && R.RecordingOpen(); ++i)
+    R.Tick();
+  EXPECT_FALSE(R.RecordingOpen());
+  EXPECT_GT(ReadWrittenECG(Exam).Times.size(), 5000u);
+  // The session as a capture that plays back the same.
+  std::string Error;
+  const auto Kept = ReadCapture(Exam + "Bluetooth.txt", Error);
+  ASSERT_TRUE(Kept) << Error;
+  EXPECT_TRUE(Kept->Warnings.empty());
+  EXPECT_GT(Kept->Events.size(), 20u);
+  EXPECT_EQ(StrapKindOf(*Kept), TStrapKind::Ecg);
+  R.sSpeedButton1->click();
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor"), "ble:A0:9E:1A:00:00:01");
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor.Name"), "Тестовый датчик");
 }
