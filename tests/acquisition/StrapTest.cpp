@@ -241,8 +241,9 @@ TEST(StrapEcgStream, FramesBecome512SamplesPerSecondWithGapsInTheCounter) {
   // 803 samples before the gap, 73 after: ceil(n × 512 / 130) each.
   ASSERT_EQ(Out.size(), 3163u + 288u);
   for (std::size_t i = 1; i < Out.size(); ++i) {
-    if (i != 3163)
+    if (i != 3163) {
       ASSERT_EQ(Out[i].second, Out[i - 1].second + 1) << i;
+    }
   }
   // The piece after the gap starts where its first sample's time puts it.
   EXPECT_EQ(Out[3163].second, static_cast<std::uint32_t>(std::lround(1022 * 512 / 130.0)));

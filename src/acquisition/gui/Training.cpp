@@ -476,7 +476,9 @@ void TfmTraining::SetStrapDiscovery(std::unique_ptr<TStrapDiscovery> Discovery) 
   if (FDiscovery)
     FDiscovery->Stop();
   FDiscovery = std::move(Discovery);
-  ShowSensorChoice();
+  // The adapter is asked for when the window opens, not at the program's start.
+  if (isVisible())
+    ShowSensorChoice();
 }
 
 void TfmTraining::ShowSensorChoice() {
