@@ -24,6 +24,7 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
       {"atlas", "atlas configuration (Atlas.cfg)", FuzzAtlas},
       {"suppliers", "supplier list (Suppliers.txt)", FuzzSuppliers},
       {"skins", "skin style sheets (Skins/*.qss)", FuzzSkins},
+      {"strap-captures", "captures of Bluetooth strap sessions", FuzzStrapCaptures},
   };
   return Targets;
 }
