@@ -1,5 +1,7 @@
 // kesan-ritm: the desktop program.
 #include "shell/gui/Main.h"
+#include "acquisition/gui/BluetoothStraps.h"
+#include "acquisition/gui/Training.h"
 #include "platform/QtText.h"
 #include "shell/ProgramOptions.h"
 #include "shell/gui/QtTranslation.h"
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStringLiteral("Fusion"));
 
   TfmMain Main(Options);
+  // Straps are looked for with the machine's Bluetooth; a screenshot stays off the air.
+  if (Options.Screenshot.empty())
+    Main.fmTraining->SetStrapDiscovery(std::make_unique<TQtStrapDiscovery>());
   if (!Options.Skin.empty() && Main.sSkinManager1->ActiveSkin() != ToQString(Options.Skin)) {
     std::fprintf(stderr, "kesan-ritm: unknown skin: %s\n", Options.Skin.c_str());
     return 2;

@@ -100,4 +100,19 @@ KESAN_REPORT_PICTURES="$WORK/report" QT_QPA_PLATFORM=offscreen \
 pngquant --force --quality 60-90 --strip --output "$OUT/brief-report.png" \
   "$WORK/report/report-1.png" 2>/dev/null || cp "$WORK/report/report-1.png" "$OUT/brief-report.png"
 echo "$OUT/brief-report.png"
+# The recording window on a heart-rate strap: a capture of one, remembered as the first
+# participant's sensor (last, as it changes that participant's settings).
+/usr/bin/python3 - "$WORK/strap.txt" <<'PY'
+import math, sys
+lines, t = ["0 00002a19-0000-1000-8000-00805f9b34fb 55"], 0.0
+for i in range(400):
+    rr = int(round((0.85 + 0.06 * math.sin(i / 4.0) + 0.02 * math.sin(i / 1.3)) * 1024))
+    t += rr / 1024
+    payload = bytes([0x16, round(60 / (rr / 1024))]) + rr.to_bytes(2, "little")
+    lines.append(f"{t:.3f} 00002a37-0000-1000-8000-00805f9b34fb {payload.hex()}")
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+printf 'Training.Sensor=capture:%s\nTraining.Sensor.Name=strap.txt\n' "$WORK/strap.txt" \
+  >>"$PARTICIPANT/Info.txt"
+shot window-recording-strap --open "$EXAM" --screenshot-window fmTrainingRecording
 du -ch "$OUT"/*.png | tail -1

@@ -562,7 +562,7 @@ void TfmMain::closeEvent(QCloseEvent* E) {
   }
   // A recording under way ends first, its files closed with everything written so far; the
   // recording step then marks the examination as it would after "Прервать".
-  if (fmTraining->Loop() && fmTraining->Loop()->IsOpen())
+  if (fmTraining->RecordingOpen())
     fmTraining->EndRecording();
   // Pending edits are saved; a failed save is reported and does not stop the exit.
   try {

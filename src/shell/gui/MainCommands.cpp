@@ -132,9 +132,8 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
     DiscardExamination(*Database.Seance, ID);
     return false;
   }
-  const TRecordingResult Result =
-      fmTraining->Loop() ? fmTraining->Loop()->Result() : TRecordingResult{};
-  const int Written = Result.ECGRecords;
+  const TRecordingResult Result = fmTraining->RecordingResult();
+  const int Written = Result.WithoutECG ? Result.RRRecords : Result.ECGRecords;
   try {
     FinishExamination(*Database.Seance, ID, Result);
   } catch (const std::exception& Ex) {
