@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStringLiteral("Fusion"));
 
   TfmMain Main(Options);
+  Main.StartOptionError = [](const QString& Text) {
+    std::fprintf(stderr, "kesan-ritm: %s\n", qPrintable(Text));
+    QApplication::exit(2);
+  };
   if (!Options.Skin.empty() && Main.sSkinManager1->ActiveSkin() != ToQString(Options.Skin)) {
     std::fprintf(stderr, "kesan-ritm: unknown skin: %s\n", Options.Skin.c_str());
     return 2;

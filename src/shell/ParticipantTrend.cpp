@@ -193,3 +193,13 @@ std::vector<TMeridianChange> ChangedMeridians(const TMeridians& Before, const TM
   }
   return Out;
 }
+
+TExaminationComparison CompareExaminations(const std::string& FirstDir,
+                                           const std::string& SecondDir) {
+  TExaminationComparison C;
+  C.First = AnalyseForTrend(FirstDir, C.FirstError);
+  C.Second = AnalyseForTrend(SecondDir, C.SecondError);
+  if (C.FirstError.empty() && C.SecondError.empty())
+    C.Meridians = ChangedMeridians(C.First.Meridians, C.Second.Meridians);
+  return C;
+}

@@ -82,3 +82,12 @@ struct TMeridianChange {
   int ZoneBefore = -1, ZoneAfter = -1; // MeridianZoneOf
 };
 std::vector<TMeridianChange> ChangedMeridians(const TMeridians& Before, const TMeridians& After);
+
+// Two examinations of a participant analysed for a side-by-side view.
+struct TExaminationComparison {
+  TExaminationResult First, Second;
+  std::string FirstError, SecondError;    // why one could not be analysed
+  std::vector<TMeridianChange> Meridians; // from the first to the second
+};
+TExaminationComparison CompareExaminations(const std::string& FirstDir,
+                                           const std::string& SecondDir);

@@ -32,6 +32,7 @@
 #include <set>
 
 class TChartWidget;
+class TDynamicsPage;
 class TConclusionPage;
 class TfmSignalsview;
 class TRecommendationPages;
@@ -81,6 +82,7 @@ public:
   // The pages of the results, filled by their own classes.
   TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
   TConclusionPage* Conclusion = nullptr; // "Заключение"
+  TDynamicsPage* Dynamics = nullptr;     // "Динамика", beside the card (tsDynamics)
 
   // Start-up after the window is first shown: the first list fades in, the database is
   // opened and the participants listed.
@@ -134,6 +136,9 @@ public:
   // A results page by its caption (a page of the results area or of the results frame).
   bool ShowResultsPage(const QString& Caption);
   QStringList ResultsPageCaptions() const;
+  // A start page that does not exist or is not available for the opened folder; the desktop
+  // program prints Text and exits with code 2. Unset: a warning only.
+  std::function<void(const QString& Text)> StartOptionError;
   // Confirmation questions and error boxes; tests replace them.
   std::function<bool(const QString& Question)> Confirm;
   std::function<void(TMessageKind Kind, const QString& Text)> Report;
@@ -163,6 +168,9 @@ private:
   // The atlas figure follows the card's sex and age.
   void AtlasFollowsCard(const TTVNode& Patient);
   void ShowError(const QString& Text);
+  // A click on the trend: the participant's examination list shows, the examination is
+  // selected, and the trend stays in view.
+  void SelectFromDynamics(const std::string& ExamID);
 
   // Steps of the examination selection that belong to the main window.
   void ExaminationSelected(const TSelectedExamination& Exam, bool SexChange) override;
