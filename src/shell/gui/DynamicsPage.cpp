@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -51,7 +52,6 @@ void SetupTable(QTableWidget* T) {
   T->setSelectionMode(QAbstractItemView::SingleSelection);
   T->verticalHeader()->setVisible(false);
   T->verticalHeader()->setDefaultSectionSize(22);
-  T->setAlternatingRowColors(true);
 }
 
 // The spectra of two examinations on one chart, each line in its own colour.
@@ -200,7 +200,10 @@ void TDynamicsPage::BuildTrendPage(QWidget* Page) {
     const bool On =
         i == int(TTrendIndex::HR) || i == int(TTrendIndex::SDNN) || i == int(TTrendIndex::IN);
     Item->setCheckState(On ? Qt::Checked : Qt::Unchecked);
-    Item->setForeground(TrendIndexColor(TTrendIndex(i)));
+    // A swatch of the line's colour: coloured text would be unreadable in dark skins.
+    QPixmap Swatch(12, 12);
+    Swatch.fill(TrendIndexColor(TTrendIndex(i)));
+    Item->setIcon(QIcon(Swatch));
     lbTrendIndices->addItem(Item);
   }
   LL->addWidget(lbTrendIndices, 1);
@@ -481,9 +484,7 @@ void TDynamicsPage::FillTable() {
       sgTrend->setItem(
           r, 1 + int(c) * 2,
           Cell(P.Analysed ? TrendValueText(I, P.Value(I)) : QStringLiteral("не рассчитано")));
-      auto* Change = Cell(TrendChangeText(I, FTrend.Change(r, I)));
-      Change->setForeground(QColor(90, 90, 90));
-      sgTrend->setItem(r, 2 + int(c) * 2, Change);
+      sgTrend->setItem(r, 2 + int(c) * 2, Cell(TrendChangeText(I, FTrend.Change(r, I))));
     }
   }
   sgTrend->resizeColumnsToContents();
