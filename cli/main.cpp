@@ -78,8 +78,8 @@ const TCommand kCommands[] = {
      CmdMarkers},
     {"export-rr", "EXAM_DIR OUT.txt [--original]", "the RR intervals of an examination as text",
      CmdExportRR},
-    {"batch", "DB_DIR --csv OUT.csv [--original]",
-     "the index record of every complete examination as one CSV table", CmdBatch},
+    {"batch", "DB_DIR [--csv OUT.csv [--csv-format ru|c]] [--xlsx OUT.xlsx] [--original]",
+     "the indices of every complete examination as one table (CSV, XLSX)", CmdBatch},
 };
 
 void PrintHelp(std::ostream& Out) {

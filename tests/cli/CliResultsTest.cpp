@@ -8,6 +8,7 @@
 #include "FileFaults.h"
 #include "SignalFixtures.h"
 #include "TempDir.h"
+#include "XlsxEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -444,7 +445,7 @@ TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
   ASSERT_TRUE(WriteRRMarkers(Complete[1], Backwards));
   WriteBeats(Complete[2] + "RR.bfd");
   const fs::path Csv = Dir.Path() / "batch.csv";
-  const TRun Batch = Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "'");
+  const TRun Batch = Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "' --csv-format c");
   EXPECT_EQ(Batch.Exit, 0) << Batch.Err;
   const std::string Said = Complete[1] + "RR.bfd повреждён: время удара в записи 2 не больше, "
                                          "чем в записи 1. Обследование не обработано.";
@@ -463,6 +464,52 @@ TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
   }
   EXPECT_NE(Rows[2].find(",,,,\"Файл " + Said + "\""), std::string::npos) << Rows[2];
   EXPECT_EQ(Rows[2].find("Маленькая выборка"), std::string::npos);
+
+  // The same table for a spreadsheet set to Russian, as CSV and as a workbook.
+  const fs::path Xlsx = Dir.Path() / "batch.xlsx";
+  const TRun Ru =
+      Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "' --xlsx '" + Xlsx.string() + "'");
+  EXPECT_EQ(Ru.Exit, 0) << Ru.Err;
+  const std::string Text = ReadAll(Csv);
+  ASSERT_EQ(Text.substr(0, 3), "\xEF\xBB\xBF");
+  std::vector<std::vector<std::string>> Cells; // no field of this table needs quotes
+  for (std::size_t At = 3, End; (End = Text.find("\r\n", At)) != std::string::npos; At = End + 2) {
+    Cells.emplace_back();
+    std::istringstream Fields(Text.substr(At, End - At) + ";");
+    for (std::string F; std::getline(Fields, F, ';');)
+      Cells.back().push_back(F);
+  }
+  ASSERT_EQ(Cells.size(), 4u);
+  const std::vector<std::string> Head(Cells[0].begin(), Cells[0].begin() + 11);
+  EXPECT_EQ(Head, (std::vector<std::string>{"Участник", "Обследование", "Дата", "Длительность, с",
+                                            "Кардиоинтервалов", "Исправления", "Примечание",
+                                            "RRNN, мс", "SDNN, мс", "RMSSD, мс", "HR, уд./мин."}));
+  EXPECT_EQ(Cells[0].back(), "LF/HF, у.е.");
+  EXPECT_EQ(Text.find("FF0"), std::string::npos); // no spectrum bins
+  for (const auto& Row : Cells)
+    EXPECT_EQ(Row.size(), Cells[0].size());
+  EXPECT_EQ(Cells[1][2], "02.01.2020 10:00");
+  EXPECT_EQ(Cells[1][5], "нет");
+  EXPECT_EQ(Cells[1][7], "800,0"); // RRNN as the record prints it, "800.0"
+  for (auto F = Cells[1].begin() + 7; F != Cells[1].end(); ++F)
+    EXPECT_EQ(F->find('.'), std::string::npos) << *F;
+  EXPECT_EQ(Cells[2][7], "");
+  EXPECT_NE(Cells[2][6].find(Said), std::string::npos);
+
+  const auto Parts = ReadZipEntries(Xlsx.string());
+  ASSERT_TRUE(Parts.count("xl/worksheets/sheet1.xml"));
+  EXPECT_NE(Parts.at("xl/workbook.xml").find("name=\"Показатели\""), std::string::npos);
+  const std::string& Sheet = Parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(Sheet.find("state=\"frozen\""), std::string::npos);
+  EXPECT_NE(Sheet.find("<c r=\"H2\"><v>800</v></c>"), std::string::npos) << Sheet;
+  EXPECT_EQ(Sheet.find("r=\"H3\""), std::string::npos);
+  EXPECT_NE(Sheet.find("<row r=\"4\""), std::string::npos);
+
+  for (const std::string Bad : {" --csv-format c", " --csv x.csv --csv-format ru,c", ""}) {
+    const TRun R = Run("batch '" + Dir.Dir() + "'" + Bad);
+    EXPECT_EQ(R.Exit, 1) << Bad;
+    EXPECT_NE(R.Err.find("batch:"), std::string::npos) << R.Err;
+  }
 }
 
 // One writer per database: while another program holds the database (here this test, as the

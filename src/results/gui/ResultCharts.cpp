@@ -574,62 +574,6 @@ void FillConstitutionChart(TChart& C, const TExaminationResult& R) {
   FillConstitutionChart(C, R.Profile);
 }
 
-// ------------------------------------------------------------------------ index tables
-
-namespace {
-struct TRowDef {
-  const char* Caption;
-  const char* Key;
-};
-
-std::vector<TIndexTableRow> Rows(const TIndexRecord& Index, std::initializer_list<TRowDef> Defs) {
-  std::vector<TIndexTableRow> Out;
-  for (const TRowDef& D : Defs)
-    Out.push_back(D.Key ? TIndexTableRow{D.Caption, Index.Text(D.Key)} : TIndexTableRow{});
-  return Out;
-}
-} // namespace
-
-std::vector<TIndexTableRow> BandTableRows(const TIndexRecord& Index) {
-  return Rows(Index, {{"HF, мс^2", "HF"},
-                      {"LF, мс^2", "LF"},
-                      {"VLF, мс^2", "VLF"},
-                      {"TP, мс^2", "TP"},
-                      {nullptr, nullptr},
-                      {"HF, %", "%HF"},
-                      {"LF, %", "%LF"},
-                      {"VLF, %", "%VLF"},
-                      {"LFnu, %", "%LFnu"},
-                      {"HFnu, %", "%HFnu"}});
-}
-
-std::vector<TIndexTableRow> IndexTableRows(const TIndexRecord& Index) {
-  auto Out = Rows(Index, {{"RRNN, мс", "Mean"},
-                          {"SDNN, мс", "StdDev"},
-                          {"HR, уд./мин.", "Pulse"},
-                          {nullptr, nullptr},
-                          {"R-R min, мс", "RMin"},
-                          {"R-R max, мс", "RMax"},
-                          {"MxRMn, у.е.", "RMax/Rmin"},
-                          {"ВР, MxDMn, мс", "X"},
-                          {nullptr, nullptr},
-                          {"Мода, сек", "Moda"},
-                          {"AMo, %", "AModa"},
-                          {nullptr, nullptr},
-                          {"CV, %", "CV"},
-                          {"ВПР, у.е.", "VPR"},
-                          {"ИН, у.е.", "IN"},
-                          {"ИВР, у.е.", "IVR"},
-                          {"ПАПР, у.е.", "PAPR"},
-                          {"ИЦ, у.е.", "IC"}});
-  // The mode is stored in ms; the row is captioned in seconds, so it shows seconds, as the
-  // conclusion does.
-  float Moda = 0;
-  if (Index.TryFloat("Moda", Moda))
-    Out[9].Value = FormatSeconds(Moda);
-  return Out;
-}
-
 // ------------------------------------------------------------------------- all charts
 
 TResultCharts::TResultCharts() {
