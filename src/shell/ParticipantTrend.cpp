@@ -1,7 +1,9 @@
 #include "shell/ParticipantTrend.h"
 
 #include "base/Messages.h"
+#include "base/NumberFormat.h"
 #include "recommend/ConstitutionProfile.h"
+#include "results/IndexTables.h"
 #include "results/MarkerEdits.h"
 #include "store/Data.h"
 #include "store/RecordText.h"
@@ -172,6 +174,33 @@ TParticipantTrend BuildParticipantTrend(const std::string& PatientDir,
     P.ExamID = E.ID;
     P.Error = Error;
     T.Points.push_back(std::move(P));
+  }
+  return T;
+}
+
+TTable TrendTable(const TParticipantTrend& Trend) {
+  TTable T;
+  T.Headers = {"Дата обследования", "Длительность, с", "Интервалов"};
+  for (int i = 0; i < kTrendIndexCount; ++i) {
+    T.Headers.push_back(kInfo[i].Caption);
+    T.Headers.push_back(std::string(kInfo[i].Short) + ", изменение");
+  }
+  T.Headers.push_back("Примечание");
+  auto Number = [](std::optional<double> V, int Decimals) {
+    return V ? TTableCell::Number(FormatFixed(*V, Decimals)) : TTableCell{};
+  };
+  for (int r = 0; r < int(Trend.Points.size()); ++r) {
+    const TTrendPoint& P = Trend.Points[std::size_t(r)];
+    std::vector<TTableCell> Row{TTableCell::Date(ExportDateText(P.Date))};
+    Row.push_back(P.Analysed ? TTableCell::Number(std::to_string(P.RealSessionDuration))
+                             : TTableCell{});
+    Row.push_back(P.Analysed ? TTableCell::Number(std::to_string(P.Beats)) : TTableCell{});
+    for (int i = 0; i < kTrendIndexCount; ++i) {
+      Row.push_back(Number(P.Values[std::size_t(i)], kInfo[i].Decimals));
+      Row.push_back(Number(Trend.Change(r, TTrendIndex(i)), kInfo[i].Decimals));
+    }
+    Row.push_back(TTableCell::Text(P.Error));
+    T.Rows.push_back(std::move(Row));
   }
   return T;
 }

@@ -4,6 +4,7 @@
 // corrections and the participant's automatic exclusion applied, the blended constitution
 // profile), reduced to the indices a trend follows; and the comparison of two examinations.
 // Nothing here needs a window, so the analysis can run on any thread.
+#include "platform/spreadsheet/TableWriter.h"
 #include "results/ExaminationAnalysis.h"
 
 #include <array>
@@ -71,6 +72,11 @@ TTrendPoint TrendPointOf(const TExaminationResult& Result, const std::string& Da
 // stops the walk early (the trend is then cut short).
 TParticipantTrend BuildParticipantTrend(const std::string& PatientDir,
                                         const std::atomic<bool>* Cancel = nullptr);
+
+// The trend as a table for spreadsheets: a row per examination with its date, length and
+// beats, every index and its change from the examination before; empty cells where an
+// examination could not be analysed.
+TTable TrendTable(const TParticipantTrend& Trend);
 
 // The numeric difference B - A of two index texts; none when either is not a number.
 std::optional<double> ValueDifference(const std::string& A, const std::string& B);

@@ -59,6 +59,23 @@ TEST(ParticipantTrend, CompleteExaminationsInDateOrderWithTheirIndicesAndChanges
     EXPECT_FALSE(Trend.Points[std::size_t(i)].Value(TTrendIndex::SDNN)) << i;
   }
   EXPECT_FALSE(Trend.Change(3, TTrendIndex::HR));
+
+  // The table for spreadsheets: a row per examination, numbers as numbers, an empty cell
+  // where nothing was computed, and the reason in the last column.
+  const TTable Table = TrendTable(Trend);
+  ASSERT_EQ(Table.Rows.size(), 5u);
+  ASSERT_EQ(Table.Headers.size(), 3u + 2 * kTrendIndexCount + 1);
+  EXPECT_EQ(Table.Headers[3], "ЧСС, уд./мин.");
+  EXPECT_EQ(Table.Headers[4], "ЧСС, изменение");
+  EXPECT_EQ(Table.Rows[0][0].Value, "05.03.2010 14:07");
+  EXPECT_EQ(Table.Rows[0][0].Kind, TTableCell::TKind::Date);
+  EXPECT_EQ(Table.Rows[1][3].Kind, TTableCell::TKind::Number);
+  EXPECT_NEAR(std::stod(Table.Rows[1][4].Value), *Trend.Change(1, TTrendIndex::HR), 0.05);
+  EXPECT_EQ(Table.Rows[0][4].Kind, TTableCell::TKind::Empty);
+  EXPECT_EQ(Table.Rows[3][3].Kind, TTableCell::TKind::Empty);
+  EXPECT_EQ(Table.Rows[3].back().Value, Trend.Points[3].Error);
+  const std::string Csv = CsvText(Table, TCsvForm::Russian);
+  EXPECT_EQ(Csv.rfind("\xEF\xBB\xBFДата обследования;", 0), 0u);
 }
 
 TEST(ParticipantTrend, DatesOrderAndShorten) {

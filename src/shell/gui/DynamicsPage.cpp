@@ -1,12 +1,14 @@
 #include "shell/gui/DynamicsPage.h"
 
 #include "analysis/DecimalSeparator.h"
+#include "base/FileUtils.h"
 #include "base/NumberFormat.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "results/MeridianProfile.h"
 #include "results/gui/PageTools.h"
 #include "results/gui/ResultCharts.h"
+#include "store/PathRoutines.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,10 +18,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -240,10 +244,24 @@ void TDynamicsPage::BuildTrendPage(QWidget* Page) {
   CL->addLayout(Buttons);
   CL->addWidget(ChartTrend, 1);
   Split->addWidget(ChartBox);
+  auto* TableBox = new QWidget;
+  auto* TL = new QVBoxLayout(TableBox);
+  TL->setContentsMargins(0, 0, 0, 0);
+  TL->setSpacing(2);
+  auto* Exports = new QHBoxLayout;
+  sbTrendCsv = new QPushButton(QStringLiteral("Экспорт в CSV…"));
+  sbTrendCsv->setObjectName(QStringLiteral("sbTrendCsv"));
+  sbTrendXlsx = new QPushButton(QStringLiteral("Экспорт в XLSX…"));
+  sbTrendXlsx->setObjectName(QStringLiteral("sbTrendXlsx"));
+  Exports->addWidget(sbTrendCsv);
+  Exports->addWidget(sbTrendXlsx);
+  Exports->addStretch(1);
+  TL->addLayout(Exports);
   sgTrend = new QTableWidget;
   sgTrend->setObjectName(QStringLiteral("sgTrend"));
   SetupTable(sgTrend);
-  Split->addWidget(sgTrend);
+  TL->addWidget(sgTrend, 1);
+  Split->addWidget(TableBox);
   Split->setStretchFactor(0, 3);
   Split->setStretchFactor(1, 2);
   L->addWidget(Split, 1);
@@ -259,16 +277,58 @@ void TDynamicsPage::BuildTrendPage(QWidget* Page) {
   connect(sgTrend, &QTableWidget::cellClicked, this, [this](int Row, int) { PointChosen(Row); });
   connect(sbTrendCopy, &QToolButton::clicked, this, &TDynamicsPage::CopyChart);
   connect(sbTrendSave, &QToolButton::clicked, this, [this] {
-    const QString Default =
-        ToQString(FTrend.Name.empty() ? "trend" : FTrend.Name) + QStringLiteral("_динамика.png");
     const QString File =
-        AskSaveFileName
-            ? AskSaveFileName(Default)
-            : QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить график"), Default,
-                                           QStringLiteral("PNG (*.png);;SVG (*.svg)"));
+        ChooseFile(QStringLiteral(".png"), QStringLiteral("PNG (*.png);;SVG (*.svg)"));
     if (!File.isEmpty() && !SaveChart(File))
-      QApplication::beep();
+      Failed(QStringLiteral("Не удалось сохранить файл ") + File);
   });
+  connect(sbTrendCsv, &QPushButton::clicked, this, [this] {
+    QString Error;
+    const QString File = ChooseFile(QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
+    if (!File.isEmpty() && !ExportCsv(File, Error))
+      Failed(Error);
+  });
+  connect(sbTrendXlsx, &QPushButton::clicked, this, [this] {
+    QString Error;
+    const QString File = ChooseFile(QStringLiteral(".xlsx"), QStringLiteral("XLSX (*.xlsx)"));
+    if (!File.isEmpty() && !ExportXlsx(File, Error))
+      Failed(Error);
+  });
+}
+
+QString TDynamicsPage::ChooseFile(const QString& Suffix, const QString& Filter) {
+  const QString Default =
+      ToQString(MakeSafeFileName((FTrend.Name.empty() ? "trend" : FTrend.Name) + "_динамика")) +
+      Suffix;
+  return AskSaveFileName
+             ? AskSaveFileName(Default, Filter)
+             : QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить"), Default, Filter);
+}
+
+void TDynamicsPage::Failed(const QString& Text) {
+  if (Tell)
+    Tell(Text);
+  else
+    QMessageBox::warning(this, QStringLiteral("Кесан-Ритм"), Text);
+}
+
+bool TDynamicsPage::ExportCsv(const QString& File, QString& Error) {
+  try {
+    WriteFileAtomic(QStringToPath(File), CsvText(TrendTable(FTrend), TCsvForm::Russian));
+    return true;
+  } catch (const std::exception& E) {
+    Error = QStringLiteral("Не удалось записать ") + File + QStringLiteral(": ") +
+            QString::fromUtf8(E.what());
+    return false;
+  }
+}
+
+bool TDynamicsPage::ExportXlsx(const QString& File, QString& Error) {
+  std::string Why;
+  if (WriteXlsx(TrendTable(FTrend), QStringToPath(File), "Динамика", Why))
+    return true;
+  Error = QStringLiteral("Не удалось записать ") + File + QStringLiteral(": ") + ToQString(Why);
+  return false;
 }
 
 void TDynamicsPage::BuildComparePage(QWidget* Page) {

@@ -16,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
@@ -69,13 +70,19 @@ public:
   // Chart picture: the clipboard, a PNG or SVG file.
   void CopyChart();
   bool SaveChart(const QString& File);
+  // The trend table for a spreadsheet: CSV as a Russian spreadsheet opens it, or XLSX. False
+  // (with Error in words) when the file cannot be written.
+  bool ExportCsv(const QString& File, QString& Error);
+  bool ExportXlsx(const QString& File, QString& Error);
   // The comparison of the two examinations chosen in its boxes (trend point indices).
   void Compare(int First, int Second);
 
   // A click on a point or a row: the window selects that examination.
   std::function<void(const std::string& ExamID)> OnSelectExamination;
-  // Save dialog of the chart picture; unset: QFileDialog. "" when cancelled.
-  std::function<QString(const QString& DefaultName)> AskSaveFileName;
+  // Save dialog of the chart picture and the exports; unset: QFileDialog. "" when cancelled.
+  std::function<QString(const QString& DefaultName, const QString& Filter)> AskSaveFileName;
+  // A file that could not be written; unset: a message box.
+  std::function<void(const QString& Text)> Tell;
 
   QTabWidget* pcDynamics = nullptr;
   QLabel* lblTrendTitle = nullptr;
@@ -84,6 +91,7 @@ public:
   TTrendChartView* ChartTrend = nullptr;
   QTableWidget* sgTrend = nullptr;
   QToolButton *sbTrendCopy = nullptr, *sbTrendSave = nullptr;
+  QPushButton *sbTrendCsv = nullptr, *sbTrendXlsx = nullptr;
   QComboBox *cbCompareFirst = nullptr, *cbCompareSecond = nullptr;
   QTableWidget *sgCompare = nullptr, *sgMeridianChanges = nullptr;
   TChartWidget *ChartCompareRR1 = nullptr, *ChartCompareRR2 = nullptr,
@@ -105,6 +113,8 @@ private:
   void FillCompareBoxes();
   void FillComparison(const TExaminationComparison& C);
   void PointChosen(int Point);
+  QString ChooseFile(const QString& Suffix, const QString& Filter);
+  void Failed(const QString& Text);
   void ShowSelection();
 
   std::string FPatientID, FShownExamID;

@@ -3,6 +3,7 @@
 #include "shell/gui/DynamicsPage.h"
 
 #include "../../MainWindowDriver.h"
+#include "../../XlsxEntries.h"
 #include "../ShellFixtures.h"
 #include "platform/QtText.h"
 #include "shell/gui/Main.h"
@@ -154,6 +155,21 @@ TEST_F(TDynamics, ChartPicturesAndComparison) {
   std::ifstream In(Svg);
   const std::string Text((std::istreambuf_iterator<char>(In)), {});
   EXPECT_NE(Text.find("<svg"), std::string::npos);
+
+  // The table for a spreadsheet: CSV in the Russian form, and a workbook that reads back.
+  QString Error;
+  const fs::path Csv = T.Path() / "trend.csv", Xlsx = T.Path() / "trend.xlsx";
+  ASSERT_TRUE(Page->ExportCsv(PathToQString(Csv), Error)) << Error.toStdString();
+  std::ifstream CsvIn(Csv, std::ios::binary);
+  const std::string CsvText((std::istreambuf_iterator<char>(CsvIn)), {});
+  EXPECT_EQ(CsvText.rfind("\xEF\xBB\xBFДата обследования;", 0), 0u);
+  EXPECT_NE(CsvText.find("\r\n05.03.2010 14:07;"), std::string::npos);
+  ASSERT_TRUE(Page->ExportXlsx(PathToQString(Xlsx), Error)) << Error.toStdString();
+  const auto Entries = ReadZipEntries(Xlsx.string());
+  ASSERT_TRUE(Entries.count("xl/workbook.xml"));
+  EXPECT_NE(Entries.at("xl/workbook.xml").find("Динамика"), std::string::npos);
+  EXPECT_FALSE(Page->ExportCsv(PathToQString(T.Path() / "нет" / "trend.csv"), Error));
+  EXPECT_FALSE(Error.isEmpty());
 
   // The first examination against the last: indices side by side with their difference,
   // both tachograms, both spectra on one chart, both profiles, the meridians that moved.
