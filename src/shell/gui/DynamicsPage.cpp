@@ -8,6 +8,7 @@
 #include "results/MeridianProfile.h"
 #include "results/gui/PageTools.h"
 #include "results/gui/ResultCharts.h"
+#include "shell/gui/TrendReport.h"
 #include "store/PathRoutines.h"
 
 #include <QApplication>
@@ -253,8 +254,11 @@ void TDynamicsPage::BuildTrendPage(QWidget* Page) {
   sbTrendCsv->setObjectName(QStringLiteral("sbTrendCsv"));
   sbTrendXlsx = new QPushButton(QStringLiteral("Экспорт в XLSX…"));
   sbTrendXlsx->setObjectName(QStringLiteral("sbTrendXlsx"));
+  sbTrendReport = new QPushButton(QStringLiteral("Отчёт в PDF…"));
+  sbTrendReport->setObjectName(QStringLiteral("sbTrendReport"));
   Exports->addWidget(sbTrendCsv);
   Exports->addWidget(sbTrendXlsx);
+  Exports->addWidget(sbTrendReport);
   Exports->addStretch(1);
   TL->addLayout(Exports);
   sgTrend = new QTableWidget;
@@ -293,6 +297,12 @@ void TDynamicsPage::BuildTrendPage(QWidget* Page) {
     const QString File = ChooseFile(QStringLiteral(".xlsx"), QStringLiteral("XLSX (*.xlsx)"));
     if (!File.isEmpty() && !ExportXlsx(File, Error))
       Failed(Error);
+  });
+  connect(sbTrendReport, &QPushButton::clicked, this, [this] {
+    std::string Error;
+    const QString File = ChooseFile(QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+    if (!File.isEmpty() && !WriteTrendReport(FTrend, FromQString(File), Error))
+      Failed(ToQString(Error));
   });
 }
 

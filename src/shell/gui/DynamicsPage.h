@@ -91,7 +91,7 @@ public:
   TTrendChartView* ChartTrend = nullptr;
   QTableWidget* sgTrend = nullptr;
   QToolButton *sbTrendCopy = nullptr, *sbTrendSave = nullptr;
-  QPushButton *sbTrendCsv = nullptr, *sbTrendXlsx = nullptr;
+  QPushButton *sbTrendCsv = nullptr, *sbTrendXlsx = nullptr, *sbTrendReport = nullptr;
   QComboBox *cbCompareFirst = nullptr, *cbCompareSecond = nullptr;
   QTableWidget *sgCompare = nullptr, *sgMeridianChanges = nullptr;
   TChartWidget *ChartCompareRR1 = nullptr, *ChartCompareRR2 = nullptr,
