@@ -353,6 +353,8 @@ void TDynamicsPage::BuildComparePage(QWidget* Page) {
   Row->addWidget(new QLabel(QStringLiteral("Обследование 2:"), Page));
   cbCompareSecond = new QComboBox(Page);
   cbCompareSecond->setObjectName(QStringLiteral("cbCompareSecond"));
+  for (QComboBox* B : {cbCompareFirst, cbCompareSecond})
+    B->setMinimumContentsLength(17); // "dd-mm-yyyy hh:nn" whole
   Row->addWidget(cbCompareSecond);
   Row->addStretch(1);
   Outer->addLayout(Row);
@@ -504,6 +506,20 @@ void TDynamicsPage::SetChosenIndices(const std::vector<TTrendIndex>& Indices) {
 
 void TDynamicsPage::SetNormalised(bool On) {
   (On ? rbNormalised : rbOwnAxes)->setChecked(true);
+}
+
+QStringList TDynamicsPage::PageCaptions() const {
+  QStringList C;
+  for (int i = 0; i < pcDynamics->count(); ++i)
+    C << pcDynamics->tabText(i);
+  return C;
+}
+
+bool TDynamicsPage::SetCurrentPage(const QString& Caption) {
+  const int I = int(PageCaptions().indexOf(Caption));
+  if (I >= 0)
+    pcDynamics->setCurrentIndex(I);
+  return I >= 0;
 }
 
 void TDynamicsPage::FillAll() {
@@ -706,6 +722,14 @@ void TDynamicsPage::FillComparison(const TExaminationComparison& C) {
                                                                      {ChartCompareVPK2, &C.Second}};
   for (int s = 0; s < 2; ++s) {
     FillConstitutionChart(VPK[s].first->Chart(), *VPK[s].second);
+    // Short point texts: two profiles share the width of one.
+    const float Values[3] = {VPK[s].second->Profile.V, VPK[s].second->Profile.P,
+                             VPK[s].second->Profile.K};
+    const char* const Names[3] = {"Вата", "Питта", "Капха"};
+    for (int f = 0; f < 3; ++f)
+      VPK[s].first->Chart().Series(0).SetLabel(
+          f, ToQString(WithDecimalSeparator(FormatFixed(Values[f], 2))) + QStringLiteral("\r") +
+                 QString::fromUtf8(Names[f]));
     VPK[s].first->Chart().Title.Lines =
         QStringList{QString(), QStringLiteral("Тип конституции, ") + Dates[s]};
     VPK[s].first->Chart().Changed();

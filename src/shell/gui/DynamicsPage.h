@@ -64,6 +64,9 @@ public:
   std::vector<TTrendIndex> ChosenIndices() const;
   void SetChosenIndices(const std::vector<TTrendIndex>& Indices);
   void SetNormalised(bool On);
+  // The captions of the page's own tabs, and one of them shown.
+  QStringList PageCaptions() const;
+  bool SetCurrentPage(const QString& Caption);
   // The point of the trend shown larger (-1: none).
   int SelectedPoint() const { return FSelected; }
 

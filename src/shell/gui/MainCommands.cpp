@@ -318,7 +318,7 @@ void TfmMain::ActHelpAboutExecute() {
 QStringList TfmMain::ResultsPageCaptions() const {
   QStringList C;
   if (PageControl1->isTabVisible(PageControl1->indexOf(Dynamics)))
-    C << PageControl1->tabText(PageControl1->indexOf(Dynamics));
+    C << PageControl1->tabText(PageControl1->indexOf(Dynamics)) << Dynamics->PageCaptions();
   if (!PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
     return C;
   for (int i = 0; i < pcResults->count(); ++i)
@@ -330,7 +330,8 @@ QStringList TfmMain::ResultsPageCaptions() const {
 bool TfmMain::ShowResultsPage(const QString& Caption) {
   if (!ResultsPageCaptions().contains(Caption))
     return false;
-  if (Caption == PageControl1->tabText(PageControl1->indexOf(Dynamics))) {
+  if (Caption == PageControl1->tabText(PageControl1->indexOf(Dynamics)) ||
+      Dynamics->SetCurrentPage(Caption)) {
     PageControl1->setCurrentWidget(Dynamics);
     return true;
   }
