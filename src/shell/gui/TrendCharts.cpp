@@ -3,10 +3,9 @@
 #include "analysis/DecimalSeparator.h"
 #include "base/NumberFormat.h"
 #include "platform/QtText.h"
+#include "platform/charts/ChartRender.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -212,20 +211,8 @@ QImage TrendChartsImage(const TChartList& Charts, QSize Size) {
 
 QByteArray TrendChartsSvg(const TChartList& Charts, QSize Size) {
   Size = Size.expandedTo(QSize(1, 1));
-  QByteArray Bytes;
-  QBuffer Buffer(&Bytes);
-  Buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator Svg;
-  Svg.setOutputDevice(&Buffer);
-  Svg.setSize(Size);
-  Svg.setViewBox(QRect(QPoint(0, 0), Size));
-  Svg.setResolution(96);
-  Svg.setTitle(QStringLiteral("Динамика"));
-  {
-    QPainter P(&Svg);
-    DrawKeepingLayouts(P, QRect(QPoint(0, 0), Size), Charts);
-  }
-  return Bytes;
+  return PaintToSvg(Size, QStringLiteral("Динамика"),
+                    [&](QPainter& P) { DrawKeepingLayouts(P, QRect(QPoint(0, 0), Size), Charts); });
 }
 
 QSize TrendPictureSize(const TChartList& Charts) {
