@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -207,4 +211,32 @@ TEST_F(TDynamics, StartPageMustExistForTheOpenedFolder) {
   SettleMainWindow(*W);
   EXPECT_TRUE(W->ShowResultsPage(QStringLiteral("Спектр")));
   EXPECT_TRUE(W->ShowResultsPage(QStringLiteral("Динамика")));
+}
+
+// The desktop program: the page by its caption at start, with a picture; a page the folder
+// does not have is an error with exit code 2, as other bad options are.
+TEST(DynamicsStart, PageOptionOnTheProgram) {
+  TTempDir T;
+  const auto IDs = MakeFixtureDatabase(T.Dir(), {{"Борис", "M", {{}, {"06-03-2010 14:07"}}, {}}});
+  const fs::path Err = T.Path() / "err.txt", Png = T.Path() / "d.png";
+  auto Run = [&](const std::string& Open, const std::string& Page, bool Picture) {
+    const std::string Command = "QT_QPA_PLATFORM=offscreen '" + std::string(KESAN_APP_DIR) +
+                                "/kesan-ritm' --open '" + Open + "' --page '" + Page + "'" +
+                                (Picture ? " --screenshot '" + Png.string() + "'" : "") +
+                                " >/dev/null 2>'" + Err.string() + "'";
+    const int Status = std::system(Command.c_str());
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  };
+  EXPECT_EQ(Run(IDs[0], "Динамика", true), 0);
+  const QImage Picture(PathToQString(Png));
+  EXPECT_FALSE(Picture.isNull());
+  EXPECT_EQ(Run(IDs[0] + "Testblock02", "Сравнение двух обследований", true), 0);
+
+  for (const auto& [Open, Page] :
+       {std::pair{IDs[0], std::string("Спектр")}, std::pair{IDs[0], std::string("Нет такой")}}) {
+    EXPECT_EQ(Run(Open, Page, true), 2) << Page;
+    std::ifstream In(Err);
+    const std::string Text((std::istreambuf_iterator<char>(In)), {});
+    EXPECT_NE(Text.find(Page), std::string::npos) << Text;
+  }
 }
