@@ -118,6 +118,33 @@ std::vector<TTrendExamination> CompleteExaminations(const std::string& PatientDi
   return Out;
 }
 
+std::string TrendSignature(const std::string& PatientDir) {
+  std::string S;
+  auto Stamp = [&S](const fs::path& F) {
+    std::error_code Ec;
+    const auto Size = fs::file_size(F, Ec);
+    const auto Time = fs::last_write_time(F, Ec);
+    S += F.filename().string() + ':' + std::to_string(Ec ? 0 : Size) + ':' +
+         std::to_string(Ec ? 0 : Time.time_since_epoch().count()) + ';';
+  };
+  const fs::path Dir(PatientDir);
+  Stamp(Dir / "Info.txt");
+  std::vector<fs::path> Folders;
+  std::error_code Ec;
+  for (fs::directory_iterator It(Dir, Ec), End; !Ec && It != End; It.increment(Ec)) {
+    std::error_code TypeEc;
+    if (It->is_directory(TypeEc))
+      Folders.push_back(It->path());
+  }
+  std::sort(Folders.begin(), Folders.end());
+  for (const fs::path& F : Folders) {
+    S += F.filename().string() + '/';
+    for (const char* Name : {"Info.txt", "RR.bfd", kMarkerEditsFileName})
+      Stamp(F / Name);
+  }
+  return S;
+}
+
 TExaminationResult AnalyseForTrend(const std::string& ExamDir, std::string& Error) {
   TExaminationResult R = AnalyseExamination(ExamDir);
   TSilentMessageSink Silent;

@@ -73,6 +73,11 @@ TTrendPoint TrendPointOf(const TExaminationResult& Result, const std::string& Da
 TParticipantTrend BuildParticipantTrend(const std::string& PatientDir,
                                         const std::atomic<bool>* Cancel = nullptr);
 
+// What the trend of PatientDir is computed from, as a text that changes whenever an
+// examination is added, removed, finished, corrected or re-recorded, or the participant's
+// record changes (sizes and times of the files read), so a trend is computed again only then.
+std::string TrendSignature(const std::string& PatientDir);
+
 // The trend as a table for spreadsheets: a row per examination with its date, length and
 // beats, every index and its change from the examination before; empty cells where an
 // examination could not be analysed.

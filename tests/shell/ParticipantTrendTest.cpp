@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 TEST(ParticipantTrend, CompleteExaminationsInDateOrderWithTheirIndicesAndChanges) {
   TTempDir T;
@@ -109,4 +111,16 @@ TEST(ParticipantTrend, DifferencesAndMeridiansThatChangedZone) {
   EXPECT_EQ(C[0].ZoneAfter, MeridianZoneOf(20));
   EXPECT_EQ(C[1].Meridian, 11);
   EXPECT_NE(C[1].ZoneBefore, C[1].ZoneAfter);
+}
+
+TEST(ParticipantTrend, SignatureChangesWithWhatTheTrendReads) {
+  TTempDir T;
+  const auto IDs = MakeFixtureDatabase(T.Dir(), {{"Анна", "W", {{}, {"06-03-2010 14:07"}}, {}}});
+  const std::string Before = TrendSignature(IDs[0]);
+  EXPECT_EQ(TrendSignature(IDs[0]), Before);
+  std::ofstream(IDs[0] + "Testblock02/RRedit.txt") << "x";
+  const std::string Edited = TrendSignature(IDs[0]);
+  EXPECT_NE(Edited, Before);
+  std::filesystem::create_directory(IDs[0] + "Testblock03");
+  EXPECT_NE(TrendSignature(IDs[0]), Edited);
 }

@@ -439,17 +439,10 @@ void TDynamicsPage::SetShownExamination(const std::string& ExamID) {
   ShowSelection();
 }
 
-void TDynamicsPage::Refresh() {
-  if (isVisible())
-    Start();
-  else
-    FDirty = true;
-}
-
 void TDynamicsPage::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
   // Examinations may have been recorded, corrected or removed since the page was last seen.
-  if (!FPatientID.empty() && (FDirty || !Busy()))
+  if (!FPatientID.empty() && (FDirty || TrendSignature(FPatientID) != FSignature))
     Start();
 }
 
@@ -459,6 +452,7 @@ void TDynamicsPage::Start() {
     FJob->Cancel = true;
   if (FPatientID.empty())
     return;
+  FSignature = TrendSignature(FPatientID);
   auto Job = std::make_shared<TJob>();
   Job->PatientID = FPatientID;
   FJob = Job;

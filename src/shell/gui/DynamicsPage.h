@@ -55,8 +55,6 @@ public:
   void SetParticipant(const std::string& PatientID);
   const std::string& Participant() const { return FPatientID; }
   void SetShownExamination(const std::string& ExamID);
-  // Analyses the participant's examinations again.
-  void Refresh();
   // Whether the analysis of the examinations is still running.
   bool Busy() const { return FRunning > 0; }
   const TParticipantTrend& Trend() const { return FTrend; }
@@ -121,6 +119,7 @@ private:
   void ShowSelection();
 
   std::string FPatientID, FShownExamID;
+  std::string FSignature; // of the files the newest trend was computed from
   TParticipantTrend FTrend;
   int FSelected = -1;
   bool FDirty = false;
