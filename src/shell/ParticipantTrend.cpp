@@ -259,3 +259,29 @@ TExaminationComparison CompareExaminations(const std::string& FirstDir,
     C.Meridians = ChangedMeridians(C.First.Meridians, C.Second.Meridians);
   return C;
 }
+
+namespace {
+int DecimalsOf(const std::string& Value) {
+  const auto Dot = Value.find('.');
+  return Dot == std::string::npos ? 0 : int(Value.size() - Dot - 1);
+}
+} // namespace
+
+std::vector<TComparisonRow> ComparisonRows(const TExaminationComparison& C) {
+  std::vector<TComparisonRow> Rows;
+  auto Add = [&Rows](const std::vector<TIndexTableRow>& A, const std::vector<TIndexTableRow>& B) {
+    for (std::size_t i = 0; i < A.size() && i < B.size(); ++i)
+      if (!A[i].Caption.empty())
+        Rows.push_back({A[i].Caption, A[i].Value, B[i].Value,
+                        ValueDifference(A[i].Value, B[i].Value),
+                        std::max(DecimalsOf(A[i].Value), DecimalsOf(B[i].Value))});
+  };
+  Add(IndexTableRows(C.First.Index), IndexTableRows(C.Second.Index));
+  Add(BandTableRows(C.First.Index), BandTableRows(C.Second.Index));
+  const float A[3] = {C.First.Profile.V, C.First.Profile.P, C.First.Profile.K};
+  const float B[3] = {C.Second.Profile.V, C.Second.Profile.P, C.Second.Profile.K};
+  for (int f = 0; f < 3; ++f)
+    Rows.push_back({kInfo[int(TTrendIndex::V) + f].Caption, FormatFixed(A[f], 2),
+                    FormatFixed(B[f], 2), double(B[f]) - double(A[f]), 2});
+  return Rows;
+}

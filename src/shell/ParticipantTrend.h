@@ -102,3 +102,12 @@ struct TExaminationComparison {
 };
 TExaminationComparison CompareExaminations(const std::string& FirstDir,
                                            const std::string& SecondDir);
+
+// A row of the side-by-side index table: the index tables' rows (empty rows left out) and
+// the three constitution factors.
+struct TComparisonRow {
+  std::string Caption, First, Second; // the values as the index record prints them
+  std::optional<double> Difference;   // Second - First, when both are numbers
+  int Decimals = 0;                   // of the more precise of the two values
+};
+std::vector<TComparisonRow> ComparisonRows(const TExaminationComparison& C);

@@ -124,3 +124,30 @@ TEST(ParticipantTrend, SignatureChangesWithWhatTheTrendReads) {
   std::filesystem::create_directory(IDs[0] + "Testblock03");
   EXPECT_NE(TrendSignature(IDs[0]), Edited);
 }
+
+TEST(ParticipantTrend, TwoExaminationsSideBySide) {
+  TTempDir T;
+  const auto IDs = MakeFixtureDatabase(T.Dir(), {{"Анна",
+                                                  "W",
+                                                  {{"05-03-2010 14:07", "1", 300, 0.9},
+                                                   {"06-03-2010 14:07", "1", 300, 0.7},
+                                                   {"07-03-2010 14:07", "1", 2}},
+                                                  {}}});
+  const TExaminationComparison C =
+      CompareExaminations(IDs[0] + "Testblock01/", IDs[0] + "Testblock02/");
+  ASSERT_TRUE(C.FirstError.empty() && C.SecondError.empty());
+  const auto Rows = ComparisonRows(C);
+  // The index table, the band table (without their empty rows), the three factors.
+  ASSERT_EQ(Rows.size(), 15u + 9u + 3u);
+  EXPECT_EQ(Rows[0].Caption, "RRNN, мс");
+  EXPECT_NEAR(*Rows[0].Difference, -200, 3); // mean RR 900 then 700 ms
+  EXPECT_EQ(Rows[0].Decimals, 1);
+  EXPECT_EQ(Rows.back().Caption, "Капха (К)");
+  EXPECT_NEAR(*Rows.back().Difference, std::stod(Rows.back().Second) - std::stod(Rows.back().First),
+              0.011);
+  // An examination that cannot be analysed says why and gives no meridian changes.
+  const TExaminationComparison Short =
+      CompareExaminations(IDs[0] + "Testblock01/", IDs[0] + "Testblock03/");
+  EXPECT_FALSE(Short.SecondError.empty());
+  EXPECT_TRUE(Short.Meridians.empty());
+}

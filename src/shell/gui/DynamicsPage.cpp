@@ -654,30 +654,8 @@ void TDynamicsPage::FillComparison(const TExaminationComparison& C) {
   const QString D2 = ToQString(
       ShortExaminationDate(FTrend.Points[std::size_t(cbCompareSecond->currentIndex())].Date));
 
-  // Index tables side by side: the band table, the index table, and the factors.
-  struct TRow {
-    QString Caption, A, B, Diff;
-  };
-  std::vector<TRow> Rows;
-  auto AddRows = [&](const std::vector<TIndexTableRow>& A, const std::vector<TIndexTableRow>& B) {
-    for (std::size_t i = 0; i < A.size() && i < B.size(); ++i) {
-      if (A[i].Caption.empty())
-        continue;
-      const auto Diff = ValueDifference(A[i].Value, B[i].Value);
-      Rows.push_back({ToQString(A[i].Caption), ToQString(WithDecimalSeparator(A[i].Value)),
-                      ToQString(WithDecimalSeparator(B[i].Value)),
-                      Diff ? ToQString(WithDecimalSeparator(FormatFixed(*Diff, 2))) : QString()});
-    }
-  };
-  AddRows(IndexTableRows(C.First.Index), IndexTableRows(C.Second.Index));
-  AddRows(BandTableRows(C.First.Index), BandTableRows(C.Second.Index));
-  const float VA[3] = {C.First.Profile.V, C.First.Profile.P, C.First.Profile.K};
-  const float VB[3] = {C.Second.Profile.V, C.Second.Profile.P, C.Second.Profile.K};
-  for (int f = 0; f < 3; ++f) {
-    const TTrendIndex I = TTrendIndex(int(TTrendIndex::V) + f);
-    Rows.push_back({QString::fromUtf8(TrendIndexInfo(I).Caption), TrendValueText(I, VA[f]),
-                    TrendValueText(I, VB[f]), TrendChangeText(I, double(VB[f]) - VA[f])});
-  }
+  // Index tables side by side with their differences.
+  const std::vector<TComparisonRow> Rows = ComparisonRows(C);
   sgCompare->clear();
   sgCompare->setColumnCount(4);
   sgCompare->setHorizontalHeaderLabels(
@@ -691,11 +669,11 @@ void TDynamicsPage::FillComparison(const TExaminationComparison& C) {
                             Qt::AlignLeft | Qt::AlignVCenter));
   } else {
     for (int r = 0; r < int(Rows.size()); ++r) {
-      sgCompare->setItem(r, 0,
-                         Cell(Rows[std::size_t(r)].Caption, Qt::AlignLeft | Qt::AlignVCenter));
-      sgCompare->setItem(r, 1, Cell(Rows[std::size_t(r)].A));
-      sgCompare->setItem(r, 2, Cell(Rows[std::size_t(r)].B));
-      sgCompare->setItem(r, 3, Cell(Rows[std::size_t(r)].Diff));
+      const TComparisonRow& R = Rows[std::size_t(r)];
+      sgCompare->setItem(r, 0, Cell(ToQString(R.Caption), Qt::AlignLeft | Qt::AlignVCenter));
+      sgCompare->setItem(r, 1, Cell(ToQString(WithDecimalSeparator(R.First))));
+      sgCompare->setItem(r, 2, Cell(ToQString(WithDecimalSeparator(R.Second))));
+      sgCompare->setItem(r, 3, Cell(SignedNumberText(R.Difference, R.Decimals)));
     }
   }
   sgCompare->resizeColumnsToContents();

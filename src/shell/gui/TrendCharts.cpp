@@ -227,13 +227,16 @@ QString TrendValueText(TTrendIndex I, std::optional<double> V) {
 }
 
 QString TrendChangeText(TTrendIndex I, std::optional<double> Change) {
-  if (!Change)
+  return SignedNumberText(Change, TrendIndexInfo(I).Decimals);
+}
+
+QString SignedNumberText(std::optional<double> Value, int Decimals) {
+  if (!Value)
     return QString();
-  const int D = TrendIndexInfo(I).Decimals;
-  std::string S = FormatFixed(*Change, D);
+  std::string S = FormatFixed(*Value, Decimals);
   if (S.find_first_not_of("-0.") == std::string::npos)
     return QStringLiteral("0");
-  if (*Change > 0)
+  if (*Value > 0)
     S = "+" + S;
   else if (!S.empty() && S[0] == '-')
     S = "−" + S.substr(1);

@@ -45,3 +45,6 @@ QSize TrendPictureSize(const TChartList& Charts);
 // a change with its sign.
 QString TrendValueText(TTrendIndex Index, std::optional<double> Value);
 QString TrendChangeText(TTrendIndex Index, std::optional<double> Change);
+// A signed number ("+3.5", "−1.2", "0") with Decimals digits and the program's separator;
+// empty for none.
+QString SignedNumberText(std::optional<double> Value, int Decimals);
