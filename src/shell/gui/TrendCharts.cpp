@@ -39,11 +39,10 @@ void AddIndexSeries(TChart& C, const TParticipantTrend& T, TTrendIndex I, int Se
                     const std::function<std::optional<double>(int)>& Y) {
   const TTrendIndexInfo& Info = TrendIndexInfo(I);
   auto& Line = C.AddSeries<TLineSeries>();
-  Line.Title = QString::fromUtf8(Info.Short);
+  Line.Title = QString::fromUtf8(Info.Caption); // the legend's entry
   Line.Color = TrendIndexColor(I);
   Line.LineWidth = 2;
   auto& Dots = C.AddSeries<TPointSeries>();
-  Dots.Title = Line.Title;
   Dots.Color = Line.Color;
   Dots.Style = TPointSeries::Circle;
   Dots.Outline = QPen(Qt::white, 1);
