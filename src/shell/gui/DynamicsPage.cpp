@@ -85,7 +85,7 @@ void FillTwoSpectra(TChart& C, const TExaminationResult& A, const QString& Title
     Band.Transparency = 90;
     C.Bands.push_back(Band);
   }
-  double Top = 10;
+  double LFHFPeak = 0, OtherPeak = 0; // the power axis' top follows the spectrum page's rule
   const std::pair<const TExaminationResult*, QString> Sides[] = {{&A, TitleA}, {&B, TitleB}};
   const QColor Colors[] = {QColor(0, 64, 160), QColor(200, 40, 40)};
   for (int s = 0; s < 2; ++s) {
@@ -100,11 +100,11 @@ void FillTwoSpectra(TChart& C, const TExaminationResult& A, const QString& Title
           !Index.TryFloat("FA" + std::to_string(i), Power))
         break;
       L.Add(F, Power);
-      if (F >= 0.04 && F < 0.4)
-        Top = std::max(Top, double(Power));
+      double& Peak = F >= 0.04 && F < 0.4 ? LFHFPeak : OtherPeak;
+      Peak = std::max(Peak, double(Power));
     }
   }
-  C.LeftAxis.SetMinMax(0, Top * 1.05);
+  C.LeftAxis.SetMinMax(0, SpectrumPowerTop(LFHFPeak, OtherPeak));
   C.EndUpdate();
 }
 
