@@ -117,8 +117,9 @@ TTrendChartView::TTrendChartView(QWidget* Parent) : QWidget(Parent) {
   setMinimumHeight(160);
 }
 
-void TTrendChartView::SetCharts(TChartList Charts) {
+void TTrendChartView::SetCharts(TChartList Charts, const QString& EmptyText) {
   FCharts = std::move(Charts);
+  FEmptyText = EmptyText;
   update();
 }
 
@@ -127,7 +128,7 @@ void TTrendChartView::paintEvent(QPaintEvent*) {
   P.fillRect(rect(), Qt::white);
   if (FCharts.empty()) {
     P.setPen(QColor(90, 90, 90));
-    P.drawText(rect(), Qt::AlignCenter, QStringLiteral("Выберите показатели слева"));
+    P.drawText(rect(), Qt::AlignCenter, FEmptyText);
     return;
   }
   DrawTrendCharts(P, rect(), FCharts);
@@ -425,11 +426,11 @@ void TDynamicsPage::SetParticipant(const std::string& PatientID) {
   FTrend = TParticipantTrend{};
   FTrend.PatientID = PatientID;
   FSelected = -1;
-  FillAll();
   if (isVisible())
     Start();
   else
     FDirty = true;
+  FillAll();
 }
 
 void TDynamicsPage::SetShownExamination(const std::string& ExamID) {
@@ -539,8 +540,20 @@ void TDynamicsPage::FillAll() {
 }
 
 void TDynamicsPage::FillCharts() {
-  ChartTrend->SetCharts(
-      MakeTrendCharts(FTrend, ChosenIndices(), rbNormalised->isChecked(), FSelected));
+  const auto Chosen = ChosenIndices();
+  QString Empty;
+  if (FPatientID.empty())
+    Empty = QStringLiteral("Выберите участника в списке");
+  else if (Busy())
+    Empty = QStringLiteral("Идёт расчёт обследований…");
+  else if (FTrend.Points.empty())
+    Empty = QStringLiteral("У участника нет завершённых обследований");
+  else if (Chosen.empty())
+    Empty = QStringLiteral("Выберите показатели слева");
+  ChartTrend->SetCharts(Empty.isEmpty()
+                            ? MakeTrendCharts(FTrend, Chosen, rbNormalised->isChecked(), FSelected)
+                            : TChartList{},
+                        Empty);
 }
 
 void TDynamicsPage::FillTable() {

@@ -28,7 +28,8 @@ class TTrendChartView : public QWidget {
   Q_OBJECT
 public:
   explicit TTrendChartView(QWidget* Parent = nullptr);
-  void SetCharts(TChartList Charts);
+  // The charts, or with none the text that says why.
+  void SetCharts(TChartList Charts, const QString& EmptyText = QString());
   TChartList& Charts() { return FCharts; }
   QSize sizeHint() const override { return {600, 400}; }
 
@@ -42,6 +43,7 @@ protected:
 
 private:
   TChartList FCharts;
+  QString FEmptyText;
 };
 
 class TDynamicsPage : public QWidget {
