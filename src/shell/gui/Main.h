@@ -32,8 +32,8 @@
 #include <set>
 
 class TChartWidget;
-class TDynamicsPage;
 class TConclusionPage;
+class TDynamicsPage;
 class TfmSignalsview;
 class TRecommendationPages;
 class TFrameResultsView;
