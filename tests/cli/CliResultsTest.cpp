@@ -459,7 +459,8 @@ TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
   for (int i : {0, 2}) {
     EXPECT_EQ(Rows[std::size_t(i) + 1].find(Complete[std::size_t(i)] + ","), std::size_t(2))
         << Rows[std::size_t(i) + 1]; // after the participant's "A,"
-    EXPECT_NE(Rows[std::size_t(i) + 1].find(",0,20,no,,19,"), std::string::npos)
+    // No ECG.bfd: the duration is the last beat's, 19 × 0.8 s.
+    EXPECT_NE(Rows[std::size_t(i) + 1].find(",15,20,no,,19,"), std::string::npos)
         << Rows[std::size_t(i) + 1];
   }
   EXPECT_NE(Rows[2].find(",,,,\"Файл " + Said + "\""), std::string::npos) << Rows[2];
@@ -792,4 +793,118 @@ TEST_F(CliResults, OriginalAnalysisIsTheOriginalRecord) {
   EXPECT_EQ(Original.Exit, 0) << Original.Err;
   EXPECT_EQ(Original.Out, Expected);
   EXPECT_NE(Run("analyze '" + Exam + "'").Out.substr(0, 40), Expected.substr(0, 40));
+}
+
+// An interval file of a chest-strap app becomes an examination without ECG that every result
+// command reads; the commands that need the ECG say there is none.
+TEST_F(CliResults, ImportedIntervalsAreAnExaminationWithoutECG) {
+  std::string Text = "Время;RR, с\n";
+  double T = 0;
+  for (int i = 0; i < 400; ++i) {
+    const double RR = 0.8 + 0.05 * std::sin(i * 0.7);
+    T += RR;
+    char Line[64];
+    std::snprintf(Line, sizeof Line, "%.3f;%.4f\n", T, RR);
+    std::string L = Line;
+    std::replace(L.begin(), L.end(), '.', ','); // the decimal commas of a Russian spreadsheet
+    Text += L;
+  }
+  const fs::path File = Dir.Path() / "strap export.csv";
+  WriteBytes(File, Text);
+  const std::string DB = Dir.Dir() + "imported";
+  const TRun Import =
+      Run("import-rr '" + File.string() + "' --db '" + DB + "' --participant 'Новикова Мария'");
+  ASSERT_EQ(Import.Exit, 0) << Import.Err;
+  ASSERT_FALSE(Import.Out.empty());
+  const std::string Imported = Import.Out.substr(0, Import.Out.size() - 1);
+  EXPECT_NE(Imported.find("Новикова Мария"), std::string::npos) << Imported;
+  EXPECT_TRUE(fs::exists(Imported + "RR.bfd"));
+  EXPECT_FALSE(fs::exists(Imported + "ECG.bfd"));
+
+  const TRun Analyze = Run("analyze '" + Imported + "'");
+  EXPECT_EQ(Analyze.Exit, 0) << Analyze.Err;
+  EXPECT_NE(Analyze.Out.find("N=400"), std::string::npos) << Analyze.Out;
+  for (const std::string& Args :
+       {"profile '" + Imported + "'", "recommend '" + Imported + "' --page fito",
+        "conclusion '" + Imported + "' --out '" + Dir.Dir() + "c.rtf'",
+        "charts '" + Imported + "' --out '" + Dir.Dir() + "charts'",
+        "batch '" + DB + "' --csv '" + Dir.Dir() + "b.csv'"}) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 0) << Args << ": " << R.Err;
+  }
+  EXPECT_NE(ReadAll(Dir.Path() / "b.csv").find("Новикова Мария"), std::string::npos);
+  // The conclusion's duration is the last beat's time.
+  EXPECT_NE(ReadAll(Dir.Path() / "c.rtf").find("(" + std::to_string(int(T)) + " "),
+            std::string::npos)
+      << T;
+
+  const fs::path Edf = Dir.Path() / "out.edf";
+  const TRun Export = Run("export-edf '" + Imported + "' '" + Edf.string() + "'");
+  EXPECT_EQ(Export.Exit, 1);
+  EXPECT_NE(Export.Err.find("Запись без ЭКГ: только RR-интервалы"), std::string::npos)
+      << Export.Err;
+  EXPECT_FALSE(fs::exists(Edf));
+}
+
+TEST_F(CliResults, AnImportThatFailsLeavesNothingBehind) {
+  const std::string DB = Dir.Dir() + "imported";
+  const fs::path File = Dir.Path() / "rr.txt";
+  // 40..42: neither seconds nor milliseconds.
+  WriteBytes(File, "40\n41\n42\n");
+  const std::string Args = "import-rr '" + File.string() + "' --db '" + DB + "' --participant X";
+  const std::pair<std::string, std::string> Cases[] = {
+      {"812\nabc\n", "rr.txt: строка 2 — не числа"},
+      {"40\n41\n42\n", "--unit ms|s"},
+      {"812\n830\n", "нужно не меньше 3"},
+  };
+  for (const auto& [Content, Expected] : Cases) {
+    WriteBytes(File, Content);
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_NE(R.Err.find(Expected), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Out, "");
+    EXPECT_FALSE(fs::exists(DB + "/DATA") && !fs::is_empty(DB + "/DATA"));
+  }
+  WriteBytes(File, "40\n41\n42\n");
+  EXPECT_EQ(Run(Args + " --unit kg").Exit, 1);
+  EXPECT_FALSE(fs::exists(DB + "/DATA") && !fs::is_empty(DB + "/DATA"));
+  const TRun Forced = Run(Args + " --unit s"); // the unit given decides
+  EXPECT_EQ(Forced.Exit, 0) << Forced.Err;
+}
+
+TEST_F(CliResults, RRExportFormsForOtherPrograms) {
+  TRRList Markers;
+  ASSERT_TRUE(LoadRRMarkers(Exam + "RR.bfd", Markers));
+  const fs::path Out = Dir.Path() / "rr.txt";
+  ASSERT_EQ(Run("export-rr '" + Exam + "' '" + Out.string() + "'").Exit, 0);
+  EXPECT_EQ(ReadAll(Out), RRIntervalsText(Markers)); // what it always wrote
+
+  // Lines of "." numbers, LF only: 19 intervals of 800 ms (to the beat times' float
+  // precision), ending at 0.8, 1.6, ... s.
+  auto Lines = [&](const std::string& Format) {
+    EXPECT_EQ(Run("export-rr '" + Exam + "' '" + Out.string() + "' --format " + Format).Exit, 0);
+    std::vector<std::string> L;
+    std::istringstream In(ReadAll(Out));
+    for (std::string Line; std::getline(In, Line);)
+      L.push_back(Line);
+    return L;
+  };
+  const std::vector<std::string> Ms = Lines("ms");
+  ASSERT_EQ(Ms.size(), 19u);
+  for (const std::string& L : Ms)
+    EXPECT_NEAR(std::stod(L), 800, 0.002) << L;
+  const std::vector<std::string> Csv = Lines("csv");
+  ASSERT_EQ(Csv.size(), 20u);
+  EXPECT_EQ(Csv[0], "time_s,rr_ms");
+  for (int i = 1; i < 20; ++i) {
+    double Time = 0, RR = 0;
+    ASSERT_EQ(std::sscanf(Csv[std::size_t(i)].c_str(), "%lf,%lf", &Time, &RR), 2) << Csv[i];
+    EXPECT_NEAR(Time, 0.8 * i, 1e-6);
+    EXPECT_NEAR(RR, 800, 0.002);
+    EXPECT_EQ(Csv[std::size_t(i)].find_first_of("\r;"), std::string::npos);
+  }
+
+  const TRun Bad = Run("export-rr '" + Exam + "' '" + Out.string() + "' --format xls");
+  EXPECT_EQ(Bad.Exit, 1);
+  EXPECT_NE(Bad.Err.find("--format must be ms or csv"), std::string::npos);
 }

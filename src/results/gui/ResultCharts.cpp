@@ -588,11 +588,24 @@ TResultCharts::TResultCharts() {
   SetupBalancePieChart(BalancePie);
   SetupFactorBarsChart(FactorBars);
   SetupConstitutionChart(Constitution);
-  ECG.OnAfterDraw = [this](QPainter& P, const TChart& C) { DrawECGMarkers(P, C, Markers); };
+  ECG.OnAfterDraw = [this](QPainter& P, const TChart& C) {
+    if (NoECG) { // the picture says why it is empty
+      P.save();
+      QFont F = P.font();
+      F.setPointSize(14);
+      P.setFont(F);
+      P.setPen(Qt::black);
+      P.drawText(C.PlotRect(), Qt::AlignCenter, QString::fromUtf8(kNoECGText));
+      P.restore();
+      return;
+    }
+    DrawECGMarkers(P, C, Markers);
+  };
 }
 
 void FillResultCharts(TResultCharts& C, const TExaminationResult& R, const TECGChartData* ECG) {
   C.Markers = R.Markers;
+  C.NoECG = IsRROnly(R);
   FillECGChart(C.ECG, ECG ? *ECG : TECGChartData{});
   SetECGWindow(C.ECG, 0, kDefaultTimeInterval);
   FillRRChart(C.RR, C.RRDoc, R);

@@ -138,7 +138,8 @@ struct TResultCharts {
 
   TChart ECG, RR, RRDoc, Scatter, Spectrum, SpectrumDoc, Histogram, BandPie, BalancePie, FactorBars,
       Constitution;
-  TRRList Markers; // what the ECG chart's markers show
+  TRRList Markers;    // what the ECG chart's markers show
+  bool NoECG = false; // RR intervals only: the ECG chart says so
 };
 
 // Fills every chart from an analysis; ECG may be null (no ECG chart data). The ECG window
