@@ -13,6 +13,7 @@
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
 #include "results/EDFExport.h"
+#include "results/ExaminationSummary.h"
 #include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -290,6 +292,21 @@ void TfmSignalsview::BuildStatisticsPage() {
   Bar->addSeparator();
   Add("tbPrint", QStringLiteral("Печать"), QStringLiteral("Распечатать заключение"),
       [this] { PrintConclusion(); });
+  Bar->addSeparator();
+  auto* Report = new QMenu(Bar);
+  Report->setObjectName(QStringLiteral("pmBriefReport"));
+  Report->addAction(QStringLiteral("Сохранить в PDF…"), this, [this] { SaveBriefReportDialog(); })
+      ->setObjectName(QStringLiteral("actBriefReportPdf"));
+  Report->addAction(QStringLiteral("Печать…"), this, [this] { PrintBriefReport(); })
+      ->setObjectName(QStringLiteral("actBriefReportPrint"));
+  QAction* ReportButton = Report->menuAction();
+  ReportButton->setText(QStringLiteral("Краткий отчёт"));
+  ReportButton->setToolTip(QStringLiteral("Краткий отчёт об обследовании на одной странице"));
+  Bar->addAction(ReportButton);
+  if (auto* B = qobject_cast<QToolButton*>(Bar->widgetForAction(ReportButton))) {
+    B->setObjectName(QStringLiteral("tbBriefReport"));
+    B->setPopupMode(QToolButton::InstantPopup);
+  }
   V->addWidget(Bar);
   rvECGConclusion = new QTextEdit;
   rvECGConclusion->setObjectName(QStringLiteral("rvECGConclusion"));
@@ -510,6 +527,9 @@ void TfmSignalsview::FillConclusion() {
   TExaminationResult ForCard;
   ForCard.ExamID = FResult.ExamID;
   ForCard.Age = Who.Age;
+  ForCard.Sex = Who.Sex;
+  ForCard.Surname = Who.Surname;
+  ForCard.Date = ExaminationRecordDate(FResult.ExamID);
   ForCard.Body = Who.Body;
   ForCard.Index = FResult.Index;
   ForCard.RealSessionDuration = FResult.RealSessionDuration;

@@ -141,6 +141,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
     P.Body = C.Body;
     return P;
   };
+  fmSignalsView->ProfileProvider = [this] {
+    return Selection ? Selection->Current().Profile : TVPK{};
+  };
   fmSignalsView->Tell = [this](const QString& Text) { Report(TMessageKind::Warning, Text); };
   FResultsView = std::make_unique<TFrameResultsView>(*fmSignalsView);
 
@@ -252,6 +255,7 @@ void TfmMain::CreateActions() {
   ActSetup = Make("ActSetup", QStringLiteral("Настройки программы"), 4, true);
   ActHelp = Make("ActHelp", QStringLiteral("Справка"), 5, true);
   ActHelpAbout = Make("ActHelpAbout", QStringLiteral("О программе"), -1, true);
+  ActExportXlsx = Make("ActExportXlsx", QStringLiteral("Экспорт в XLSX…"), -1, false);
   ActPatientFind->setShortcut(QKeySequence::Find);
   ActHelp->setShortcut(QKeySequence::HelpContents);
   connect(ActPatientAdd, &QAction::triggered, this, &TfmMain::ActPatientAddExecute);
@@ -262,6 +266,7 @@ void TfmMain::CreateActions() {
   connect(ActSetup, &QAction::triggered, this, &TfmMain::ActSetupExecute);
   connect(ActHelp, &QAction::triggered, this, &TfmMain::ActHelpExecute);
   connect(ActHelpAbout, &QAction::triggered, this, &TfmMain::ActHelpAboutExecute);
+  connect(ActExportXlsx, &QAction::triggered, this, &TfmMain::ActExportXlsxExecute);
 
   TB = new QToolBar(QStringLiteral("Команды"), this);
   TB->setObjectName(QStringLiteral("TB"));
@@ -301,6 +306,8 @@ void TfmMain::CreateActions() {
   Patients->addActions({ActPatientAdd, ActPatientDel, ActPatientFind});
   QMenu* Seances = MainMenu->addMenu(QStringLiteral("Обследования"));
   Seances->addActions({ActSeanceAdd, ActSeanceDel});
+  Seances->addSeparator();
+  Seances->addAction(ActExportXlsx);
   QMenu* Setup = MainMenu->addMenu(QStringLiteral("Настройки"));
   Setup->addAction(ActSetup);
   QMenu* Help = MainMenu->addMenu(QStringLiteral("&?"));
