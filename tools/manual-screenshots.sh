@@ -90,6 +90,9 @@ for SETTINGS in "76 35 2.4" "70 50 1.2"; do
 done
 PARTICIPANT5="$DB5/DATA/$(basename "$PARTICIPANT")"
 LAST5=$(ls -d "$PARTICIPANT5"/*/ | tail -1)
+# The fourth examination a day before the fifth, so the two are told apart by their dates.
+FOURTH=$(ls -d "$PARTICIPANT5"/*/ | tail -2 | head -1)
+sed -i "s/^Date=[^\r]*/Date=$(date -d yesterday +%d-%m-%Y) 09:30/" "$FOURTH/Info.txt"
 DB_SAVED=$DB
 DB=$DB5
 shot page-dynamics --open "$PARTICIPANT5" --page "Динамика"

@@ -662,10 +662,12 @@ void TDynamicsPage::Compare(int First, int Second) {
 }
 
 void TDynamicsPage::FillComparison(const TExaminationComparison& C) {
-  const QString D1 = ToQString(
-      ShortExaminationDate(FTrend.Points[std::size_t(cbCompareFirst->currentIndex())].Date));
-  const QString D2 = ToQString(
-      ShortExaminationDate(FTrend.Points[std::size_t(cbCompareSecond->currentIndex())].Date));
+  // The two by their dates; by date and time when they are of one day.
+  const std::string& Full1 = FTrend.Points[std::size_t(cbCompareFirst->currentIndex())].Date;
+  const std::string& Full2 = FTrend.Points[std::size_t(cbCompareSecond->currentIndex())].Date;
+  const bool SameDay = ShortExaminationDate(Full1) == ShortExaminationDate(Full2);
+  const QString D1 = ToQString(SameDay ? Full1 : ShortExaminationDate(Full1));
+  const QString D2 = ToQString(SameDay ? Full2 : ShortExaminationDate(Full2));
 
   // Index tables side by side with their differences.
   const std::vector<TComparisonRow> Rows = ComparisonRows(C);
