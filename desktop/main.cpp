@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
   // Straps are looked for with the machine's Bluetooth; a screenshot stays off the air.
   if (Options.Screenshot.empty())
     Main.fmTraining->SetStrapDiscovery(std::make_unique<TQtStrapDiscovery>());
+  Main.StartOptionError = [](const QString& Text) {
+    std::fprintf(stderr, "kesan-ritm: %s\n", qPrintable(Text));
+    QApplication::exit(2);
+  };
   if (!Options.Skin.empty() && Main.sSkinManager1->ActiveSkin() != ToQString(Options.Skin)) {
     std::fprintf(stderr, "kesan-ritm: unknown skin: %s\n", Options.Skin.c_str());
     return 2;

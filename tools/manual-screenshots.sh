@@ -76,6 +76,28 @@ if [ ! -s "$EXAM/z.rvf" ]; then
   exit 1
 fi
 shot page-conclusion --open "$EXAM" --page "Заключение"
+# A participant followed over five examinations: two more are recorded for the first
+# participant in a copy of the database, so the other pictures keep the demo as it is.
+DB5="$WORK/DB5"
+cp -r "$DB" "$DB5"
+NAME=$(basename "$PARTICIPANT")
+NAME=${NAME#Student*_}
+for SETTINGS in "76 35 2.4" "70 50 1.2"; do
+  read -r RATE HRV LFHF <<<"$SETTINGS"
+  HRVLINK_SPEED=0 HRVLINK_SEED=$((RATE + HRV)) HRVLINK_HR=$RATE HRVLINK_HRV=$HRV \
+    HRVLINK_LFHF=$LFHF "$APP/kesan-ritm-cli" record --db "$DB5" --participant "$NAME" \
+    --duration 05:00 >/dev/null
+done
+PARTICIPANT5="$DB5/DATA/$(basename "$PARTICIPANT")"
+LAST5=$(ls -d "$PARTICIPANT5"/*/ | tail -1)
+# The fourth examination a day before the fifth, so the two are told apart by their dates.
+FOURTH=$(ls -d "$PARTICIPANT5"/*/ | tail -2 | head -1)
+sed -i "s/^Date=[^\r]*/Date=$(date -d yesterday +%d-%m-%Y) 09:30/" "$FOURTH/Info.txt"
+DB_SAVED=$DB
+DB=$DB5
+shot page-dynamics --open "$PARTICIPANT5" --page "Динамика"
+shot page-dynamics-compare --open "${LAST5%/}" --page "Сравнение двух обследований"
+DB=$DB_SAVED
 # The other windows.
 shot window-duration --open "$PARTICIPANT" --screenshot-window fmSesDuration
 shot window-recording --open "$EXAM" --screenshot-window fmTraining

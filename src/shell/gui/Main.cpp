@@ -14,6 +14,7 @@
 #include "recommend/gui/RecommendationPages.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/SignalsView.h"
+#include "shell/gui/DynamicsPage.h"
 #include "shell/gui/ECGImportDialog.h"
 #include "shell/gui/TextInput.h"
 
@@ -403,6 +404,9 @@ void TfmMain::CreateRightPanel() {
   connect(Card, &TPatientCard::AnamnesisRequested, this, &TfmMain::bAnamnezClick);
   TabSheet1 = Card;
   PageControl1->addTab(TabSheet1, QStringLiteral("Информация"));
+  Dynamics = new TDynamicsPage;
+  Dynamics->OnSelectExamination = [this](const std::string& ID) { SelectFromDynamics(ID); };
+  PageControl1->addTab(Dynamics, QStringLiteral("Динамика"));
 
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -705,6 +709,13 @@ void TfmMain::ActionList1Update() {
   const bool HasPatient = PatientTV->RootNodeCount() > 0 && PatientTV->FocusedNode();
   if (sbPatientView->isVisibleTo(sbPatientView->parentWidget()) != HasPatient)
     sbPatientView->setVisible(HasPatient);
+  // The participant's trend follows the focused participant and the examination shown.
+  const TTVNode* Focused = FocusedPatient();
+  const int ID = PageControl1->indexOf(Dynamics);
+  if (PageControl1->isTabVisible(ID) != (Focused != nullptr))
+    PageControl1->setTabVisible(ID, Focused != nullptr);
+  Dynamics->SetParticipant(Focused ? Focused->Data->ID : std::string());
+  Dynamics->SetShownExamination(Selection->Current().ExamID);
   const TSeanceData* Seance = FocusedSeance();
   const bool Incomplete = Seance && !IsSeanceComplete(*Seance);
   const bool Complete = Seance && IsSeanceComplete(*Seance);

@@ -34,6 +34,7 @@
 
 class TChartWidget;
 class TConclusionPage;
+class TDynamicsPage;
 class TfmSignalsview;
 class TRecommendationPages;
 class TFrameResultsView;
@@ -86,6 +87,7 @@ public:
   // The pages of the results, filled by their own classes.
   TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
   TConclusionPage* Conclusion = nullptr; // "Заключение"
+  TDynamicsPage* Dynamics = nullptr;     // "Динамика", beside the card (tsDynamics)
 
   // Start-up after the window is first shown: the first list fades in, the database is
   // opened and the participants listed.
@@ -148,6 +150,9 @@ public:
   // A results page by its caption (a page of the results area or of the results frame).
   bool ShowResultsPage(const QString& Caption);
   QStringList ResultsPageCaptions() const;
+  // A start page that does not exist or is not available for the opened folder; the desktop
+  // program prints Text and exits with code 2. Unset: a warning only.
+  std::function<void(const QString& Text)> StartOptionError;
   // Confirmation questions and error boxes; tests replace them.
   std::function<bool(const QString& Question)> Confirm;
   std::function<void(TMessageKind Kind, const QString& Text)> Report;
@@ -186,6 +191,9 @@ private:
   // The atlas figure follows the card's sex and age.
   void AtlasFollowsCard(const TTVNode& Patient);
   void ShowError(const QString& Text);
+  // A click on the trend: the participant's examination list shows, the examination is
+  // selected, and the trend stays in view.
+  void SelectFromDynamics(const std::string& ExamID);
 
   // Steps of the examination selection that belong to the main window.
   void ExaminationSelected(const TSelectedExamination& Exam, bool SexChange) override;
