@@ -30,15 +30,16 @@ public:
       : FECGName(Dir / "ECG.bfd"), FRRName(Dir / "RR.bfd") {
     ECG = CreateSignalFileAt(FECGName, Name);
     if (ECG >= 0)
-      RR = CreateSignalFileAt(FRRName, Name);
+      RR.CreateAt(FRRName, Name);
   }
   ~TImportFiles() {
     CloseSignalHandle(ECG);
-    CloseSignalHandle(RR);
+    RR.Close();
     if (!FKeep) {
       std::error_code Ec;
       fs::remove(FECGName, Ec);
       fs::remove(FRRName, Ec);
+      fs::remove(FRRName.parent_path() / "RR.times", Ec);
     }
   }
   void CloseECG() {
@@ -47,7 +48,9 @@ public:
   }
   void Keep() { FKeep = true; }
 
-  int ECG = -1, RR = -1;
+  int ECG = -1;
+  // RR.bfd, and RR.times beside it for a recording longer than the float times keep apart.
+  TRRFileWriter RR;
 
 private:
   fs::path FECGName, FRRName;
@@ -81,7 +84,7 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
   Result.Cut = C.Samples > DayOfInput;
 
   TImportFiles Files(ExamDir, ParticipantName);
-  if (Files.ECG < 0 || Files.RR < 0) {
+  if (Files.ECG < 0 || Files.RR.Handle() < 0) {
     Error = WriteFailedText(Files.ECG < 0 ? "ECG.bfd" : "RR.bfd", errno);
     return TECGReadResult::Failed;
   }
@@ -171,10 +174,14 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
   }
   for (std::size_t K = 0; K < Beats.size(); ++K) {
     const double Interval = K == 0 ? 0 : Beats[K] - Beats[K - 1];
-    if (!WriteSignalRecord(Files.RR, static_cast<float>(Beats[K]), static_cast<float>(Interval))) {
+    if (!Files.RR.Append(Beats[K], static_cast<float>(Interval))) {
       Error = WriteFailedText("RR.bfd", errno);
       return TECGReadResult::Failed;
     }
+  }
+  if (!Files.RR.Finish(Written)) {
+    Error = WriteFailedText("RR.times", errno);
+    return TECGReadResult::Failed;
   }
   Result.Beats = static_cast<int>(Beats.size());
   Files.Keep();

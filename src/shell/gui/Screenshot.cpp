@@ -5,6 +5,7 @@
 #include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "shell/gui/AboutForm.h"
+#include "shell/gui/DynamicsPage.h"
 #include "shell/gui/ECGImportDialog.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Main.h"
@@ -100,10 +101,14 @@ QWidget* OpenScreenshotWindow(TfmMain& Main, const QString& Name) {
 
 // The examination opened is still being analysed on the worker: its results go in the picture.
 static void GrabWhenAnalysed(TfmMain& Main, QWidget* Target, const QString& File) {
+  // The participant's trend is computed on a thread of its own: the picture shows it done.
+  while (Main.Dynamics->Busy())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   if (Main.Analysing()) {
     QTimer::singleShot(50, &Main, [&Main, Target, File] { GrabWhenAnalysed(Main, Target, File); });
     return;
   }
+  QCoreApplication::processEvents();
   const QImage Picture = Target->grab().toImage();
   const bool Saved = Picture.save(File, "PNG");
   if (!Saved)
