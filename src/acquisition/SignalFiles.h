@@ -4,7 +4,8 @@
 // of two little-endian 32-bit floats up to the end of the file.
 //
 // Writing: the recording creates both files, appends one record per write call and holds
-// them exclusively (an advisory flock here) until it closes them. Reading maps a whole file
+// them exclusively (an advisory flock here) until it closes them; an import writes the same
+// records a block at a time (TSignalFileWriter). Reading maps a whole file
 // for the duration of one load; readers never parse the header, the first zero byte alone
 // separates it from the records.
 #include "analysis/BeatTimes.h"

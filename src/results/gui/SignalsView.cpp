@@ -684,11 +684,11 @@ void TfmSignalsview::ExportRRDialog() {
 
 bool TfmSignalsview::ExportRRIntervals(const QString& FileName, TRRExportForm Form) {
   const TRRList& Markers = FEditor.Markers();
+  const std::string Text = Form == TRRExportForm::Ms    ? RRIntervalsMsText(Markers)
+                           : Form == TRRExportForm::Csv ? RRIntervalsCsvText(Markers)
+                                                        : RRIntervalsText(Markers);
   try {
-    WriteFileAtomic(QStringToPath(FileName), Form == TRRExportForm::Ms ? RRIntervalsMsText(Markers)
-                                             : Form == TRRExportForm::Csv
-                                                 ? RRIntervalsCsvText(Markers)
-                                                 : RRIntervalsText(Markers));
+    WriteFileAtomic(QStringToPath(FileName), Text);
   } catch (const std::system_error& E) {
     ShowText(QStringLiteral("Не удалось записать файл %1: %2")
                  .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
