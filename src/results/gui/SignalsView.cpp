@@ -889,20 +889,46 @@ QString TfmSignalsview::DefaultExportName(bool ECG) const {
 }
 
 void TfmSignalsview::ExportDialog(bool ECG) {
+  if (!ECG) {
+    ExportRRDialog();
+    return;
+  }
   const QString Name =
       ChooseSaveFile(QStringLiteral("Экспорт в текстовый файл"), DefaultExportName(ECG),
                      QStringLiteral("Text files (*.txt);;All files (*)"));
-  if (Name.isEmpty())
-    return;
-  if (ECG)
+  if (!Name.isEmpty())
     ExportECGSamples(Name);
-  else
-    ExportRRIntervals(Name);
 }
 
-bool TfmSignalsview::ExportRRIntervals(const QString& FileName) {
+void TfmSignalsview::ExportRRDialog() {
+  // In the order of TRRExportForm; "All files" writes the program's own text.
+  const QStringList Types = {
+      QStringLiteral("Интервалы RR, текст программы (*.txt)"),
+      QStringLiteral("Интервалы RR в мс, по одному в строке (*.txt)"),
+      QStringLiteral("CSV: время и интервал RR (*.csv)"),
+      QStringLiteral("All files (*)"),
+  };
+  QString Type = Types.front();
+  QString Name = ChooseSaveFile(QStringLiteral("Экспорт в текстовый файл"),
+                                DefaultExportName(false), Types.join(QStringLiteral(";;")), &Type);
+  if (Name.isEmpty())
+    return;
+  const auto Form = Type == Types[1]   ? TRRExportForm::Ms
+                    : Type == Types[2] ? TRRExportForm::Csv
+                                       : TRRExportForm::Text;
+  // The proposed name ends with ".txt": a CSV keeps its own ending.
+  if (Form == TRRExportForm::Csv && Name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+    Name.replace(Name.size() - 4, 4, QStringLiteral(".csv"));
+  ExportRRIntervals(Name, Form);
+}
+
+bool TfmSignalsview::ExportRRIntervals(const QString& FileName, TRRExportForm Form) {
+  const TRRList& Markers = FEditor.Markers();
+  const std::string Text = Form == TRRExportForm::Ms    ? RRIntervalsMsText(Markers)
+                           : Form == TRRExportForm::Csv ? RRIntervalsCsvText(Markers)
+                                                        : RRIntervalsText(Markers);
   try {
-    WriteFileAtomic(QStringToPath(FileName), RRIntervalsText(FEditor.Markers()));
+    WriteFileAtomic(QStringToPath(FileName), Text);
   } catch (const std::system_error& E) {
     ShowText(QStringLiteral("Не удалось записать файл %1: %2")
                  .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
@@ -951,10 +977,12 @@ bool TfmSignalsview::ExportEDF(const QString& FileName) {
 // --------------------------------------------------------------- the other pages' tools
 
 QString TfmSignalsview::ChooseSaveFile(const QString& Title, const QString& DefaultName,
-                                       const QString& Filter) {
+                                       const QString& Filter, QString* SelectedFilter) {
+  if (SelectedFilter && AskSaveFileNameAndType)
+    return AskSaveFileNameAndType(Title, DefaultName, Filter, *SelectedFilter);
   if (AskSaveFileName)
     return AskSaveFileName(Title, DefaultName, Filter);
-  return QFileDialog::getSaveFileName(this, Title, DefaultName, Filter);
+  return QFileDialog::getSaveFileName(this, Title, DefaultName, Filter, SelectedFilter);
 }
 
 void TfmSignalsview::CopyTable(QTextEdit* Editor) {

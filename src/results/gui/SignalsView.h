@@ -103,6 +103,12 @@ public:
   // cancelled.
   std::function<QString(const QString& Title, const QString& DefaultName, const QString& Filter)>
       AskSaveFileName;
+  // The same for a save that offers several file types (Filter holds them, ";;" between):
+  // SelectedFilter comes in as the type proposed and goes back as the one chosen. Unset:
+  // AskSaveFileName with the type proposed, or QFileDialog.
+  std::function<QString(const QString& Title, const QString& DefaultName, const QString& Filter,
+                        QString& SelectedFilter)>
+      AskSaveFileNameAndType;
 
   // The blended constitution profile for the brief report; unset: the analysis' own.
   std::function<TVPK()> ProfileProvider;
@@ -135,7 +141,10 @@ public:
   void Undo() { FECG->Undo(); }
   void Redo() { FECG->Redo(); }
   void RevertMarkers() { FECG->RevertMarkers(); }
-  bool ExportRRIntervals(const QString& FileName);
+  // The RR export of the markers shown: the program's own text, or a form other HRV programs
+  // import (MarkerEdits.h), as the save dialog's file type chooses.
+  enum class TRRExportForm { Text, Ms, Csv };
+  bool ExportRRIntervals(const QString& FileName, TRRExportForm Form = TRRExportForm::Text);
   bool ExportECGSamples(const QString& FileName);
   QString DefaultExportName(bool ECG) const;
   // "Экспорт в EDF+…": the ECG with the markers shown as EDF+ (EDFExport.h). False, after
@@ -247,6 +256,7 @@ private:
   void TellOnce(TEditsStatus Status);
   void ShowText(const QString& Text);
   void ExportDialog(bool ECG);
+  void ExportRRDialog();
   void ExportEDFDialog();
 
   void CopyTable(QTextEdit* Editor);
@@ -254,7 +264,8 @@ private:
   void SaveConclusionPdf();
   void PrintConclusion();
   std::unique_ptr<TBriefReport> MakeBriefReport();
-  QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter);
+  QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter,
+                         QString* SelectedFilter = nullptr);
 
   TInlineExecutor FInline;
   TWorkExecutor* FExecutor = &FInline;
