@@ -401,7 +401,15 @@ TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
   }
   Analyse(Run, L.Shown, L.Options, L.HasRR, L.Auto);
   Run.Suspects = TECGPage::FindSuspects(L.Shown, TECGPage::MarkerHeights(L.Shown, L.ECG.get()), {});
+  MakeChartData(Run);
   return Run;
+}
+
+void TfmSignalsview::MakeChartData(TRun& Run) {
+  const TRRList& M = Run.Analysis.Markers;
+  Run.RRChart = RRChartData(M, TECGPage::SuspectIntervals(Run.Suspects));
+  Run.Scatter = ScatterPoints(M);
+  Run.Spectrum = SpectrumChartData(Run.Analysis.Index);
 }
 
 void TfmSignalsview::Analyse(TRun& Run, const TRRList& Markers, const THRVOptions& Options,
@@ -524,6 +532,7 @@ void TfmSignalsview::RunAnalysis() {
     TRun Run;
     Analyse(Run, Markers, Options, HasRR, Auto);
     Run.Suspects = TECGPage::FindSuspects(Markers, Heights, Accepted);
+    MakeChartData(Run);
     return Run;
   });
 }
@@ -550,11 +559,11 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     QStringList Statement;
     for (const std::string& Line : Run->Statement)
       Statement << ToQString(Line);
-    FECG->Analysed(Statement);
+    FECG->Analysed(Statement, std::move(Run->Scatter));
     break;
   }
   case 1:
-    FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
+    FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, std::move(Run->Spectrum));
     FSpectrumGridStale = true;
     if (!SpectrumGrid->isHidden())
       FillSpectrumGrid();
@@ -581,7 +590,7 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
   case 3:
     ++FAnalysisRuns;
     SetModified();
-    FECG->ShowSuspects(std::move(Run->Suspects));
+    FECG->ShowSuspects(std::move(Run->Suspects), std::move(Run->RRChart));
     break;
   default:
     ShowBusy();
