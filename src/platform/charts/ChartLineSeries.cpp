@@ -19,7 +19,7 @@ namespace {
 // YMinMax alike.
 template <class TPoints>
 void PolylinePoints(const TPoints& S, const TChart& C, int First, int Last,
-                    std::vector<QPointF>& Out) {
+                    std::vector<QPointF>& Out, bool Reduce = true) {
   Out.clear();
   if (Last < First)
     return;
@@ -32,7 +32,7 @@ void PolylinePoints(const TPoints& S, const TChart& C, int First, int Last,
   // The columns the points span (a run of one colour may cover a few of the plot's).
   const double Span = std::fabs(XA1 * (S.X(Last) - S.X(First)));
   const double Columns = std::min(Span, double(C.PlotRect().width())) + 2;
-  if (!S.XAscending() || N <= 4 * Columns || XA1 == 0 || !std::isfinite(XA1)) {
+  if (!Reduce || !S.XAscending() || N <= 4 * Columns || XA1 == 0 || !std::isfinite(XA1)) {
     Out.reserve(std::size_t(N));
     for (int i = First; i <= Last; ++i)
       Out.emplace_back(XA1 * S.X(i) + XB, YA1 * S.Y(i) + YB);
@@ -272,7 +272,7 @@ void TLineSeries::Draw(QPainter& P) const {
   VisibleRange(First, Last);
   if (FColors.empty()) {
     std::vector<QPointF> Pts;
-    PolylinePoints(*this, Chart(), First, Last, Pts);
+    PolylinePoints(*this, Chart(), First, Last, Pts, !EveryPoint);
     P.setPen(Pen);
     DrawClippedPolyline(P, Pts.data(), int(Pts.size()), SeriesClip(Chart()));
     return;
@@ -286,7 +286,7 @@ void TLineSeries::Draw(QPainter& P) const {
     const int RunStart = i - 1;
     while (i <= Last && FColors[std::size_t(i)] == Rgb)
       ++i;
-    PolylinePoints(*this, Chart(), RunStart, i - 1, Run);
+    PolylinePoints(*this, Chart(), RunStart, i - 1, Run, !EveryPoint);
     Pen.setColor(WithTransparency(ColorAt(i - 1), Transparency));
     P.setPen(Pen);
     DrawClippedPolyline(P, Run.data(), int(Run.size()), SeriesClip(Chart()));
@@ -313,7 +313,7 @@ void TAreaSeries::Draw(QPainter& P) const {
   P.setPen(Qt::NoPen);
   std::vector<QPointF> Pts;
   if (FColors.empty()) {
-    PolylinePoints(*this, Chart(), First, Last, Pts);
+    PolylinePoints(*this, Chart(), First, Last, Pts, !EveryPoint);
     if (Pts.size() >= 2) {
       std::vector<QPointF> Poly = Pts;
       Poly.emplace_back(Pts.back().x(), BaseY);
@@ -331,13 +331,13 @@ void TAreaSeries::Draw(QPainter& P) const {
       const int RunStart = i - 1;
       while (i <= Last && FColors[std::size_t(i)] == Rgb)
         ++i;
-      PolylinePoints(*this, Chart(), RunStart, i - 1, Poly);
+      PolylinePoints(*this, Chart(), RunStart, i - 1, Poly, !EveryPoint);
       Poly.emplace_back(Poly.back().x(), BaseY);
       Poly.emplace_back(Poly.front().x(), BaseY);
       P.setBrush(WithTransparency(ColorAt(i - 1), Transparency));
       DrawClippedPolygon(P, Poly, SeriesClip(Chart()));
     }
-    PolylinePoints(*this, Chart(), First, Last, Pts);
+    PolylinePoints(*this, Chart(), First, Last, Pts, !EveryPoint);
   }
   if (AreaLinePen.style() != Qt::NoPen && Pts.size() >= 2) {
     P.setBrush(Qt::NoBrush);

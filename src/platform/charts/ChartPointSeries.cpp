@@ -38,7 +38,7 @@ void TPointSeries::Draw(QPainter& P) const {
   const bool Plain = Style == Square && Outline.style() == Qt::NoPen;
   P.setPen(Outline);
   // Points of one colour on the same place draw one square: only the first of them is drawn.
-  const bool OneColour = FColors.empty() && Style != Picture;
+  const bool OneColour = FColors.empty() && Style != Picture && !EveryPoint;
   const std::vector<int>* Only = OneColour && Count() > 4096 ? &Distinct() : nullptr;
   const int Steps = Only ? int(Only->size()) : Last - First + 1;
   for (int k = 0; k < Steps; ++k) {

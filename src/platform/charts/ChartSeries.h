@@ -57,6 +57,9 @@ public:
   QColor Color = QColor(255, 0, 0);
   bool Visible = true;
   TSeriesMarks Marks;
+  // Draws every point, never the reduced set a long series is drawn from (the reduced set
+  // draws the same picture faster; this is the picture to compare it with).
+  bool EveryPoint = false;
 
   int Count() const { return int(FX.size()); }
   double X(int i) const { return FX[std::size_t(i)]; }
