@@ -549,6 +549,19 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
   case 0: {
     if (Run->Load)
       ApplyLoad(*Run->Load);
+    // What the last run left is freed on the worker: a day's markers and index record take
+    // the window's thread tens of milliseconds to free.
+    {
+      auto Old = std::make_shared<TExaminationResult>();
+      Old->Markers = std::move(FResult.Markers);
+      Old->HRV = std::move(FResult.HRV);
+      Old->Index = std::move(FResult.Index);
+      Old->MeridianText = std::move(FResult.MeridianText);
+      FExecutor->Post([Old = std::move(Old)]() mutable -> TWorkDone {
+        Old.reset();
+        return {};
+      });
+    }
     // The markers analysed are the editor's: an edit made after the run started overtook it.
     FResult.Markers = std::move(Run->Analysis.Markers);
     FResult.HRV = std::move(Run->Analysis.HRV);
