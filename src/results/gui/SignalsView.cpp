@@ -585,8 +585,11 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     K = FResult.Factors.K;
     FillFactorCharts(Chart2->Chart(), Chart6->Chart(), Chart8->Chart(), FResult.Factors);
     break;
-  case 2:
-    FillIndexTables();
+  case 2: // each table takes a step of its own on a day's recording
+    FillBandTable();
+    break;
+  case 3:
+    FillIndexTable();
     FillHistogram(Chart7->Chart(), FResult.Index);
     Meridians = FResult.Meridians;
     tsMeridians->SetMeridians(Meridians);
@@ -600,7 +603,7 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
       EnsureConclusion();
     break;
-  case 3:
+  case 4:
     ++FAnalysisRuns;
     SetModified();
     FECG->ShowSuspects(std::move(Run->Suspects), std::move(Run->RRChart));
@@ -648,12 +651,17 @@ void TfmSignalsview::FillSpectrumGrid() {
   }
 }
 
-void TfmSignalsview::FillIndexTables() {
-  // Both tables hold values built on VLF (its power and share; the centralisation index).
-  const QString Note =
-      VLFNotAssessed(FResult.HRV) ? ToQString(std::string(VLFNotAssessedText)) : QString();
-  FillTableEditor(rvSpectr, BandTableRows(FResult.Index), QStringLiteral("T1"), Note);
-  FillTableEditor(rvStat2, IndexTableRows(FResult.Index), QStringLiteral("T2"), Note);
+// Both tables hold values built on VLF (its power and share; the centralisation index).
+QString TfmSignalsview::IndexTableNote() const {
+  return VLFNotAssessed(FResult.HRV) ? ToQString(std::string(VLFNotAssessedText)) : QString();
+}
+
+void TfmSignalsview::FillBandTable() {
+  FillTableEditor(rvSpectr, BandTableRows(FResult.Index), QStringLiteral("T1"), IndexTableNote());
+}
+
+void TfmSignalsview::FillIndexTable() {
+  FillTableEditor(rvStat2, IndexTableRows(FResult.Index), QStringLiteral("T2"), IndexTableNote());
 }
 
 // Over the VLF end of the spectrum, when the intervals analysed are too short for it.

@@ -222,7 +222,9 @@ private:
   void Load(const std::string& ID);
   void Clear();
   void RunAnalysis();
-  void FillIndexTables();
+  QString IndexTableNote() const;
+  void FillBandTable();
+  void FillIndexTable();
   void FillConclusion();
   // The conclusion is filled when it is looked at, saved or printed: its pictures are drawn
   // at print density, too slow to redo on every marker edit. After each analysis the worker
