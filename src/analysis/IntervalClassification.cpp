@@ -309,8 +309,7 @@ std::string IntervalExplanation(const TRRList& Markers, int Interval) {
   const TRRData& M = Markers[std::size_t(Interval)];
   if (M.Class == TIntervalClass::Normal && !M.IsBad)
     return {};
-  const long long Ms =
-      std::llround(MarkerTime(Markers[std::size_t(Interval) + 1]) - MarkerTime(M));
+  const long long Ms = std::llround(MarkerTime(Markers[std::size_t(Interval) + 1]) - MarkerTime(M));
   std::string Text =
       "Интервал " + std::to_string(Interval + 1) + " (" + std::to_string(Ms) + " мс)";
   if (M.Class != TIntervalClass::Normal)

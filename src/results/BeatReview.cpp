@@ -40,9 +40,8 @@ std::vector<TSuspectBeat> FindSuspectBeats(const TRRList& Markers,
     return Out;
   std::vector<double> Intervals(static_cast<std::size_t>(Count - 1));
   for (int I = 0; I + 1 < Count; ++I)
-    Intervals[static_cast<std::size_t>(I)] =
-        MarkerTime(Markers[static_cast<std::size_t>(I) + 1]) -
-        MarkerTime(Markers[static_cast<std::size_t>(I)]);
+    Intervals[static_cast<std::size_t>(I)] = MarkerTime(Markers[static_cast<std::size_t>(I) + 1]) -
+                                             MarkerTime(Markers[static_cast<std::size_t>(I)]);
   const bool HaveHeights = Amplitudes.size() == Markers.size();
   std::vector<double> Heights;
   if (HaveHeights)

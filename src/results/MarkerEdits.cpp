@@ -40,9 +40,8 @@ namespace {
 // Marker lists are in time order, and no two recorded beats share a float time (they are far
 // more than a float's step apart even a day into a recording).
 std::int64_t RecordedSample(const TRRList& Recorded, float Rtime) {
-  const auto It = std::lower_bound(
-      Recorded.begin(), Recorded.end(), Rtime,
-      [](const TRRData& M, float T) { return M.Rtime < T; });
+  const auto It = std::lower_bound(Recorded.begin(), Recorded.end(), Rtime,
+                                   [](const TRRData& M, float T) { return M.Rtime < T; });
   return It != Recorded.end() && It->Rtime == Rtime ? It->Sample : NoSample;
 }
 
@@ -480,8 +479,7 @@ TEditsStatus DefaultAnalysisMarkers(const std::string& ExamID, TRRList& Markers,
   if (Status == TEditsStatus::Loaded) {
     TakeRecordedSamples(Edited, Markers);
     Markers = std::move(Edited);
-  }
-  else if (Status != TEditsStatus::None)
+  } else if (Status != TEditsStatus::None)
     Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
                          MarkerEditsStatusText(Status, ExamID));
   const bool Auto = AutoExcludeOf(ExamID);

@@ -285,8 +285,7 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     // When the next label starts at the same column and is no narrower, its box hides this
     // one entirely: zoomed far out, thousands of labels share a few hundred columns.
     const bool Hidden = i + 2 < Markers.size() && X2 == X1 && Digits(i + 1) >= Digits(i);
-    const QString Text =
-        Hidden ? QString() : ECGIntervalLabel(int(i), IntervalMs(Markers, i));
+    const QString Text = Hidden ? QString() : ECGIntervalLabel(int(i), IntervalMs(Markers, i));
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
     const QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
     const bool InView = Box.right() >= Plot.left() && Box.left() <= Plot.right();
