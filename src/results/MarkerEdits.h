@@ -215,10 +215,10 @@ THRVOptions AnalysisOptions(bool AutoExclude);
 // Markers (RR.bfd): the stored corrections when they fit RR.bfd (with the exact times of the
 // recorded beats they keep); with the participant's automatic exclusion the stored
 // classification, or, for an examination stored without it, one computed now and not
-// written; without it no classification (automatic exclusions of a stored file are dropped). Options: the analysis options that go with it. A file that
-// cannot be used is reported through Messages, except BadTimes (damaged times, Fault set),
-// which is returned with Markers untouched for the caller to refuse the examination. Returns
-// the status of the edits file.
+// written; without it no classification (automatic exclusions of a stored file are dropped).
+// Options: the analysis options that go with it. A file that cannot be used is reported
+// through Messages, except BadTimes (damaged times, Fault set), which is returned with Markers
+// untouched for the caller to refuse the examination. Returns the status of the edits file.
 TEditsStatus DefaultAnalysisMarkers(const std::string& ExamID, TRRList& Markers,
                                     THRVOptions& Options, TMessageSink& Messages,
                                     TBeatTimeFault* Fault = nullptr);
