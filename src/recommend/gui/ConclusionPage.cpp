@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -130,18 +129,8 @@ TConclusionPage::TConclusionPage(TRecommendationTables& Tables, TRecommendationP
                                  QTextEdit* Lifestyle, QWidget* Parent)
     : QWidget(Parent), FTables(Tables), FPages(Pages), FLifestyle(Lifestyle) {
   setObjectName(QStringLiteral("fmConclusion"));
-  Report = [this](TMessageKind Kind, const QString& Text) {
-    switch (Kind) {
-    case TMessageKind::Information:
-      QMessageBox::information(this, kAppTitle, Text);
-      break;
-    case TMessageKind::Warning:
-      QMessageBox::warning(this, kAppTitle, Text);
-      break;
-    case TMessageKind::Error:
-      QMessageBox::critical(this, kAppTitle, Text);
-      break;
-    }
+  Report = [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+    ShowMessageBox(this, kAppTitle, Kind, Buttons, Text);
   };
   AskSaveName = [this](const QString& Caption, const QString& Filter) {
     return QFileDialog::getSaveFileName(this, Caption, QString(), Filter);

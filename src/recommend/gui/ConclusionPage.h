@@ -12,6 +12,7 @@
 // told, the document stays modified in memory and is shown again when its examination is
 // selected, every later save point tries again, and closing the program asks first.
 #include "base/Messages.h"
+#include "base/gui/MessageBox.h"
 #include "recommend/SelectionObserver.h"
 
 #include <QTextEdit>
@@ -88,7 +89,7 @@ public:
   std::function<QString(const QString& Caption, const QString& Filter)> AskSaveName;
   // The printer dialog (true: print).
   std::function<bool(QPrinter& Printer)> AskPrinter;
-  std::function<void(TMessageKind Kind, const QString& Text)> Report;
+  TReport Report;
 
   // The selection chain.
   void LeavingExamination(const std::string& ExamID) override;

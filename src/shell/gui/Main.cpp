@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,9 +37,10 @@ const QString kShowPatientsHint = QStringLiteral("Показать список 
 constexpr int kTransitionMs = 500;
 } // namespace
 
-void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons, const std::string& Text) {
+void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons Buttons,
+                                     const std::string& Text) {
   if (FShow)
-    FShow(Kind, ToQString(Text));
+    FShow(Kind, Buttons, ToQString(Text));
 }
 
 // The results frame as the examination-selection chain sees it.
@@ -79,22 +81,13 @@ private:
 TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
     : QMainWindow(Parent), FOptions(Options) {
   setObjectName(QStringLiteral("fmMain"));
-  Report = [this](TMessageKind Kind, const QString& Text) {
-    const QString Title = QStringLiteral("Кесан-Ритм");
-    switch (Kind) {
-    case TMessageKind::Information:
-      QMessageBox::information(this, Title, Text);
-      break;
-    case TMessageKind::Warning:
-      QMessageBox::warning(this, Title, Text);
-      break;
-    case TMessageKind::Error:
-      QMessageBox::critical(this, Title, Text);
-      break;
-    }
+  Report = [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+    ShowMessageBox(this, QStringLiteral("Кесан-Ритм"), Kind, Buttons, Text);
   };
   Messages = std::make_unique<TWindowMessageSink>(
-      [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); });
+      [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+        Report(Kind, Buttons, Text);
+      });
   Confirm = [this](const QString& Question) {
     QMessageBox Box(QMessageBox::Question, QStringLiteral("Кесан-Ритм"), Question,
                     QMessageBox::Yes | QMessageBox::No, this);
@@ -186,7 +179,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   Conclusion->ResultsAvailable = [this] {
     return Selection->ResultsView() && Selection->ResultsView()->Factors().has_value();
   };
-  Conclusion->Report = [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); };
+  Conclusion->Report = [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+    Report(Kind, Buttons, Text);
+  };
   Selection->AddObserver(Conclusion);
 
   PageControl1->setCurrentIndex(0);
@@ -525,7 +520,10 @@ void TfmMain::closeEvent(QCloseEvent* E) {
   // recording step then marks the examination as it would after "Прервать".
   if (fmTraining->Loop() && fmTraining->Loop()->IsOpen())
     fmTraining->EndRecording();
-  // Pending edits are saved; a failed save is reported and does not stop the exit.
+  // Pending edits are saved; a failed save is reported (in a box with Cancel, the program
+  // closing anyway) and does not stop the exit.
+  FErrorButtons = TMessageButtons::Cancel;
+  const auto Restore = qScopeGuard([this] { FErrorButtons = TMessageButtons::Ok; });
   try {
     SavePatientChanges(FocusedPatient());
     // The examination's own pages save, and unsaved marker edits are asked about once, with

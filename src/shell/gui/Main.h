@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the participant and examination lists on the left, the participant card
 // and the examination's results on the right, the commands in the menu and the tool bar.
+#include "base/gui/MessageBox.h"
 #include "platform/skins/SkinManager.h"
 #include "recommend/RecommendationTables.h"
 #include "shell/ProgramOptions.h"
@@ -43,12 +44,11 @@ class TfmTextInput;
 // The core's messages, shown the way the main window shows its own.
 class TWindowMessageSink : public TMessageSink {
 public:
-  explicit TWindowMessageSink(std::function<void(TMessageKind, const QString&)> Show)
-      : FShow(std::move(Show)) {}
-  void ShowMessage(TMessageKind Kind, TMessageButtons, const std::string& Text) override;
+  explicit TWindowMessageSink(TReport::TShow Show) : FShow(std::move(Show)) {}
+  void ShowMessage(TMessageKind Kind, TMessageButtons Buttons, const std::string& Text) override;
 
 private:
-  std::function<void(TMessageKind, const QString&)> FShow;
+  TReport::TShow FShow;
 };
 
 class TfmMain : public QMainWindow, private TSelectionObserver {
@@ -136,7 +136,7 @@ public:
   QStringList ResultsPageCaptions() const;
   // Confirmation questions and error boxes; tests replace them.
   std::function<bool(const QString& Question)> Confirm;
-  std::function<void(TMessageKind Kind, const QString& Text)> Report;
+  TReport Report;
   // The dialogs of the recording and the import; tests replace them.
   std::function<bool(std::string& Time)> AskDuration;
   std::function<bool(const std::string& ID, const std::string& Time)> Record;
@@ -163,6 +163,8 @@ private:
   // The atlas figure follows the card's sex and age.
   void AtlasFollowsCard(const TTVNode& Patient);
   void ShowError(const QString& Text);
+  // The buttons of ShowError's box: a single Cancel while closing.
+  TMessageButtons FErrorButtons = TMessageButtons::Ok;
 
   // Steps of the examination selection that belong to the main window.
   void ExaminationSelected(const TSelectedExamination& Exam, bool SexChange) override;

@@ -451,11 +451,17 @@ TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst)
 
 TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
   Open({{"Анна", "W", {}, {}}});
+  TMessageButtons Buttons = TMessageButtons::Ok;
+  W->Report = [&](TMessageKind, TMessageButtons B, const QString& Text) {
+    Reported.push_back(Text);
+    Buttons = B;
+  };
   CardEdit(*W, "ESurname")->setText(QStringLiteral("Петрова"));
   fs::remove_all(IDs[0]); // the folder vanished under the program
   EXPECT_TRUE(W->close());
   ASSERT_EQ(Reported.size(), 1u);
   EXPECT_NE(Reported[0].indexOf(QStringLiteral("Анна")), -1);
+  EXPECT_EQ(Buttons, TMessageButtons::Cancel); // the box of a failed close has a single Cancel
 }
 
 TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
