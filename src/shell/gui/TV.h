@@ -63,6 +63,7 @@ public:
 
   // Node colours.
   static QColor FocusedSelectionColor() { return QColor(177, 180, 191); }
+  static QColor KeyboardFocusColor() { return QColor(31, 95, 174); }
   static QColor BackgroundColor(); // the panels' face colour
   static constexpr int kTextMargin = 4;
   static constexpr int kIconSize = 24;

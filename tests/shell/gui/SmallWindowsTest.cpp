@@ -5,14 +5,19 @@
 #include "shell/gui/MyFormContainer.h"
 #include "shell/gui/RVFEditor.h"
 #include "shell/gui/SetupSkin.h"
+#include "shell/gui/TV.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -253,4 +258,45 @@ TEST(AnamnesisEditorTest, StyleButtonsFollowTheTextAndApplyToTheSelection) {
   E.RichViewEdit1->setTextCursor(C);
   EXPECT_FALSE(E.btnBold->isChecked());
   EXPECT_FALSE(E.btnUnderline->isChecked());
+}
+
+TEST(SkinTest, FocusedParticipantReadsAndDisabledButtonsLookDisabledInEverySkin) {
+  TSkinManager Skins;
+  for (const char* Skin : {"Стекло", "Графит"}) {
+    SCOPED_TRACE(Skin);
+    ASSERT_TRUE(Skins.SetActiveSkin(QString::fromUtf8(Skin)));
+    // The focused participant is painted on the fixed light selection colour: its text must
+    // be dark there, whatever the skin's own text colour.
+    TPatientTV List;
+    List.resize(300, 120);
+    TTVNode* Anna = List.AddDataNode(nullptr, "Анна Петрова", false);
+    List.AddDataNode(nullptr, "Иван", false);
+    List.SetFocusedNode(Anna);
+    List.show();
+    QApplication::processEvents();
+    const QImage Shot = List.viewport()->grab().toImage();
+    const QRect Row = List.NodeRect(Anna);
+    int Darkest = 255;
+    for (int Y = Row.top() + 4; Y < Row.bottom() - 4; ++Y)
+      for (int X = 40; X < 140; ++X)
+        Darkest = std::min(Darkest, qGray(Shot.pixel(X, Y)));
+    EXPECT_LT(Darkest, 80);
+
+    // A disabled button and a disabled edit are drawn unlike enabled ones.
+    QWidget Box;
+    auto* L = new QVBoxLayout(&Box);
+    auto* B = new QPushButton(QStringLiteral("Сохранить изменения"));
+    auto* E = new QLineEdit(QStringLiteral("165"));
+    L->addWidget(B);
+    L->addWidget(E);
+    Box.show();
+    QApplication::processEvents();
+    const QImage EnabledButton = B->grab().toImage(), EnabledEdit = E->grab().toImage();
+    B->setEnabled(false);
+    E->setEnabled(false);
+    QApplication::processEvents();
+    EXPECT_NE(B->grab().toImage(), EnabledButton);
+    EXPECT_NE(E->grab().toImage(), EnabledEdit);
+  }
+  Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
 }
