@@ -7,6 +7,7 @@
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"
 #include "platform/QtText.h"
+#include "platform/charts/ChartFormat.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentPdf.h"
@@ -24,12 +25,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -147,7 +150,8 @@ void TfmSignalsview::BuildSpectrumPage() {
   SpectrumGrid = new QTableWidget(0, 2);
   SpectrumGrid->setObjectName(QStringLiteral("SpectrumGrid"));
   SpectrumGrid->setHorizontalHeaderLabels(
-      {QStringLiteral("Частота, Гц"), QStringLiteral("Мощность, мс2")});
+      {QStringLiteral("Частота,\nГц"), QStringLiteral("Мощность,\nмс2")});
+  SpectrumGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   SpectrumGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SpectrumGrid->verticalHeader()->setVisible(false);
   SpectrumGrid->setFixedWidth(200);
@@ -168,9 +172,15 @@ void TfmSignalsview::BuildSpectrumPage() {
           [this] { SpectrumGrid->setVisible(!SpectrumGrid->isVisible()); });
   H->addWidget(WithButtons(Chart4, {Copy5, Grid}), 1);
 
+  // The splitter sets its own maximum width from its children's, so the fixed width is held
+  // by a panel round it.
+  auto* RightPanel = new QWidget;
+  RightPanel->setFixedWidth(222);
+  auto* RightL = new QVBoxLayout(RightPanel);
+  RightL->setContentsMargins(0, 0, 0, 0);
   auto* Right = new QSplitter(Qt::Vertical);
   Right->setObjectName(QStringLiteral("Splitter3"));
-  Right->setFixedWidth(222);
+  RightL->addWidget(Right);
   auto* TablePanel = new QWidget;
   auto* TL = new QVBoxLayout(TablePanel);
   TL->setContentsMargins(0, 0, 0, 0);
@@ -192,7 +202,7 @@ void TfmSignalsview::BuildSpectrumPage() {
   connect(Copy8, &QToolButton::clicked, this, [this] { Chart6->CopyToClipboard(true); });
   Right->addWidget(WithButtons(Chart6, {Copy8}));
   Right->setSizes({300, 265});
-  H->addWidget(Right);
+  H->addWidget(RightPanel);
 
   sPageControl1->addTab(Page, QStringLiteral("Спектр"));
 }
@@ -456,11 +466,15 @@ void TfmSignalsview::RunAnalysis() {
 }
 
 void TfmSignalsview::FillSpectrumGrid() {
-  const TChartSeries& S = Chart4->Chart().Series(0);
+  const TChart& C = Chart4->Chart();
+  const TChartSeries& S = C.Series(0);
   SpectrumGrid->setRowCount(S.Count());
   for (int i = 0; i < S.Count(); ++i) {
-    SpectrumGrid->setItem(i, 0, new QTableWidgetItem(QString::number(S.X(i), 'g', 6)));
-    SpectrumGrid->setItem(i, 1, new QTableWidgetItem(QString::number(S.Y(i), 'f', 4)));
+    // As the chart's axes write them.
+    SpectrumGrid->setItem(
+        i, 0, new QTableWidgetItem(FormatNumberPattern(S.X(i), C.BottomAxis.ValueFormat)));
+    SpectrumGrid->setItem(
+        i, 1, new QTableWidgetItem(FormatNumberPattern(S.Y(i), C.LeftAxis.ValueFormat)));
   }
 }
 
@@ -668,8 +682,12 @@ QString TfmSignalsview::ChooseSaveFile(const QString& Title, const QString& Defa
 }
 
 void TfmSignalsview::CopyTable(QTextEdit* Editor) {
-  Editor->selectAll();
-  Editor->copy();
+  // The rich form for word processors; as text, one row a line with the cells between tabs,
+  // so a spreadsheet puts them into columns.
+  auto* Data = new QMimeData;
+  Data->setHtml(Editor->document()->toHtml());
+  Data->setText(DocumentTabText(*Editor->document()));
+  QApplication::clipboard()->setMimeData(Data);
   QTextCursor C = Editor->textCursor();
   C.clearSelection();
   Editor->setTextCursor(C);

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -508,8 +509,16 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
   EXPECT_TRUE(Grid->isVisible());
   EXPECT_EQ(Grid->rowCount(), Frame.findChild<TChartWidget*>("Chart4")->Chart().Series(0).Count());
   EXPECT_GT(Grid->rowCount(), 0);
+  // Written as the chart's axes write them: no padding zeros, at most four decimals.
+  const QRegularExpression Number(QStringLiteral("^\\d[\\d\\x{a0}]*(\\.\\d{0,3}[1-9])?$"));
+  for (int R = 0; R < Grid->rowCount(); ++R)
+    for (int C = 0; C < 2; ++C)
+      EXPECT_TRUE(Number.match(Grid->item(R, C)->text()).hasMatch())
+          << R << " " << C << " " << Grid->item(R, C)->text().toStdString();
   Frame.findChild<QToolButton*>("sbSpectrumShowGrid")->click();
   EXPECT_FALSE(Grid->isVisible());
+  // The band table's panel keeps its width; the spectrum chart takes the rest.
+  EXPECT_EQ(Frame.findChild<QSplitter*>("Splitter3")->width(), 222);
 
   // The band table: its rows, and "Копировать таблицу" puts them on the clipboard.
   auto* T1 = Frame.findChild<QTextEdit*>("rvSpectr");
@@ -517,7 +526,15 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
   EXPECT_TRUE(T1->toPlainText().contains(QString::fromStdString(Frame.Result().Index.Text("HF"))));
   QApplication::clipboard()->clear();
   Frame.findChild<QToolButton*>("sSpeedButton9")->click();
-  EXPECT_TRUE(QApplication::clipboard()->text().contains("TP, мс^2"));
+  // A row a line, the cells between tabs, and the rich form beside it.
+  const QString Copied = QApplication::clipboard()->text();
+  const QStringList Rows = Copied.split(QLatin1Char('\n'));
+  ASSERT_GE(Rows.size(), 10) << Copied.toStdString();
+  EXPECT_EQ(Rows[0].section(QLatin1Char('\t'), 0, 0), QStringLiteral("HF, мс^2"));
+  EXPECT_EQ(Rows[0].count(QLatin1Char('\t')), 1);
+  EXPECT_EQ(Rows[4], QStringLiteral("\t")); // the empty row keeps its two cells
+  EXPECT_TRUE(Rows[9].startsWith(QStringLiteral("HFnu, %\t")));
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
   EXPECT_FALSE(T1->textCursor().hasSelection());
   EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains("ИН, у.е."));
 
