@@ -171,7 +171,20 @@ TOstrelTV::TOstrelTV(QWidget* Parent) : QTreeView(Parent), FModel(new TTVModel(t
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(kIconSize, kIconSize));
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  header()->setStretchLastSection(false);
   setAutoFillBackground(true);
+}
+
+void TOstrelTV::updateGeometries() {
+  int Widest = 0;
+  const QStyleOptionViewItem Option;
+  for (int Row = 0; Row < FModel->rowCount(); ++Row)
+    Widest = std::max(Widest, itemDelegate()->sizeHint(Option, FModel->index(Row)).width());
+  const int Width = std::max(viewport()->width(), Widest);
+  if (header()->sectionSize(0) != Width)
+    header()->resizeSection(0, Width);
+  QTreeView::updateGeometries();
 }
 
 TTVNode* TOstrelTV::AddDataNode(TTVNode*, const std::string& Caption, bool IsSeance) {

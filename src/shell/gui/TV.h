@@ -99,6 +99,9 @@ public:
 
 protected:
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
+  // The one column is as wide as the list or as its widest caption, whichever is wider, so a
+  // long caption scrolls sideways instead of being cut off.
+  void updateGeometries() override;
   void mouseDoubleClickEvent(QMouseEvent* E) override;
 
   TTVModel* FModel;

@@ -12,11 +12,14 @@
 #include "store/DatabaseLock.h"
 #include "store/RecordText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 
@@ -739,4 +742,25 @@ TEST(PatientCard, AutoExclusionRoundTripsWithoutWritingTheDefault) {
   TRecordText Info;
   Info.LoadFromFile(fs::path(IDs[1]) / "Info.txt");
   EXPECT_EQ(Info.FileBytes().find("Analysis.AutoExclude"), std::string::npos);
+}
+
+TEST_F(TMainWindow, FitsASmallScreenWithNothingCutOff) {
+  Open({{"Анна", "W", {Complete, Unfinished}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_TRUE(W->ShowResultsPage(QStringLiteral("ЭКГ")));
+  W->resize(1024, 768);
+  Settle();
+  EXPECT_LE(W->width(), 1024);
+  // Every button of the ECG page lies wholly inside the window.
+  auto* ECG = Child<QWidget>(*W, "tsECG");
+  for (auto* B : ECG->findChildren<QAbstractButton*>()) {
+    if (!B->isVisible())
+      continue;
+    const QRect R(B->mapTo(W.get(), QPoint(0, 0)), B->size());
+    EXPECT_TRUE(W->rect().contains(R)) << B->objectName().toStdString();
+  }
+  // A caption wider than the list scrolls sideways instead of being cut off.
+  Child<QSplitter>(*W, "Splitter1")->setSizes({150, 874});
+  Settle();
+  EXPECT_GT(W->CourseTV->horizontalScrollBar()->maximum(), 0);
 }
