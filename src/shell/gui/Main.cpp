@@ -246,8 +246,12 @@ void TfmMain::CreateActions() {
   ActSetup = Make("ActSetup", QStringLiteral("Настройки программы"), 4, true);
   ActHelp = Make("ActHelp", QStringLiteral("Справка"), 5, true);
   ActHelpAbout = Make("ActHelpAbout", QStringLiteral("О программе"), -1, true);
+  ActExit = Make("ActExit", QStringLiteral("Выход"), -1, false);
   ActPatientFind->setShortcut(QKeySequence::Find);
   ActHelp->setShortcut(QKeySequence::HelpContents);
+  ActExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  ActExit->setMenuRole(QAction::QuitRole);
+  connect(ActExit, &QAction::triggered, this, &QWidget::close);
   connect(ActPatientAdd, &QAction::triggered, this, &TfmMain::ActPatientAddExecute);
   connect(ActPatientDel, &QAction::triggered, this, &TfmMain::ActPatientDelExecute);
   connect(ActPatientFind, &QAction::triggered, this, &TfmMain::ActPatientFindExecute);
@@ -291,11 +295,14 @@ void TfmMain::CreateActions() {
 
   QMenuBar* MainMenu = menuBar();
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
-  QMenu* Patients = MainMenu->addMenu(QStringLiteral("Участники"));
+  // Alt with the underlined letter opens a menu.
+  QMenu* Patients = MainMenu->addMenu(QStringLiteral("&Участники"));
   Patients->addActions({ActPatientAdd, ActPatientDel, ActPatientFind});
-  QMenu* Seances = MainMenu->addMenu(QStringLiteral("Обследования"));
+  Patients->addSeparator();
+  Patients->addAction(ActExit);
+  QMenu* Seances = MainMenu->addMenu(QStringLiteral("&Обследования"));
   Seances->addActions({ActSeanceAdd, ActSeanceDel});
-  QMenu* Setup = MainMenu->addMenu(QStringLiteral("Настройки"));
+  QMenu* Setup = MainMenu->addMenu(QStringLiteral("&Настройки"));
   Setup->addAction(ActSetup);
   QMenu* Help = MainMenu->addMenu(QStringLiteral("&?"));
   Help->addAction(ActHelp);
@@ -349,6 +356,9 @@ void TfmMain::CreateLeftPanel() {
   CourseTV->OnFocusChanging = [this](TTVNode* O, TTVNode* N) { CourseTVFocusChanging(O, N); };
   CourseTV->setDragEnabled(true);
   connect(sbPatientView, &QToolButton::clicked, this, &TfmMain::sbPatientViewClick);
+  // Tab goes from the participant list to the card's first field.
+  if (auto* First = Card->findChild<QLineEdit*>(QStringLiteral("ENickName")))
+    setTabOrder(PatientTV, First);
 }
 
 void TfmMain::CreateRightPanel() {

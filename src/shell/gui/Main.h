@@ -200,7 +200,7 @@ private:
   std::string DefDBPath;
   TfmPatientTV* fmPatientTV = nullptr;
   QAction *ActPatientFind = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
-          *ActHelpAbout = nullptr;
+          *ActHelpAbout = nullptr, *ActExit = nullptr;
   QToolBar* TB = nullptr;
   QMenu* pmPatientTV = nullptr;
   QWidget* PatientsTab = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -272,6 +273,15 @@ void TOstrelTV::mouseDoubleClickEvent(QMouseEvent* E) {
     return;
   }
   QTreeView::mouseDoubleClickEvent(E);
+}
+
+void TOstrelTV::keyPressEvent(QKeyEvent* E) {
+  const bool Enter = E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter;
+  if (Enter && OnDblClick && currentIndex().isValid()) {
+    OnDblClick(FModel->Node(currentIndex().row()));
+    return;
+  }
+  QTreeView::keyPressEvent(E);
 }
 
 // ------------------------------------------------------------------------- participants

@@ -103,6 +103,8 @@ protected:
   // long caption scrolls sideways instead of being cut off.
   void updateGeometries() override;
   void mouseDoubleClickEvent(QMouseEvent* E) override;
+  // Enter on a node does what a double click does.
+  void keyPressEvent(QKeyEvent* E) override;
 
   TTVModel* FModel;
 };

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSplitter>
@@ -763,4 +765,31 @@ TEST_F(TMainWindow, FitsASmallScreenWithNothingCutOff) {
   Child<QSplitter>(*W, "Splitter1")->setSizes({150, 874});
   Settle();
   EXPECT_GT(W->CourseTV->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(TMainWindow, KeyboardReachesTheListsTheCardAndTheExit) {
+  Open({{"Анна", "W", {Complete}, {}}});
+  // Enter on a participant opens its examinations.
+  W->activateWindow();
+  W->PatientTV->setFocus();
+  QTest::keyClick(W->PatientTV, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(W->fcTV->CurrentForm(), W->fmCourseTV);
+  EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
+  // Back on the participants, Tab goes on to the card's first field.
+  Child<QToolButton>(*W, "sbPatientView")->click();
+  Settle();
+  W->PatientTV->setFocus();
+  QTest::keyClick(W->PatientTV, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), CardEdit(*W, "ENickName"));
+  // The first menu ends with "Выход" (Ctrl+Q), which closes the window.
+  auto* Menu = Child<QMenuBar>(*W, "MainMenu");
+  const QList<QAction*> Menus = Menu->actions();
+  ASSERT_FALSE(Menus.isEmpty());
+  EXPECT_EQ(Menus[0]->text(), QStringLiteral("&Участники"));
+  QAction* Exit = Menus[0]->menu()->actions().back();
+  EXPECT_EQ(Exit->text(), QStringLiteral("Выход"));
+  EXPECT_EQ(Exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+  Exit->trigger();
+  EXPECT_FALSE(W->isVisible());
 }
