@@ -1,7 +1,11 @@
-// The form container's transitions, the settings window and the anamnesis editor.
+// The form container's transitions, the settings window, the anamnesis editor and the about
+// window.
 #include "../ShellFixtures.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "platform/skins/SkinManager.h"
+#include "shell/AboutInfo.h"
+#include "shell/gui/AboutForm.h"
 #include "shell/gui/MyFormContainer.h"
 #include "shell/gui/RVFEditor.h"
 #include "shell/gui/SetupSkin.h"
@@ -299,4 +303,31 @@ TEST(SkinTest, FocusedParticipantReadsAndDisabledButtonsLookDisabledInEverySkin)
     EXPECT_NE(E->grab().toImage(), EnabledEdit);
   }
   Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
+}
+
+TEST(AboutWindowTest, ShowsTheInstalledContactsAndOpensTheSiteOnAClick) {
+  TTempDir T;
+  const std::string Saved = AppPath();
+  SetAppPathForTesting(T.Dir());
+  for (const bool Installed : {false, true}) {
+    SCOPED_TRACE(Installed);
+    if (Installed)
+      WriteBytes(T.Path() / "About.txt", "# our distributor\nСайт\thttps://ritm.example.net/\n"
+                                         "Телефон\t+7 000 000-00-00\nбез табуляции\n");
+    TfmAbout About;
+    const QString Site = Installed ? QStringLiteral("https://ritm.example.net/")
+                                   : ToQString(DefaultAboutInfo().Site);
+    const QString Text = About.TextBlock->text();
+    EXPECT_NE(Text.indexOf(Site), -1) << Text.toStdString();
+    EXPECT_EQ(Text.indexOf(QStringLiteral("Телефон: +7 000 000-00-00")) != -1, Installed);
+    EXPECT_EQ(Text.indexOf(QStringLiteral("без табуляции")), -1);
+    EXPECT_EQ(About.TextBlock->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(About.TextBlock->toolTip(),
+              QStringLiteral("Нажмите, чтобы попасть на сайт программы"));
+    QUrl Opened;
+    About.OpenSite = [&](const QUrl& Url) { Opened = Url; };
+    QTest::mouseClick(About.TextBlock, Qt::LeftButton);
+    EXPECT_EQ(Opened, QUrl(Site));
+  }
+  SetAppPathForTesting(Saved);
 }
