@@ -1,5 +1,6 @@
 // kesan-ritm: the desktop program.
 #include "shell/gui/Main.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "shell/ProgramOptions.h"
 #include "shell/gui/QtTranslation.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString());
   QApplication::setStyle(QStringLiteral("Fusion"));
 
+  // Splitters and dialog folders are remembered between the user's own runs; a screenshot
+  // run neither reads nor changes them.
+  SetRememberState(Options.Screenshot.empty());
   TfmMain Main(Options);
   if (!Options.Skin.empty() && Main.sSkinManager1->ActiveSkin() != ToQString(Options.Skin)) {
     std::fprintf(stderr, "kesan-ritm: unknown skin: %s\n", Options.Skin.c_str());

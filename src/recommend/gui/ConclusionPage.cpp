@@ -2,6 +2,7 @@
 
 #include "base/FileUtils.h"
 #include "base/gui/Icons.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/EditorTools.h"
@@ -14,13 +15,13 @@
 #include "results/gui/Conclusion.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -133,7 +134,10 @@ TConclusionPage::TConclusionPage(TRecommendationTables& Tables, TRecommendationP
     ShowMessageBox(this, kAppTitle, Kind, Buttons, Text);
   };
   AskSaveName = [this](const QString& Caption, const QString& Filter) {
-    return QFileDialog::getSaveFileName(this, Caption, QString(), Filter);
+    // The extension of the filter's first pattern ("PDF (*.pdf)").
+    const QRegularExpressionMatch Ext =
+        QRegularExpression(QStringLiteral("\\*(\\.\\w+)")).match(Filter);
+    return SaveFileDialog(this, Caption, JobName() + Ext.captured(1), Filter);
   };
   auto* L = new QVBoxLayout(this);
   L->setContentsMargins(0, 0, 0, 0);
@@ -483,14 +487,19 @@ void TConclusionPage::tbSavePdfClick() {
 void TConclusionPage::tbPrintClick() {
   if (!HasDocument())
     return;
-  PrintWithDialog(*Document(), kAppTitle, this, AskPrinter);
+  PrintWithDialog(*Document(), JobName(), this, AskPrinter);
+}
+
+QString TConclusionPage::JobName() const {
+  const QString Name = DocumentName ? DocumentName() : QString();
+  return Name.isEmpty() ? kAppTitle : Name;
 }
 
 void TConclusionPage::tbPrintPreviewClick() {
   if (!HasDocument())
     return;
   QPrinter Printer(QPrinter::HighResolution);
-  Printer.setDocName(kAppTitle);
+  Printer.setDocName(JobName());
   QPrintPreviewDialog Preview(&Printer, this);
   Preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
   connect(&Preview, &QPrintPreviewDialog::paintRequested, this,

@@ -87,6 +87,9 @@ public:
   std::function<bool()> ResultsAvailable;
   // A file name for saving (empty: cancelled). Filter is a file dialog filter.
   std::function<QString(const QString& Caption, const QString& Filter)> AskSaveName;
+  // The name proposed for the document's files and print jobs (participant and date, no
+  // extension); unset or empty: the program's name.
+  std::function<QString()> DocumentName;
   // The printer dialog (true: print).
   std::function<bool(QPrinter& Printer)> AskPrinter;
   TReport Report;
@@ -143,6 +146,7 @@ public:
   void UpdateCommands();
 
 private:
+  QString JobName() const;
   struct TKept {
     QTextDocument* Doc = nullptr; // child of the page
     bool Unreadable = false;      // the file it would replace could not be read

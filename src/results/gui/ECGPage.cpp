@@ -2,6 +2,7 @@
 
 #include "acquisition/SignalFiles.h"
 #include "analysis/IntervalClassification.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
@@ -70,6 +71,7 @@ TECGPage::TECGPage(TMarkerEditor& Editor, const TExaminationResult& Result, TCha
   Split->setStretchFactor(0, 1);
   Split->setStretchFactor(1, 0);
   Split->setSizes({400, 239});
+  KeepSplitterSizes(Split, QStringLiteral("ECG"));
   V->addWidget(Split, 1);
 
   FTimeInterval = kDefaultTimeInterval;
@@ -292,6 +294,7 @@ QWidget* TECGPage::BuildBottomCharts() {
   Bottom->setStretchFactor(0, 1);
   Bottom->setStretchFactor(1, 0);
   Bottom->setSizes({760, 240});
+  KeepSplitterSizes(Bottom, QStringLiteral("ECGBottom"));
 
   return Bottom;
 }

@@ -6,6 +6,7 @@
 #include "base/Messages.h"
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartFormat.h"
 #include "platform/charts/ChartRender.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -202,6 +202,7 @@ void TfmSignalsview::BuildSpectrumPage() {
   connect(Copy8, &QToolButton::clicked, this, [this] { Chart6->CopyToClipboard(true); });
   Right->addWidget(WithButtons(Chart6, {Copy8}));
   Right->setSizes({300, 265});
+  KeepSplitterSizes(Right, QStringLiteral("Spectrum"));
   H->addWidget(RightPanel);
 
   sPageControl1->addTab(Page, QStringLiteral("Спектр"));
@@ -625,7 +626,8 @@ void TfmSignalsview::keyPressEvent(QKeyEvent* Event) {
 
 // ---------------------------------------------------------------------------- exports
 
-QString TfmSignalsview::DefaultExportName(bool ECG) const {
+QString TfmSignalsview::ProposedFileName(const std::string& Prefix,
+                                         const QString& Extension) const {
   std::string Date;
   if (!FResult.ExamID.empty()) {
     TDB Db;
@@ -633,8 +635,12 @@ QString TfmSignalsview::DefaultExportName(bool ECG) const {
     if (Db.Seance->Find(FResult.ExamID))
       Date = Db.Seance->GetValue(SeanceKey::Date);
   }
-  const std::string Base = (ECG ? "ECG_" : "") + Participant().Name + "_" + Date;
-  return ToQString(MakeSafeFileName(Base) + ".txt");
+  const std::string Base = Prefix + Participant().Name + "_" + Date;
+  return ToQString(MakeSafeFileName(Base)) + Extension;
+}
+
+QString TfmSignalsview::DefaultExportName(bool ECG) const {
+  return ProposedFileName(ECG ? "ECG_" : "", QStringLiteral(".txt"));
 }
 
 void TfmSignalsview::ExportDialog(bool ECG) {
@@ -678,7 +684,7 @@ QString TfmSignalsview::ChooseSaveFile(const QString& Title, const QString& Defa
                                        const QString& Filter) {
   if (AskSaveFileName)
     return AskSaveFileName(Title, DefaultName, Filter);
-  return QFileDialog::getSaveFileName(this, Title, DefaultName, Filter);
+  return SaveFileDialog(this, Title, DefaultName, Filter);
 }
 
 void TfmSignalsview::CopyTable(QTextEdit* Editor) {
@@ -694,7 +700,8 @@ void TfmSignalsview::CopyTable(QTextEdit* Editor) {
 }
 
 void TfmSignalsview::SaveConclusionRtf() {
-  const QString Chosen = ChooseSaveFile(QStringLiteral("Сохранить заключение"), QString(),
+  const QString Chosen = ChooseSaveFile(QStringLiteral("Сохранить заключение"),
+                                        ProposedFileName(kConclusionPrefix, QStringLiteral(".rtf")),
                                         QStringLiteral("RTF (*.rtf);;All files (*)"));
   if (Chosen.isEmpty())
     return;
@@ -706,7 +713,8 @@ void TfmSignalsview::SaveConclusionRtf() {
 }
 
 void TfmSignalsview::SaveConclusionPdf() {
-  QString Name = ChooseSaveFile(QStringLiteral("Сохранить заключение"), QString(),
+  QString Name = ChooseSaveFile(QStringLiteral("Сохранить заключение"),
+                                ProposedFileName(kConclusionPrefix, QStringLiteral(".pdf")),
                                 QStringLiteral("PDF (*.pdf);;All files (*)"));
   if (Name.isEmpty())
     return;
@@ -720,7 +728,8 @@ void TfmSignalsview::SaveConclusionPdf() {
 
 void TfmSignalsview::PrintConclusion() {
   QPrinter Printer;
-  Printer.setDocName(QStringLiteral("Фитотерапия  - заключение"));
+  // The job's name is also the file name the dialog proposes for printing to a PDF file.
+  Printer.setDocName(ProposedFileName(kConclusionPrefix, QString()));
   Printer.setCopyCount(1);
   Printer.setCollateCopies(false);
   QPrintDialog Dialog(&Printer, this);

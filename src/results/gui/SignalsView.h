@@ -114,6 +114,10 @@ public:
   bool ExportRRIntervals(const QString& FileName);
   bool ExportECGSamples(const QString& FileName);
   QString DefaultExportName(bool ECG) const;
+  // A file name for the examination's documents: Prefix, the participant's name and the
+  // examination's date, made safe for a file name, then Extension.
+  QString ProposedFileName(const std::string& Prefix, const QString& Extension) const;
+  static constexpr const char* kConclusionPrefix = "Заключение_";
   // Suspect beats of the markers shown, found again after every analysis run.
   const std::vector<TSuspectBeat>& Suspects() const { return FECG->Suspects(); }
   // "Следующий подозрительный" (F3): the first suspect later than the one shown last (by

@@ -1,6 +1,7 @@
 #include "shell/gui/HelpWindow.h"
 
 #include "base/SharedRoutines.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/richtext/EditorTools.h"
 
@@ -51,6 +52,7 @@ THelpWindow::THelpWindow(const QString& Folder, QWidget* Parent)
   Split->addWidget(Browser);
   Split->setStretchFactor(1, 1);
   Split->setSizes({260, 740});
+  KeepSplitterSizes(Split, QStringLiteral("Help"));
   L->addWidget(Split);
 
   connect(SearchEdit, &QLineEdit::textChanged, this, &THelpWindow::Search);

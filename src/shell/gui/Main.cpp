@@ -6,6 +6,7 @@
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"
 #include "base/gui/Icons.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfReader.h"
@@ -113,6 +114,7 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   Split->addWidget(PageControl1);
   Split->setStretchFactor(1, 1);
   Split->setSizes({330, 1000});
+  KeepSplitterSizes(Split, QStringLiteral("Main"));
   setCentralWidget(Split);
 
   setWindowTitle(QStringLiteral("Кесан-Ритм"));
@@ -176,6 +178,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   Conclusion = new TConclusionPage(Tables, Pages, reObrazJizni, tsConclusion);
   tsConclusion->layout()->addWidget(Conclusion);
   Conclusion->Participant = [this] { return TParticipantText{Card->Surname(), Card->Age()}; };
+  Conclusion->DocumentName = [this] {
+    return fmSignalsView->ProposedFileName(TfmSignalsview::kConclusionPrefix, QString());
+  };
   Conclusion->ResultsAvailable = [this] {
     return Selection->ResultsView() && Selection->ResultsView()->Factors().has_value();
   };

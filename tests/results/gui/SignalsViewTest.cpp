@@ -495,6 +495,26 @@ TEST_F(SignalsView, ExportsWriteWhatTheButtonsWrite) {
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 8); // 9 intervals, one excluded
   EXPECT_TRUE(Frame.DefaultExportName(true).startsWith("ECG_"));
   EXPECT_TRUE(Frame.DefaultExportName(false).endsWith(".txt"));
+  // The conclusion's save dialogs propose the participant's name (made safe for a file name).
+  Frame.ParticipantProvider = [] {
+    TFrameParticipant P;
+    P.Name = "Анна/Б";
+    return P;
+  };
+  QStringList Proposed;
+  Frame.AskSaveFileName = [&](const QString&, const QString& Name, const QString&) {
+    Proposed << Name;
+    return QString(); // cancelled
+  };
+  for (const char* Button : {"ToolButton10", "tbSavePdf"})
+    Frame.findChild<QAction*>(Button)->trigger();
+  ASSERT_EQ(Proposed.size(), 2);
+  for (const QString& Name : Proposed) {
+    EXPECT_TRUE(Name.startsWith(QStringLiteral("Заключение_Анна"))) << Name.toStdString();
+    EXPECT_FALSE(Name.contains(QLatin1Char('/'))) << Name.toStdString();
+  }
+  EXPECT_TRUE(Proposed[0].endsWith(".rtf"));
+  EXPECT_TRUE(Proposed[1].endsWith(".pdf"));
 }
 
 TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {

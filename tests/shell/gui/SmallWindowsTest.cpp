@@ -1,7 +1,8 @@
-// The form container's transitions, the settings window, the anamnesis editor and the about
-// window.
+// The form container's transitions, the settings window, the anamnesis editor, the about
+// window and what the program remembers between runs.
 #include "../ShellFixtures.h"
 #include "base/SharedRoutines.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/skins/SkinManager.h"
 #include "shell/AboutInfo.h"
@@ -12,9 +13,12 @@
 #include "shell/gui/TV.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -330,4 +336,49 @@ TEST(AboutWindowTest, ShowsTheInstalledContactsAndOpensTheSiteOnAClick) {
     EXPECT_EQ(Opened, QUrl(Site));
   }
   SetAppPathForTesting(Saved);
+}
+
+TEST(RememberedStateTest, SplittersAndTheLastFolderOnlyWhenTurnedOn) {
+  TTempDir Config, Work;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, PathToQString(Config.Path()));
+  const QString Documents = SaveDialogFolder();
+  auto Splitter = [] {
+    auto S = std::make_unique<QSplitter>();
+    S->addWidget(new QWidget);
+    S->addWidget(new QWidget);
+    S->resize(400, 100);
+    S->show();
+    S->setSizes({300, 100});
+    QApplication::processEvents();
+    return S;
+  };
+  // Off (tests, screenshots): nothing is read or written.
+  ASSERT_FALSE(RememberState());
+  {
+    auto S = Splitter();
+    KeepSplitterSizes(S.get(), QStringLiteral("T"));
+    S->setSizes({100, 300});
+    emit S->splitterMoved(100, 1);
+    RememberSaveFolder(PathToQString(Work.Path() / "x.pdf"));
+  }
+  EXPECT_EQ(SaveDialogFolder(), Documents);
+  EXPECT_TRUE(std::filesystem::is_empty(Config.Path()));
+
+  // On: a moved splitter comes back as it was left, a save dialog opens where the last file
+  // went.
+  SetRememberState(true);
+  {
+    auto S = Splitter();
+    KeepSplitterSizes(S.get(), QStringLiteral("T"));
+    S->setSizes({100, 300});
+    emit S->splitterMoved(100, 1);
+  }
+  auto Again = Splitter();
+  KeepSplitterSizes(Again.get(), QStringLiteral("T"));
+  QApplication::processEvents();
+  EXPECT_NEAR(Again->sizes().front(), 100, 2); // not the 300 it was made with
+  RememberSaveFolder(PathToQString(Work.Path() / "x.pdf"));
+  EXPECT_EQ(QDir(SaveDialogFolder()), QDir(PathToQString(Work.Path())));
+  SetRememberState(false);
+  EXPECT_EQ(SaveDialogFolder(), Documents);
 }
