@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
@@ -32,6 +33,9 @@ THelpWindow::THelpWindow(const QString& Folder, QWidget* Parent)
   Contents = new QTreeWidget(Side);
   Contents->setObjectName(QStringLiteral("Contents"));
   Contents->setHeaderHidden(true);
+  // Long chapter titles scroll sideways (and show whole in a tip) instead of being cut off.
+  Contents->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Contents->header()->setStretchLastSection(false);
   Side->addTab(Contents, QStringLiteral("Содержание"));
   auto* SearchPage = new QWidget(Side);
   auto* SL = new QVBoxLayout(SearchPage);
@@ -51,7 +55,7 @@ THelpWindow::THelpWindow(const QString& Folder, QWidget* Parent)
   Split->addWidget(Side);
   Split->addWidget(Browser);
   Split->setStretchFactor(1, 1);
-  Split->setSizes({260, 740});
+  Split->setSizes({340, 660});
   KeepSplitterSizes(Split, QStringLiteral("Help"));
   L->addWidget(Split);
 
@@ -111,6 +115,7 @@ void THelpWindow::LoadContents() {
       else
         Item = new QTreeWidgetItem(Top);
       Item->setText(0, Title.simplified());
+      Item->setToolTip(0, Item->text(0));
       Item->setData(0, Qt::UserRole, Target);
     }
   }
