@@ -124,6 +124,16 @@ QString ECGIntervalLabel(int Index, float LengthMs) {
   return QStringLiteral("%1 (%2 мс)").arg(Index + 1).arg(RoundMs(LengthMs));
 }
 
+int ECGLabelRow(double (&RowRight)[2], double Left, double Right) {
+  constexpr double kGap = 2;
+  for (int Row = 0; Row < 2; ++Row)
+    if (Left >= RowRight[Row] + kGap) {
+      RowRight[Row] = Right;
+      return Row;
+    }
+  return -1;
+}
+
 void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
   const QRect Plot = C.PlotRect();
   for (TRRData& M : Markers)
@@ -162,6 +172,7 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     return Count((long long)(i) + 1) + Count(RoundMs(Markers[i + 1].Rtime - Markers[i].Rtime));
   };
   int LastA = INT_MIN, LastB = INT_MIN;
+  double RowRight[2] = {-1e9, -1e9};
   for (std::size_t i = 0; i + 1 < Markers.size(); ++i) {
     if (!Reachable(i))
       continue;
@@ -172,8 +183,13 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     const QString Text =
         Hidden ? QString() : ECGIntervalLabel(int(i), Markers[i + 1].Rtime - Markers[i].Rtime);
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
-    const QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
-    if (!Hidden && (Clips || (Box.left() >= Plot.left() && Box.right() <= Plot.right()))) {
+    QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
+    const bool InPlot = Box.left() >= Plot.left() && Box.right() <= Plot.right();
+    const int Row =
+        Hidden || !(Clips || InPlot) ? -1 : ECGLabelRow(RowRight, Box.left(), Box.right());
+    if (Row == 1)
+      Box.moveTop(Y0 + 5); // under the arrow
+    if (Row >= 0) {
       const TRRData& M = Markers[i];
       P.fillRect(Box, !M.IsBad    ? (M.Class != TIntervalClass::Normal ? kECGAcceptedLabel
                                                                        : QColor(255, 255, 191))
