@@ -2,12 +2,15 @@
 
 #include "Commands.h"
 #include "acquisition/SignalFiles.h"
+#include "base/AnsiText.h"
 #include "base/FileUtils.h"
 #include "base/SystemErrors.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
 #include "shell/ProgramOptions.h"
+#include "store/DBEngine.h"
+#include "store/Data.h"
 #include "store/DatabaseLock.h"
 #include "store/PathRoutines.h"
 #include "store/RecordText.h"
@@ -119,6 +122,30 @@ bool CannotRead(const char* Cmd, const std::string& Dir) {
 
 } // namespace
 
+bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages, bool* Added) {
+  auto& P = *Db.Patient;
+  for (bool On = P.First(); On; On = P.Next()) {
+    if (P.LoadFailed())
+      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok, P.LoadFailureText());
+    else if (SameText(P.GetValue(PatientKey::Name), Name))
+      return true;
+  }
+  if (Added)
+    *Added = true;
+  return P.Add(Name);
+}
+
+std::string NewExaminationProblem(const std::string& DBDir, const std::string& Name) {
+  if (Name.find_first_not_of(' ') == std::string::npos)
+    return "the participant name is empty";
+  if (std::string Problem = ParticipantNameProblem(Name); !Problem.empty())
+    return Problem;
+  std::error_code Ec;
+  if (std::filesystem::exists(DBDir, Ec) && !std::filesystem::is_directory(DBDir, Ec))
+    return "not a folder: " + DBDir;
+  return {};
+}
+
 bool LockDatabase(const char* Cmd, const std::string& DBDir, TDatabaseLock& Lock) {
   const std::string Shown = RemoveTrailingBackslash(DBDir);
   int Error = 0;
@@ -156,6 +183,15 @@ bool LoadExamMarkers(const char* Cmd, const std::string& Dir, TRRList& Markers) 
     return false;
   }
   return CannotRead(Cmd, Dir);
+}
+
+std::string NoECGOr(const std::string& Dir, const std::string& Otherwise) {
+  std::error_code Ec;
+  const std::filesystem::path Exam(Dir);
+  return std::filesystem::exists(Exam / "RR.bfd", Ec) &&
+                 !std::filesystem::exists(Exam / "ECG.bfd", Ec)
+             ? kNoECGText
+             : Otherwise;
 }
 
 bool TakeOriginalFlag(std::vector<std::string>& Args) {

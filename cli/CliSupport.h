@@ -62,6 +62,16 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
                     bool UseEdits = false);
 // Removes "--original" from Args; true when it was there.
 bool TakeOriginalFlag(std::vector<std::string>& Args);
+class TDB;
+// Moves the participant cursor to the participant named Name, adding one when there is none
+// (Added then true). A participant whose record cannot be read may be the one meant: the
+// user is told, and a new one is made.
+bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
+                          bool* Added = nullptr);
+// Why --db DBDir and --participant Name cannot take a new examination (an empty or
+// unstorable name, a database path that is no folder); "" when they can.
+std::string NewExaminationProblem(const std::string& DBDir, const std::string& Name);
+
 class TDatabaseLock;
 // Takes the writer's lock of the database folder DBDir for command Cmd. Every command that
 // writes into a database calls it before it reads what it will change or creates anything;
@@ -76,6 +86,10 @@ bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock
 // Why the readers refused the signal file File (missing, empty, held by a recording,
 // unreadable and why), as a message.
 std::string SignalFileProblem(const std::filesystem::path& File);
+
+// kNoECGText for an examination folder Dir of RR intervals only (RR.bfd, no ECG.bfd), else
+// Otherwise: why a command that needs the ECG failed.
+std::string NoECGOr(const std::string& Dir, const std::string& Otherwise);
 
 // Only the beat markers of Dir's RR.bfd, for commands that need no records; false, after an
 // error line, when the folder or the file cannot be read or its beat times are damaged.

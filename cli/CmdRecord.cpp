@@ -39,23 +39,6 @@ struct TRecordRequest {
   std::optional<TDetectorKind> Detector; // --detector, or threshold for the two above
 };
 
-// Moves the participant cursor to the participant named Name, adding one when there is none
-// (Added then true). A participant whose record cannot be read may be the one meant: the
-// user is told, and a new one is made.
-bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
-                          bool* Added = nullptr) {
-  auto& P = *Db.Patient;
-  for (bool On = P.First(); On; On = P.Next()) {
-    if (P.LoadFailed())
-      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok, P.LoadFailureText());
-    else if (SameText(P.GetValue(PatientKey::Name), Name))
-      return true;
-  }
-  if (Added)
-    *Added = true;
-  return P.Add(Name);
-}
-
 // Why a record folder could not be made under Parent: the folder's own reason.
 std::string CannotCreateText(const std::string& What, const std::string& Parent, int Errno) {
   return "не удалось создать " + What + " в " + RemoveTrailingBackslash(Parent) + ": " +
@@ -207,13 +190,8 @@ int CmdRecord(const TArgs& Args) {
   R.DBDir = *O.Value("db");
   R.Participant = *O.Value("participant");
   R.Duration = *O.Value("duration");
-  if (R.Participant.find_first_not_of(' ') == std::string::npos)
-    return CliError(Cmd, "the participant name is empty");
-  if (const std::string Problem = ParticipantNameProblem(R.Participant); !Problem.empty())
+  if (const std::string Problem = NewExaminationProblem(R.DBDir, R.Participant); !Problem.empty())
     return CliError(Cmd, Problem);
-  std::error_code Ec;
-  if (fs::exists(R.DBDir, Ec) && !fs::is_directory(R.DBDir, Ec))
-    return CliError(Cmd, "not a folder: " + R.DBDir);
   // 00:00 would record a single sample.
   if (R.Duration.size() != 5 || R.Duration[2] != ':' || TimeTextToSeconds(R.Duration) == 0)
     return CliError(Cmd, "the duration must be MM:SS, from 00:01 to 59:59: " + R.Duration);
@@ -252,7 +230,7 @@ int CmdExportEcg(const TArgs& Args) {
     return CliError(Cmd, "usage: kesan-ritm-cli export-ecg EXAM_DIR OUT.txt");
   const fs::path ECG = fs::path(Args[0]) / "ECG.bfd";
   if (!ExportECGSamplesText(ECG, Args[1]))
-    return CliError(Cmd, "cannot read " + ECG.string());
+    return CliError(Cmd, NoECGOr(Args[0], "cannot read " + ECG.string()));
   return 0;
 }
 

@@ -61,7 +61,7 @@ int CmdRedetect(const TArgs& Args) {
     return 1;
   TRRList Markers;
   if (!RedetectExamination(ExamID, S, Markers, Error))
-    return CliError(Cmd, Error);
+    return CliError(Cmd, NoECGOr(ExamID, Error));
   std::cout << "beats: " << Markers.size() << ", stored in " << MarkerEditsPath(ExamID).string()
             << '\n';
   return 0;

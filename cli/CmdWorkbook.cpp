@@ -7,8 +7,10 @@
 
 namespace {
 
-void PrintGroups(const TRecommendationTables& Tables, const char* BoxName, const TFilterBox& Box,
-                 int Sheet) {
+// The groups of a page's first filter box, each with the number of illnesses the page offers.
+void PrintGroups(const TRecommendationTables& Tables, const char* BoxName, TRecommendationPage P) {
+  const TFilterBox& Box = Tables.Page(P).NF1;
+  const int Sheet = Tables.Page(P).FilterSheet;
   const int Groups = static_cast<int>(Box.Entries.size()) - 1; // without "Выключен"
   std::cout << "  " << BoxName << " (sheet " << Sheet << "): " << Groups << " groups\n";
   for (std::size_t i = 1; i < Box.Entries.size(); ++i) {
@@ -16,7 +18,8 @@ void PrintGroups(const TRecommendationTables& Tables, const char* BoxName, const
     int Entries = 0;
     for (const auto& Piece :
          SplitText(Tables.Workbook.ReadCellText(Sheet, Column('B'), E.Index), ';'))
-      if (!SplitFilterItem(Piece).Key.empty())
+      if (const auto Key = SplitFilterItem(Piece).Key;
+          !Key.empty() && OffersKey(Tables.Offer(P), Tables.OfferCodes(P), Key))
         ++Entries;
     std::cout << "    " << i << ". " << E.Text << ": " << Entries << " entries\n";
   }
@@ -48,10 +51,9 @@ int CmdWorkbook(const TArgs& Args) {
             << "  FitoMeredianDataList\t" << Tables.Fito.Meridians.size() << '\n';
 
   std::cout << "Filter groups:\n";
-  PrintGroups(Tables, "cbAromaNF1", Tables.Aroma.NF1, Tables.Aroma.FilterSheet);
-  PrintGroups(Tables, "cbFitoNF1", Tables.Fito.NF1, Tables.Fito.FilterSheet);
-  std::cout << "  cbDietNF1 (sheet " << Tables.Diet.FilterSheet
-            << "): " << static_cast<int>(Tables.Diet.NF1.Entries.size()) - 1 << " groups\n";
+  PrintGroups(Tables, "cbAromaNF1", TRecommendationPage::Aroma);
+  PrintGroups(Tables, "cbFitoNF1", TRecommendationPage::Fito);
+  PrintGroups(Tables, "cbDietNF1", TRecommendationPage::Diet);
 
   std::cout << "Suppliers: " << Tables.Suppliers.size() << '\n';
   TSilentMessageSink Silent;

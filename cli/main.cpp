@@ -76,10 +76,16 @@ const TCommand kCommands[] = {
      "         [--move N SECONDS] [--accept N] [--revert]",
      "lists or corrects the beat markers and their classes (kept in RRedit.txt beside RR.bfd)",
      CmdMarkers},
-    {"export-rr", "EXAM_DIR OUT.txt [--original]", "the RR intervals of an examination as text",
+    {"export-rr", "EXAM_DIR OUT.txt [--format ms|csv] [--original]",
+     "the RR intervals of an examination as text (--format: as other HRV programs import them)",
      CmdExportRR},
-    {"batch", "DB_DIR --csv OUT.csv [--original]",
-     "the index record of every complete examination as one CSV table", CmdBatch},
+    {"import-rr", "FILE --db DB_DIR --participant NAME [--unit ms|s]",
+     "an RR-interval text or CSV file as an examination without ECG; prints its folder",
+     CmdImportRR},
+    {"export-edf", "EXAM_DIR OUT.edf [--original]",
+     "the ECG of an examination as EDF+, its beat markers as annotations", CmdExportEDF},
+    {"batch", "DB_DIR [--csv OUT.csv [--csv-format ru|c]] [--xlsx OUT.xlsx] [--original]",
+     "the indices of every complete examination as one table (CSV, XLSX)", CmdBatch},
 };
 
 void PrintHelp(std::ostream& Out) {

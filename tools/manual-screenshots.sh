@@ -82,4 +82,10 @@ shot window-recording --open "$EXAM" --screenshot-window fmTraining
 shot window-anamnesis --open "$PARTICIPANT" --screenshot-window fmRVFEditor
 shot window-import --screenshot-window fmTextInput
 shot window-settings --screenshot-window fmSkinSetup
+# An examination without ECG, last (it adds to the first participant's list): the first
+# examination's intervals imported as the file of a chest-strap app holds them.
+"$APP/kesan-ritm-cli" export-rr "$EXAM" "$WORK/intervals.txt" --format ms
+RR_ONLY=$("$APP/kesan-ritm-cli" import-rr "$WORK/intervals.txt" --db "$DB" \
+  --participant "$(basename "$PARTICIPANT" | cut -d_ -f2-)")
+shot page-rr-only --open "${RR_ONLY%/}" --page "ЭКГ"
 du -ch "$OUT"/*.png | tail -1

@@ -232,7 +232,7 @@ std::string FilterKey(const TFilterBox& Second, const std::vector<std::string>& 
 }
 
 void FillFilterEntries(const TFilterBox& First, TFilterBox& Second, const TWorkbook& Book,
-                       int Sheet, bool LimitToUsed, const std::string& StrUse,
+                       int Sheet, TFilterOffer Offer, const std::string& UseCodes,
                        std::vector<std::string>& Keys) {
   Second.Clear();
   if (First.ItemIndex > 0 && First.ItemIndex < static_cast<int>(First.Entries.size())) {
@@ -243,7 +243,7 @@ void FillFilterEntries(const TFilterBox& First, TFilterBox& Second, const TWorkb
       // A piece without a key cannot be chosen: its filter key ";" would match every record.
       if (Item.Key.empty())
         continue;
-      if (LimitToUsed && !Contains(StrUse, Item.Key))
+      if (!OffersKey(Offer, UseCodes, Item.Key))
         continue;
       Second.Entries.push_back({Item.Name, i});
       Keys[i] = Item.Key;

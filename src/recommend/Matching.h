@@ -94,10 +94,10 @@ std::string FilterKey(const TFilterBox& Second, const std::vector<std::string>& 
 
 // Refills Second with the illness entries of the group selected in First (nothing when
 // "Выключен" or nothing is selected) and selects its first entry. Keys receives the group's
-// pieces, each offered entry's line replaced by its key. LimitToUsed (supplement page):
-// only entries whose key occurs in StrUse.
+// pieces, each offered entry's line replaced by its key. Only the entries Offer allows
+// against UseCodes are offered.
 void FillFilterEntries(const TFilterBox& First, TFilterBox& Second, const TWorkbook& Book,
-                       int Sheet, bool LimitToUsed, const std::string& StrUse,
+                       int Sheet, TFilterOffer Offer, const std::string& UseCodes,
                        std::vector<std::string>& Keys);
 
 // The advice shown when an illness is chosen but no recommended record treats it.

@@ -116,6 +116,7 @@ void TRecommendationTables::LoadTables() {
     S.NF2.Clear();
     S.Keys.clear();
     S.Lists.Clear();
+    S.UseCodes.clear();
   }
   strUse.clear();
   SupplierIndex = -1;
@@ -124,10 +125,21 @@ void TRecommendationTables::LoadTables() {
   LoadDietSheet(Diet.Records, Workbook, WorkbookSheet::Diet, &Problems);
   LoadMeridian(Aroma.Meridians, Workbook, WorkbookSheet::AromaMeridians - 1);
   LoadMeridian(Fito.Meridians, Workbook, WorkbookSheet::FitoMeridians - 1);
-  FillFilterGroups(Aroma.NF1, Workbook, Aroma.FilterSheet);
-  FillFilterGroups(Fito.NF1, Workbook, Fito.FilterSheet);
-  FillFilterGroups(Diet.NF1, Workbook, Diet.FilterSheet);
+  // An illness that none of a page's records treats would only ever bring up the advice box.
+  for (auto* S : {&Aroma, &Fito, &Diet}) {
+    for (const auto& R : S->Records)
+      S->UseCodes += R.Use;
+    FillFilterGroups(S->NF1, Workbook, S->FilterSheet, TFilterOffer::PageUse, S->UseCodes);
+  }
   FStartUpProblems = Problems.size();
+}
+
+TFilterOffer TRecommendationTables::Offer(TRecommendationPage P) const {
+  return P == TRecommendationPage::Kesan ? TFilterOffer::SupplierUse : TFilterOffer::PageUse;
+}
+
+const std::string& TRecommendationTables::OfferCodes(TRecommendationPage P) const {
+  return P == TRecommendationPage::Kesan ? strUse : Page(P).UseCodes;
 }
 
 const TMatchLists& TRecommendationTables::Match(TRecommendationPage P,
@@ -159,8 +171,7 @@ void TRecommendationTables::FirstFilterChanged(TRecommendationPage P,
                                                const TExaminationInput* Focused,
                                                TMessageSink& Messages) {
   auto& S = Page(P);
-  FillFilterEntries(S.NF1, S.NF2, Workbook, S.FilterSheet, P == TRecommendationPage::Kesan, strUse,
-                    S.Keys);
+  FillFilterEntries(S.NF1, S.NF2, Workbook, S.FilterSheet, Offer(P), OfferCodes(P), S.Keys);
   FilterChanged(P, Focused, Messages);
 }
 
@@ -236,7 +247,7 @@ bool CheckRequest(const TRecommendationTables& Tables, const TRecommendRequest& 
     return true;
   const auto& S = Tables.Page(P);
   TFilterBox First = S.NF1;
-  std::string StrUse = Tables.strUse;
+  std::string StrUse = Tables.OfferCodes(P);
   if (P == TRecommendationPage::Kesan && Tables.SupplierIndex != Request.Supplier) {
     TAromaDataList Catalogue;
     StrUse.clear();
@@ -253,8 +264,7 @@ bool CheckRequest(const TRecommendationTables& Tables, const TRecommendRequest& 
   First.ItemIndex = Request.FilterGroup;
   TFilterBox Second;
   std::vector<std::string> Keys;
-  FillFilterEntries(First, Second, Tables.Workbook, S.FilterSheet, P == TRecommendationPage::Kesan,
-                    StrUse, Keys);
+  FillFilterEntries(First, Second, Tables.Workbook, S.FilterSheet, Tables.Offer(P), StrUse, Keys);
   if (Request.FilterEntry < 0 || Request.FilterEntry >= static_cast<int>(Second.Entries.size())) {
     Error = "filter entry " + std::to_string(Request.FilterEntry) + " of group " +
             std::to_string(Request.FilterGroup) + " does not exist (" +

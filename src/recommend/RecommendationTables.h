@@ -21,6 +21,9 @@ struct TRecommendationPageState {
   TAromaDataList Records;      // AromaDataList, FitoDataList, KesanDataList, DietDataList
   TMeridianDataList Meridians; // the page's meridian sheet; the diet page has none
   int FilterSheet = WorkbookSheet::AromaFilter;
+  // The use codes of every record, joined: the page offers only the illnesses its records
+  // carry (the supplement page goes by strUse instead).
+  std::string UseCodes;
   TFilterBox NF1;                // illness groups, headed by "Выключен"
   TFilterBox NF2;                // illnesses of the chosen group
   std::vector<std::string> Keys; // LAromaNF2_Keys ...: keys of the offered illnesses
@@ -102,6 +105,10 @@ public:
   // Choosing supplier Index: loads its catalogue and meridian sheet, refills the supplement
   // filter boxes and re-matches the page for the focused examination. Out of range: nothing.
   void ChooseSupplier(int Index, const TExaminationInput* Focused, TMessageSink& Messages);
+
+  // Which illnesses page P offers in its filter boxes, and the codes they are judged by.
+  TFilterOffer Offer(TRecommendationPage P) const;
+  const std::string& OfferCodes(TRecommendationPage P) const;
 
 private:
   std::size_t FStartUpProblems = 0; // how many of Problems belong to the start-up tables

@@ -5,7 +5,7 @@ namespace {
 constexpr int A = Column('A'), B = Column('B'), C = Column('C'), D = Column('D'), E = Column('E'),
               F = Column('F'), G = Column('G'), H = Column('H'), I = Column('I'), J = Column('J'),
               K = Column('K'), L = Column('L'), M = Column('M'), N = Column('N'), O = Column('O'),
-              P = Column('P');
+              P = Column('P'), Q = Column('Q');
 
 const char* const kNone = "нет";
 
@@ -94,7 +94,7 @@ constexpr TSheetLayout kRemedySheet{.Entry = O,
                                     .Method = O,
                                     .Warnings = P,
                                     .ViewType = A,
-                                    .Sex = -1,
+                                    .Sex = Q,
                                     .Meridians = -1};
 constexpr TSheetLayout kSupplierSheet{.Entry = A,
                                       .EntryTrimmed = false,
@@ -120,7 +120,7 @@ constexpr TSheetLayout kDietSheet{.Entry = M,
                                   .Method = -1,
                                   .Warnings = M,
                                   .ViewType = -1,
-                                  .Sex = -1,
+                                  .Sex = J,
                                   .Meridians = L};
 
 // Appends the records of Sheet from row 2 up to the first row without a name (column B);
@@ -189,37 +189,68 @@ void LoadMeridian(TMeridianDataList& List, const TWorkbook& Book, int PageNo) {
   }
 }
 
-bool GroupHasUsedKey(const std::string& Entries, const std::string& StrUse) {
-  for (const auto& Piece : SplitText(Entries, ';')) {
-    const std::string Key = SplitFilterItem(Piece).Key;
-    if (!Key.empty() && StrUse.find(Key) != std::string::npos)
+bool UsesKey(const std::string& UseCodes, const std::string& Key) {
+  if (Key.empty())
+    return false;
+  const std::string Code = ";" + Key;
+  for (auto Pos = UseCodes.find(Code); Pos != std::string::npos;
+       Pos = UseCodes.find(Code, Pos + 1)) {
+    const auto End = Pos + Code.size();
+    if (End == UseCodes.size() || UseCodes[End] == ';')
       return true;
   }
   return false;
 }
 
+bool OffersKey(TFilterOffer Offer, const std::string& UseCodes, const std::string& Key) {
+  switch (Offer) {
+  case TFilterOffer::All:
+    return true;
+  case TFilterOffer::SupplierUse:
+    return UseCodes.find(Key) != std::string::npos;
+  case TFilterOffer::PageUse:
+    return UsesKey(UseCodes, Key);
+  }
+  return true;
+}
+
 namespace {
 
-void FillGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet, const std::string* StrUse) {
+bool GroupOffersKey(const std::string& Entries, TFilterOffer Offer, const std::string& UseCodes) {
+  for (const auto& Piece : SplitText(Entries, ';')) {
+    const std::string Key = SplitFilterItem(Piece).Key;
+    if (!Key.empty() && OffersKey(Offer, UseCodes, Key))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool GroupHasUsedKey(const std::string& Entries, const std::string& StrUse) {
+  return GroupOffersKey(Entries, TFilterOffer::SupplierUse, StrUse);
+}
+
+void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet, TFilterOffer Offer,
+                      const std::string& UseCodes) {
   Box.Clear();
   Box.Entries.push_back({kFilterOff, -1});
   for (int Row = 1;; ++Row) {
     const std::string& Group = Book.ReadCellText(Sheet, A, Row);
     if (Group.empty())
       break;
-    if (StrUse && !GroupHasUsedKey(Book.ReadCellText(Sheet, B, Row), *StrUse))
+    if (Offer != TFilterOffer::All &&
+        !GroupOffersKey(Book.ReadCellText(Sheet, B, Row), Offer, UseCodes))
       continue;
     Box.Entries.push_back({GroupName(Group), Row});
   }
 }
 
-} // namespace
-
 void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet) {
-  FillGroups(Box, Book, Sheet, nullptr);
+  FillFilterGroups(Box, Book, Sheet, TFilterOffer::All, std::string());
 }
 
 void FillKesanFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet,
                            const std::string& StrUse) {
-  FillGroups(Box, Book, Sheet, &StrUse);
+  FillFilterGroups(Box, Book, Sheet, TFilterOffer::SupplierUse, StrUse);
 }

@@ -35,7 +35,7 @@ struct TAromaData {
   int SheetNo = 0;       // 0-based position of its sheet
   int Row = 0;           // its data row in that sheet
   std::string ViewType;  // herbs: tradition "1", "2" or "1, 2"
-  std::string Sex;       // supplements for one sex only: "M" or "W"
+  std::string Sex;       // an item for one sex only: "M" or "W"; empty for everybody
   std::string Meridians; // foods: their own meridian codes
 };
 
@@ -74,7 +74,10 @@ inline const std::string kFilterOff = "Выключен";
 std::string NormaliseUse(const std::string& Cells);
 
 // Loaders. Sheet is the 1-based position; rows with weights that are not integers are
-// skipped and named in Problems (when given).
+// skipped and named in Problems (when given). Every loader reads the item's sex ("M", "W" or
+// empty, without surrounding blanks): the suppliers' "Примечание" (H), and the optional "Пол"
+// of the remedy sheets (Q) and of the food sheet (J), so that a remedy or food meant for one
+// sex is not offered to the other.
 void LoadRemedySheet(TAromaDataList& List, const TWorkbook& Book, int Sheet,
                      std::vector<std::string>* Problems = nullptr);
 // Empties List first; appends every record's use codes to StrUse.
@@ -85,12 +88,27 @@ void LoadDietSheet(TAromaDataList& List, const TWorkbook& Book, int Sheet,
 // Empties List and loads the meridian sheet at 0-based position PageNo.
 void LoadMeridian(TMeridianDataList& List, const TWorkbook& Book, int PageNo);
 
+// Which illnesses of a filter sheet a page offers, judged against a text of use codes.
+enum class TFilterOffer {
+  All,         // every entry
+  SupplierUse, // the supplement page: a key occurring anywhere in the catalogue's codes
+  PageUse,     // a key that one of the page's own records carries, exactly
+};
+// True when Key is one of the codes of UseCodes (normalised codes, one or more records'
+// joined): ";3b;13a" holds 3b and 13a, not 3a.
+bool UsesKey(const std::string& UseCodes, const std::string& Key);
+// True when a filter entry with Key is offered under Offer.
+bool OffersKey(TFilterOffer Offer, const std::string& UseCodes, const std::string& Key);
+
 // First-level filter box: "Выключен" and the illness groups of filter sheet Sheet, each
 // carrying its data row. Nothing is selected afterwards.
 void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet);
 // The same, offering only groups with a key that the current supplier uses.
 void FillKesanFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet,
                            const std::string& StrUse);
+// The same, offering only groups with an entry offered under Offer.
+void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet, TFilterOffer Offer,
+                      const std::string& UseCodes);
 // True when a key of a filter group's entries ("1a. гипертония; 1b. ...") occurs in StrUse.
 bool GroupHasUsedKey(const std::string& Entries, const std::string& StrUse);
 

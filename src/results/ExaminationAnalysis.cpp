@@ -20,6 +20,13 @@ int LastSampleSeconds(const std::string& ECGFile, bool& Readable) {
 
 } // namespace
 
+int LastBeatSeconds(const TRRList& Markers) {
+  if (Markers.empty())
+    return 0;
+  const float T = Markers.back().Rtime / 1000;
+  return std::isfinite(T) && T > 0 && T < 1e9f ? static_cast<int>(T) : 0;
+}
+
 void ReanalyseMarkers(TExaminationResult& R) {
   R.HRV = CalcHRVIndices(R.Markers, R.Options);
   R.Index = TIndexRecord(R.HRV.Record().Lines);
@@ -37,6 +44,8 @@ TExaminationResult AnalyseSignals(const std::string& ExamDir) {
   if (Fault)
     R.BadBeatTimes = BeatTimeFaultText(R.ExamID + "RR.bfd", Fault);
   R.RealSessionDuration = LastSampleSeconds(R.ExamID + "ECG.bfd", R.HasECG);
+  if (IsRROnly(R))
+    R.RealSessionDuration = LastBeatSeconds(R.Markers);
   ReanalyseMarkers(R);
   return R;
 }

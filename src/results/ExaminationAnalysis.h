@@ -13,6 +13,9 @@
 
 #include <string>
 
+// What every view that needs the ECG shows for an examination of RR intervals only.
+inline constexpr const char* kNoECGText = "Запись без ЭКГ: только RR-интервалы";
+
 struct TExaminationResult {
   std::string ExamID;          // examination folder, with a trailing "/"
   std::string PatientID;       // its participant's folder
@@ -23,7 +26,8 @@ struct TExaminationResult {
   TRRList Markers;             // beat markers from RR.bfd (the results frame edits them)
   THRVOptions Options;         // of the analysis; the original one unless the default
                                // pipeline (ApplyMarkerEdits) set them
-  int RealSessionDuration = 0; // s, the last ECG sample's time truncated
+  int RealSessionDuration = 0; // s, the last ECG sample's time truncated (without an ECG,
+                               // the last beat's)
 
   // Set when RR.bfd (or the corrections applied to it) holds beat times that cannot be
   // analysed (BeatTimes.h): the message naming the file and record. HasRR is then false, the
@@ -55,6 +59,14 @@ TExaminationResult AnalyseExamination(const std::string& ExamDir);
 // Only the signal files of ExamDir and their analysis (index record, factors, meridians);
 // the participant and examination records are not read.
 TExaminationResult AnalyseSignals(const std::string& ExamDir);
+
+// Intervals without their ECG (an imported interval file): RR.bfd and no ECG.bfd.
+inline bool IsRROnly(const TExaminationResult& R) {
+  return R.HasRR && !R.HasECG;
+}
+// The duration of an examination without ECG: its last beat's time truncated to whole
+// seconds (0 without beats).
+int LastBeatSeconds(const TRRList& Markers);
 
 // Re-runs the analysis part of the chain after the markers were edited.
 void ReanalyseMarkers(TExaminationResult& Result);

@@ -541,3 +541,45 @@ std::string RRIntervalsText(const TRRList& Markers) {
   }
   return Text;
 }
+
+namespace {
+
+// Up to Decimals decimals, without trailing zeros ("857.5", "812").
+std::string ShortFixed(double Value, int Decimals) {
+  std::string S = FormatFixed(Value, Decimals);
+  if (S.find('.') != std::string::npos) {
+    S.erase(S.find_last_not_of('0') + 1);
+    if (S.back() == '.')
+      S.pop_back();
+  }
+  return S;
+}
+
+// Calls Take(end time in ms, length in ms) for every interval that is not excluded.
+template <class F> void ForTakenIntervals(const TRRList& Markers, F Take) {
+  for (std::size_t i = 0; i + 1 < Markers.size(); ++i)
+    if (!Markers[i].IsBad)
+      Take(double(Markers[i + 1].Rtime), double(Markers[i + 1].Rtime) - double(Markers[i].Rtime));
+}
+
+} // namespace
+
+std::string RRIntervalsMsText(const TRRList& Markers) {
+  std::string Text;
+  ForTakenIntervals(Markers, [&](double, double Length) {
+    Text += ShortFixed(Length, 3);
+    Text += '\n';
+  });
+  return Text;
+}
+
+std::string RRIntervalsCsvText(const TRRList& Markers) {
+  std::string Text = "time_s,rr_ms\n";
+  ForTakenIntervals(Markers, [&](double End, double Length) {
+    Text += ShortFixed(End / 1000, 3);
+    Text += ',';
+    Text += ShortFixed(Length, 3);
+    Text += '\n';
+  });
+  return Text;
+}

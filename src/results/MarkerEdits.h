@@ -243,3 +243,11 @@ bool StoreAutomaticCorrections(const std::string& ExamID, std::string& Error);
 // The RR text export: the included interval lengths (ms) after the artefact filter (300 and
 // 1700 ms), one per line with CR LF, shortest general form, "." as separator.
 std::string RRIntervalsText(const TRRList& Markers);
+// The forms other HRV programs import, of every interval the analysis takes (those not
+// excluded, no artefact filter, so their own filters see the whole series), lines ending
+// with LF, "." decimals, up to 3 decimals of ms:
+// "ms": one interval in ms a line;
+std::string RRIntervalsMsText(const TRRList& Markers);
+// "csv": a header "time_s,rr_ms", then the time of the beat that ends each interval (s)
+// and the interval (ms).
+std::string RRIntervalsCsvText(const TRRList& Markers);

@@ -8,6 +8,7 @@
 #include "FileFaults.h"
 #include "SignalFixtures.h"
 #include "TempDir.h"
+#include "XlsxEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -444,7 +445,7 @@ TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
   ASSERT_TRUE(WriteRRMarkers(Complete[1], Backwards));
   WriteBeats(Complete[2] + "RR.bfd");
   const fs::path Csv = Dir.Path() / "batch.csv";
-  const TRun Batch = Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "'");
+  const TRun Batch = Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "' --csv-format c");
   EXPECT_EQ(Batch.Exit, 0) << Batch.Err;
   const std::string Said = Complete[1] + "RR.bfd повреждён: время удара в записи 2 не больше, "
                                          "чем в записи 1. Обследование не обработано.";
@@ -458,11 +459,58 @@ TEST_F(CliResults, DamagedBeatTimesFailTheCommandAndBatchGoesOn) {
   for (int i : {0, 2}) {
     EXPECT_EQ(Rows[std::size_t(i) + 1].find(Complete[std::size_t(i)] + ","), std::size_t(2))
         << Rows[std::size_t(i) + 1]; // after the participant's "A,"
-    EXPECT_NE(Rows[std::size_t(i) + 1].find(",0,20,no,,19,"), std::string::npos)
+    // No ECG.bfd: the duration is the last beat's, 19 × 0.8 s.
+    EXPECT_NE(Rows[std::size_t(i) + 1].find(",15,20,no,,19,"), std::string::npos)
         << Rows[std::size_t(i) + 1];
   }
   EXPECT_NE(Rows[2].find(",,,,\"Файл " + Said + "\""), std::string::npos) << Rows[2];
   EXPECT_EQ(Rows[2].find("Маленькая выборка"), std::string::npos);
+
+  // The same table for a spreadsheet set to Russian, as CSV and as a workbook.
+  const fs::path Xlsx = Dir.Path() / "batch.xlsx";
+  const TRun Ru =
+      Run("batch '" + Dir.Dir() + "' --csv '" + Csv.string() + "' --xlsx '" + Xlsx.string() + "'");
+  EXPECT_EQ(Ru.Exit, 0) << Ru.Err;
+  const std::string Text = ReadAll(Csv);
+  ASSERT_EQ(Text.substr(0, 3), "\xEF\xBB\xBF");
+  std::vector<std::vector<std::string>> Cells; // no field of this table needs quotes
+  for (std::size_t At = 3, End; (End = Text.find("\r\n", At)) != std::string::npos; At = End + 2) {
+    Cells.emplace_back();
+    std::istringstream Fields(Text.substr(At, End - At) + ";");
+    for (std::string F; std::getline(Fields, F, ';');)
+      Cells.back().push_back(F);
+  }
+  ASSERT_EQ(Cells.size(), 4u);
+  const std::vector<std::string> Head(Cells[0].begin(), Cells[0].begin() + 11);
+  EXPECT_EQ(Head, (std::vector<std::string>{"Участник", "Обследование", "Дата", "Длительность, с",
+                                            "Кардиоинтервалов", "Исправления", "Примечание",
+                                            "RRNN, мс", "SDNN, мс", "RMSSD, мс", "HR, уд./мин."}));
+  EXPECT_EQ(Cells[0].back(), "LF/HF, у.е.");
+  EXPECT_EQ(Text.find("FF0"), std::string::npos); // no spectrum bins
+  for (const auto& Row : Cells)
+    EXPECT_EQ(Row.size(), Cells[0].size());
+  EXPECT_EQ(Cells[1][2], "02.01.2020 10:00");
+  EXPECT_EQ(Cells[1][5], "нет");
+  EXPECT_EQ(Cells[1][7], "800,0"); // RRNN as the record prints it, "800.0"
+  for (auto F = Cells[1].begin() + 7; F != Cells[1].end(); ++F)
+    EXPECT_EQ(F->find('.'), std::string::npos) << *F;
+  EXPECT_EQ(Cells[2][7], "");
+  EXPECT_NE(Cells[2][6].find(Said), std::string::npos);
+
+  const auto Parts = ReadZipEntries(Xlsx.string());
+  ASSERT_TRUE(Parts.count("xl/worksheets/sheet1.xml"));
+  EXPECT_NE(Parts.at("xl/workbook.xml").find("name=\"Показатели\""), std::string::npos);
+  const std::string& Sheet = Parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(Sheet.find("state=\"frozen\""), std::string::npos);
+  EXPECT_NE(Sheet.find("<c r=\"H2\"><v>800</v></c>"), std::string::npos) << Sheet;
+  EXPECT_EQ(Sheet.find("r=\"H3\""), std::string::npos);
+  EXPECT_NE(Sheet.find("<row r=\"4\""), std::string::npos);
+
+  for (const std::string Bad : {" --csv-format c", " --csv x.csv --csv-format ru,c", ""}) {
+    const TRun R = Run("batch '" + Dir.Dir() + "'" + Bad);
+    EXPECT_EQ(R.Exit, 1) << Bad;
+    EXPECT_NE(R.Err.find("batch:"), std::string::npos) << R.Err;
+  }
 }
 
 // One writer per database: while another program holds the database (here this test, as the
@@ -745,4 +793,118 @@ TEST_F(CliResults, OriginalAnalysisIsTheOriginalRecord) {
   EXPECT_EQ(Original.Exit, 0) << Original.Err;
   EXPECT_EQ(Original.Out, Expected);
   EXPECT_NE(Run("analyze '" + Exam + "'").Out.substr(0, 40), Expected.substr(0, 40));
+}
+
+// An interval file of a chest-strap app becomes an examination without ECG that every result
+// command reads; the commands that need the ECG say there is none.
+TEST_F(CliResults, ImportedIntervalsAreAnExaminationWithoutECG) {
+  std::string Text = "Время;RR, с\n";
+  double T = 0;
+  for (int i = 0; i < 400; ++i) {
+    const double RR = 0.8 + 0.05 * std::sin(i * 0.7);
+    T += RR;
+    char Line[64];
+    std::snprintf(Line, sizeof Line, "%.3f;%.4f\n", T, RR);
+    std::string L = Line;
+    std::replace(L.begin(), L.end(), '.', ','); // the decimal commas of a Russian spreadsheet
+    Text += L;
+  }
+  const fs::path File = Dir.Path() / "strap export.csv";
+  WriteBytes(File, Text);
+  const std::string DB = Dir.Dir() + "imported";
+  const TRun Import =
+      Run("import-rr '" + File.string() + "' --db '" + DB + "' --participant 'Новикова Мария'");
+  ASSERT_EQ(Import.Exit, 0) << Import.Err;
+  ASSERT_FALSE(Import.Out.empty());
+  const std::string Imported = Import.Out.substr(0, Import.Out.size() - 1);
+  EXPECT_NE(Imported.find("Новикова Мария"), std::string::npos) << Imported;
+  EXPECT_TRUE(fs::exists(Imported + "RR.bfd"));
+  EXPECT_FALSE(fs::exists(Imported + "ECG.bfd"));
+
+  const TRun Analyze = Run("analyze '" + Imported + "'");
+  EXPECT_EQ(Analyze.Exit, 0) << Analyze.Err;
+  EXPECT_NE(Analyze.Out.find("N=400"), std::string::npos) << Analyze.Out;
+  for (const std::string& Args :
+       {"profile '" + Imported + "'", "recommend '" + Imported + "' --page fito",
+        "conclusion '" + Imported + "' --out '" + Dir.Dir() + "c.rtf'",
+        "charts '" + Imported + "' --out '" + Dir.Dir() + "charts'",
+        "batch '" + DB + "' --csv '" + Dir.Dir() + "b.csv'"}) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 0) << Args << ": " << R.Err;
+  }
+  EXPECT_NE(ReadAll(Dir.Path() / "b.csv").find("Новикова Мария"), std::string::npos);
+  // The conclusion's duration is the last beat's time.
+  EXPECT_NE(ReadAll(Dir.Path() / "c.rtf").find("(" + std::to_string(int(T)) + " "),
+            std::string::npos)
+      << T;
+
+  const fs::path Edf = Dir.Path() / "out.edf";
+  const TRun Export = Run("export-edf '" + Imported + "' '" + Edf.string() + "'");
+  EXPECT_EQ(Export.Exit, 1);
+  EXPECT_NE(Export.Err.find("Запись без ЭКГ: только RR-интервалы"), std::string::npos)
+      << Export.Err;
+  EXPECT_FALSE(fs::exists(Edf));
+}
+
+TEST_F(CliResults, AnImportThatFailsLeavesNothingBehind) {
+  const std::string DB = Dir.Dir() + "imported";
+  const fs::path File = Dir.Path() / "rr.txt";
+  // 40..42: neither seconds nor milliseconds.
+  WriteBytes(File, "40\n41\n42\n");
+  const std::string Args = "import-rr '" + File.string() + "' --db '" + DB + "' --participant X";
+  const std::pair<std::string, std::string> Cases[] = {
+      {"812\nabc\n", "rr.txt: строка 2 — не числа"},
+      {"40\n41\n42\n", "--unit ms|s"},
+      {"812\n830\n", "нужно не меньше 3"},
+  };
+  for (const auto& [Content, Expected] : Cases) {
+    WriteBytes(File, Content);
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_NE(R.Err.find(Expected), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Out, "");
+    EXPECT_FALSE(fs::exists(DB + "/DATA") && !fs::is_empty(DB + "/DATA"));
+  }
+  WriteBytes(File, "40\n41\n42\n");
+  EXPECT_EQ(Run(Args + " --unit kg").Exit, 1);
+  EXPECT_FALSE(fs::exists(DB + "/DATA") && !fs::is_empty(DB + "/DATA"));
+  const TRun Forced = Run(Args + " --unit s"); // the unit given decides
+  EXPECT_EQ(Forced.Exit, 0) << Forced.Err;
+}
+
+TEST_F(CliResults, RRExportFormsForOtherPrograms) {
+  TRRList Markers;
+  ASSERT_TRUE(LoadRRMarkers(Exam + "RR.bfd", Markers));
+  const fs::path Out = Dir.Path() / "rr.txt";
+  ASSERT_EQ(Run("export-rr '" + Exam + "' '" + Out.string() + "'").Exit, 0);
+  EXPECT_EQ(ReadAll(Out), RRIntervalsText(Markers)); // what it always wrote
+
+  // Lines of "." numbers, LF only: 19 intervals of 800 ms (to the beat times' float
+  // precision), ending at 0.8, 1.6, ... s.
+  auto Lines = [&](const std::string& Format) {
+    EXPECT_EQ(Run("export-rr '" + Exam + "' '" + Out.string() + "' --format " + Format).Exit, 0);
+    std::vector<std::string> L;
+    std::istringstream In(ReadAll(Out));
+    for (std::string Line; std::getline(In, Line);)
+      L.push_back(Line);
+    return L;
+  };
+  const std::vector<std::string> Ms = Lines("ms");
+  ASSERT_EQ(Ms.size(), 19u);
+  for (const std::string& L : Ms)
+    EXPECT_NEAR(std::stod(L), 800, 0.002) << L;
+  const std::vector<std::string> Csv = Lines("csv");
+  ASSERT_EQ(Csv.size(), 20u);
+  EXPECT_EQ(Csv[0], "time_s,rr_ms");
+  for (int i = 1; i < 20; ++i) {
+    double Time = 0, RR = 0;
+    ASSERT_EQ(std::sscanf(Csv[std::size_t(i)].c_str(), "%lf,%lf", &Time, &RR), 2) << Csv[i];
+    EXPECT_NEAR(Time, 0.8 * i, 1e-6);
+    EXPECT_NEAR(RR, 800, 0.002);
+    EXPECT_EQ(Csv[std::size_t(i)].find_first_of("\r;"), std::string::npos);
+  }
+
+  const TRun Bad = Run("export-rr '" + Exam + "' '" + Out.string() + "' --format xls");
+  EXPECT_EQ(Bad.Exit, 1);
+  EXPECT_NE(Bad.Err.find("--format must be ms or csv"), std::string::npos);
 }

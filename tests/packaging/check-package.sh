@@ -73,8 +73,12 @@ HRVLINK_SEED=3 HRVLINK_SPEED=0 "$ROOT/usr/bin/kesan-ritm-cli" record --db "$USER
   --participant Packaged --duration 00:40 >"$WORK/record.txt"
 EXAM=$(tail -1 "$WORK/record.txt")
 [ -f "$EXAM/RR.bfd" ] && [ -f "$EXAM/ECG.bfd" ] || fail "no recording in $EXAM"
-"$APP/kesan-ritm-cli" analyze "$EXAM" | grep -q . || fail "the recording does not analyse"
-"$APP/kesan-ritm-cli" workbook --summary | grep -q . || fail "the workbook does not open"
+# Into files, not into "grep -q": grep leaves at the first line, and a longer output would
+# then end in a broken pipe that pipefail reports as a failure.
+"$APP/kesan-ritm-cli" analyze "$EXAM" >"$WORK/analyze.txt" && grep -q . "$WORK/analyze.txt" ||
+  fail "the recording does not analyse"
+"$APP/kesan-ritm-cli" workbook --summary >"$WORK/workbook.txt" &&
+  grep -q . "$WORK/workbook.txt" || fail "the workbook does not open"
 
 # The program itself, started by its command: it opens the user's database (the picture is
 # the same as with --db naming it) and writes nothing into its own folder.

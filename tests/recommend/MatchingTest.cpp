@@ -12,6 +12,7 @@
 #include <random>
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -44,6 +45,13 @@ std::vector<std::string> Show(const std::vector<TListEntry>& List, const TAromaD
   for (const auto& E : List)
     Out.push_back(E.IsHeading() ? "[" + E.Heading + "]" : Records[E.Record].Name);
   return Out;
+}
+
+std::vector<std::string> Texts(const TFilterBox& Box) {
+  std::vector<std::string> T;
+  for (const auto& E : Box.Entries)
+    T.push_back(E.Text);
+  return T;
 }
 
 const TVPK kVataLeads{6, 4, 2}; // factor order ВПК
@@ -316,7 +324,7 @@ TEST(Matching, FilterEntriesOfAGroup) {
   FillFilterGroups(First, Book, 5);
   std::vector<std::string> Keys = {"old"};
   First.ItemIndex = 5; // "Женское здоровье": "10b. ...; без ключа; 10c. климакс;"
-  FillFilterEntries(First, Second, Book, 5, false, "", Keys);
+  FillFilterEntries(First, Second, Book, 5, TFilterOffer::All, "", Keys);
   ASSERT_EQ(Second.Entries.size(), 2u);
   EXPECT_EQ(Second.Entries[0].Text, "болезненные менструации");
   EXPECT_EQ(Second.Entries[1].Text, "климакс");
@@ -329,14 +337,14 @@ TEST(Matching, FilterEntriesOfAGroup) {
 
   // Supplement page: only the keys the supplier uses.
   First.ItemIndex = 1; // "Сердце": 1a, 1b
-  FillFilterEntries(First, Second, Book, 5, true, ";11a;8d", Keys);
+  FillFilterEntries(First, Second, Book, 5, TFilterOffer::SupplierUse, ";11a;8d", Keys);
   ASSERT_EQ(Second.Entries.size(), 1u);
   EXPECT_EQ(Second.Entries[0].Text, "гипертония");
   EXPECT_THAT(Keys, ElementsAre("1a", " 1b. гипотония"));
 
   // "Выключен": the second box is emptied, the keys stay.
   First.ItemIndex = 0;
-  FillFilterEntries(First, Second, Book, 5, false, "", Keys);
+  FillFilterEntries(First, Second, Book, 5, TFilterOffer::All, "", Keys);
   EXPECT_TRUE(Second.Entries.empty());
   EXPECT_EQ(Second.ItemIndex, -1);
   EXPECT_EQ(FilterKey(Second, Keys), "*");
@@ -368,9 +376,11 @@ TEST_F(Tables, StartUpLoadsEveryTable) {
   EXPECT_EQ(T.Diet.Records.size(), 5u);
   EXPECT_EQ(T.Aroma.Meridians.size(), 4u);
   EXPECT_EQ(T.Fito.Meridians.size(), 3u);
-  EXPECT_EQ(T.Aroma.NF1.Entries.size(), 9u);
+  // Only the groups with an illness the page's own records carry.
+  EXPECT_THAT(Texts(T.Aroma.NF1), ElementsAre("Выключен", "Сердце", "Дыхание", "Нервы", "Суставы",
+                                              "Женское здоровье", "Стресс"));
   EXPECT_EQ(T.Fito.NF1.Entries.size(), 3u);
-  EXPECT_EQ(T.Diet.NF1.Entries.size(), 9u);
+  EXPECT_THAT(Texts(T.Diet.NF1), ElementsAre("Выключен", "Сердце", "Дыхание"));
   EXPECT_EQ(T.SupplierIndex, 0);
   EXPECT_EQ(T.Kesan.Records.size(), 3u);
   EXPECT_EQ(T.Kesan.Meridians.size(), 3u);
@@ -423,6 +433,50 @@ TEST_F(Tables, FilterAdviceWhenOnlyNotRecommendedRecordsTreatTheIllness) {
   T.SelectFilterGroup(TRecommendationPage::Aroma, 3, nullptr, Messages);
   EXPECT_TRUE(T.Aroma.Lists.Optimal.empty());
   EXPECT_EQ(T.Aroma.NF2.Entries.size(), 2u);
+}
+
+TEST_F(Tables, APageOffersOnlyTheIllnessesItsRecordsCarry) {
+  // Diet, "Сердце": Гречка and Морковь carry 1a, no food carries 1b.
+  T.SelectFilterGroup(TRecommendationPage::Diet, 1, &Exam, Messages);
+  EXPECT_THAT(Texts(T.Diet.NF2), ElementsAre("гипертония"));
+  // Aroma, "Сердце": ЧАБРЕЦ carries both.
+  T.SelectFilterGroup(TRecommendationPage::Aroma, 1, &Exam, Messages);
+  EXPECT_THAT(Texts(T.Aroma.NF2), ElementsAre("гипертония", "гипотония"));
+  // A request names the entries the page offers.
+  TRecommendRequest Request;
+  Request.Exam = Exam;
+  Request.Page = TRecommendationPage::Diet;
+  Request.FilterGroup = 1;
+  Request.FilterEntry = 1;
+  TRecommendResult Result;
+  std::string Error;
+  EXPECT_FALSE(Recommend(T, Request, Result, Error));
+  EXPECT_THAT(Error, HasSubstr("1 entries"));
+}
+
+TEST_F(Tables, RemediesAndFoodsForOneSexAreLeftOutForTheOther) {
+  // МЯТА (aroma), ЖЕНЬШЕНЬ (herbs) and Сахар (diet) are marked "M" in their sheets.
+  const auto All = [&](TRecommendationPage P) {
+    std::vector<std::string> Names;
+    for (int L = 1; L <= 3; ++L)
+      for (const auto& N : Listed(P, L))
+        if (N.front() != '[')
+          Names.push_back(N);
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  };
+  T.FitoViewType = 1; // eastern: ЖЕНЬШЕНЬ and ИМБИРЬ
+  for (const char* Sex : {"M", ""}) {
+    T.SelectExamination({kVataLeads, "", Sex});
+    EXPECT_THAT(All(TRecommendationPage::Aroma), ElementsAre("ЛАВАНДА", "МЯТА", "ЧАБРЕЦ")) << Sex;
+    EXPECT_THAT(All(TRecommendationPage::Fito), ElementsAre("ЖЕНЬШЕНЬ", "ИМБИРЬ")) << Sex;
+    EXPECT_EQ(All(TRecommendationPage::Diet).size(), 5u) << Sex;
+  }
+  T.SelectExamination({kVataLeads, "", "W"});
+  EXPECT_THAT(All(TRecommendationPage::Aroma), ElementsAre("ЛАВАНДА", "ЧАБРЕЦ"));
+  EXPECT_THAT(All(TRecommendationPage::Fito), ElementsAre("ИМБИРЬ"));
+  EXPECT_THAT(All(TRecommendationPage::Diet),
+              ElementsAre("Гречка", "Кабачок", "Морковь", "Рис")); // no Сахар
 }
 
 TEST_F(Tables, TraditionNarrowsTheHerbPage) {

@@ -29,7 +29,8 @@ const THeader kAromaHeader = {{"ID"},
                               {"Use"},
                               {"Use2"},
                               {"Методы применения"},
-                              {"Предостережения"}};
+                              {"Предостережения"},
+                              {"Пол"}};
 const THeader kFitoHeader = {{"О/В"},
                              {"Name"},
                              {"Type"},
@@ -45,7 +46,8 @@ const THeader kFitoHeader = {{"О/В"},
                              {"Use"},
                              {"Use2"},
                              {"Preparations"},
-                             {"Contraindication"}};
+                             {"Contraindication"},
+                             {"Пол"}};
 const THeader kMeridianHeader = {{"Название"}, {"Меридианы"}};
 const THeader kFilterHeader = {{"Группа"}, {"Фильтр"}};
 const THeader kSupplierHeader = {{"ID"},
@@ -68,7 +70,7 @@ const THeader kDietHeader = {{"ID"},
                              {"V"},
                              {"P"},
                              {"K"},
-                             {""},
+                             {"Пол"},
                              {"Use"},
                              {"Меридианы"},
                              {"Contraindication"}};
@@ -187,6 +189,8 @@ void CheckRecords(const std::string& Table, const TAromaDataList& Records, bool 
         Issues.push_back(Where + "weight " + std::to_string(W) + " is outside 0..10");
     if (!IsPattern(R.Pattern))
       Issues.push_back(Where + "Pattern \"" + R.Pattern + "\" is not a permutation of ВПК");
+    if (R.Sex != "" && R.Sex != "M" && R.Sex != "W")
+      Issues.push_back(Where + "sex \"" + R.Sex + "\" is not M, W or empty");
     if (!IsDominant(R.Dominant, Diet))
       Issues.push_back(Where + "Dominant \"" + R.Dominant + "\" is not valid");
     // Only a tridoshic item has three equal weights; elsewhere they are a placeholder that
@@ -298,9 +302,6 @@ TEST(ShippedWorkbook, RemediesAndFoodsFollowTheEncodingRules) {
     LoadSupplierSheet(Records, Book, S.DataSheet + 1, StrUse, &Issues);
     LoadMeridian(Meridians, Book, S.MeridianSheet);
     CheckRecords(S.Name, Records, false, AromaKeys, &Meridians, Issues);
-    for (const auto& R : Records)
-      if (R.Sex != "" && R.Sex != "M" && R.Sex != "W")
-        Issues.push_back(S.Name + ", " + R.Name + ": Примечание \"" + R.Sex + "\"");
   }
   EXPECT_TRUE(Issues.empty()) << Join(Issues);
 }
@@ -332,4 +333,69 @@ TEST(ShippedWorkbook, EveryRecordLandsInOneList) {
       EXPECT_EQ(Seen.size(), Expected);
       EXPECT_GT(Expected, 0u) << PageKey(P);
     }
+}
+
+// A woman is offered no remedy or food marked for men, nor a man one marked for women: the
+// prostate remedy suits this profile ideally, but only for a man.
+TEST(ShippedWorkbook, NoPageOffersAnEntryForTheOtherSex) {
+  const TVPK Profile{6.0f, 2.3f, 1.2f}; // order ВПК
+  for (auto P : kRecommendationPages)
+    for (const char* Sex : {"M", "W"}) {
+      TRecommendRequest Request;
+      Request.Exam = {Profile, "", Sex};
+      Request.Page = P;
+      TRecommendResult Result;
+      std::string Error;
+      ASSERT_TRUE(Recommend(Request, Result, Error)) << Error;
+      std::set<std::string> Ideal;
+      for (const auto& E : Result.Lists.Ideal)
+        if (!E.IsHeading())
+          Ideal.insert(Result.Records[E.Record].Name);
+      if (P == TRecommendationPage::Fito) {
+        EXPECT_EQ(Ideal.count("СЕРЕНОА ПОЛЗУЧАЯ (ПАЛЬМА САБАЛЬ)"),
+                  Sex == std::string("M") ? 1u : 0u);
+      }
+      for (const auto* List : {&Result.Lists.Ideal, &Result.Lists.Optimal, &Result.Lists.Bad})
+        for (const auto& E : *List)
+          if (!E.IsHeading()) {
+            const auto& R = Result.Records[E.Record];
+            EXPECT_TRUE(R.Sex.empty() || R.Sex == Sex) << PageKey(P) << ' ' << Sex << ' ' << R.Name;
+          }
+    }
+}
+
+// Every illness the remedy and food pages offer brings up three entries or more of the page.
+TEST(ShippedWorkbook, EveryOfferedIllnessBringsUpThreeEntries) {
+  TRecommendationTables Tables;
+  std::string Error;
+  std::vector<std::uint8_t> Bytes;
+  LoadPackedResource(1, Bytes);
+  ASSERT_TRUE(Tables.Open(Bytes, Error)) << Error;
+  for (auto P :
+       {TRecommendationPage::Aroma, TRecommendationPage::Fito, TRecommendationPage::Diet}) {
+    int Offered = 0;
+    const auto& S = Tables.Page(P);
+    for (int Group = 1; Group < static_cast<int>(S.NF1.Entries.size()); ++Group) {
+      TSilentMessageSink Silent;
+      Tables.SelectFilterGroup(P, Group, nullptr, Silent);
+      const int Entries = static_cast<int>(S.NF2.Entries.size());
+      EXPECT_GT(Entries, 0) << PageKey(P) << ' ' << S.NF1.Entries[Group].Text;
+      for (int Entry = 0; Entry < Entries; ++Entry) {
+        TRecommendRequest Request;
+        Request.Exam = {{5.5f, 3.2f, 4.1f}, "", ""};
+        Request.Page = P;
+        Request.FilterGroup = Group;
+        Request.FilterEntry = Entry;
+        Request.Tradition = 0;
+        TRecommendResult Result;
+        ASSERT_TRUE(Recommend(Tables, Request, Result, Error)) << Error;
+        // Both traditions count on the herb page: the filter does not depend on it.
+        const auto Treating = std::count_if(Result.Records.begin(), Result.Records.end(),
+                                            [](const TAromaData& R) { return R.InFilter; });
+        EXPECT_GE(Treating, 3) << PageKey(P) << ' ' << Tables.Page(P).NF2.Entries[Entry].Text;
+        ++Offered;
+      }
+    }
+    EXPECT_GT(Offered, 0) << PageKey(P);
+  }
 }

@@ -62,8 +62,10 @@ TEST(WorkbookTables, RemedyLoaderSkipsRowsWithoutMethodAndStopsAtAnEmptyName) {
   EXPECT_EQ(L.Method, "Ингаляции: 2 капли.");
   EXPECT_EQ(L.Warnings, "нет"); // empty warnings cell
   EXPECT_EQ(L.ViewType, "");
+  EXPECT_EQ(L.Sex, "");
 
   EXPECT_EQ(List[1].Use, ";10b;8d;");
+  EXPECT_EQ(List[1].Sex, "M"); // " M " in the optional "Пол" column
   EXPECT_EQ(List[1].Warnings, "Не применять детям до 6 лет.");
   EXPECT_EQ(List[2].Row, 5);
 
@@ -73,6 +75,7 @@ TEST(WorkbookTables, RemedyLoaderSkipsRowsWithoutMethodAndStopsAtAnEmptyName) {
   EXPECT_EQ(List[5].Name, "ИМБИРЬ");
   EXPECT_EQ(List[5].ViewType, "1, 2");
   EXPECT_EQ(List[5].SheetNo, 1);
+  EXPECT_EQ(List[4].Sex, "M");
 }
 
 TEST(WorkbookTables, SupplierLoaderReplacesTheListAndCollectsUseCodes) {
@@ -101,6 +104,8 @@ TEST(WorkbookTables, DietLoaderSkipsTitlesWithdrawnFoodsAndFoodsWithoutContraind
   EXPECT_EQ(List[0].Warnings, "Запоры.");
   EXPECT_EQ(List[2].Dominant, "ПК-");
   EXPECT_EQ(List[2].Row, 7);
+  EXPECT_EQ(List[2].Sex, "");
+  EXPECT_EQ(List[4].Sex, "M"); // the food sheet's "Пол" column
 }
 
 TEST(WorkbookTables, MeridianSheetSkipsEmptyCodesAndStopsAtAnEmptyName) {
@@ -130,6 +135,19 @@ TEST(WorkbookTables, FilterGroups) {
   EXPECT_EQ(Box.Entries[2].Index, 4);
   FillKesanFilterGroups(Box, FixtureWorkbook(), 5, "");
   EXPECT_THAT(Texts(Box), ElementsAre("Выключен"));
+}
+
+TEST(WorkbookTables, AKeyIsUsedOnlyAsAWholeCode) {
+  const std::pair<const char*, bool> Cases[] = {
+      {";3b;13a", false}, {";3a", true}, {";13a;3a;", true}, {";3ab", false}, {"", false}};
+  for (const auto& [Codes, Used] : Cases) {
+    EXPECT_EQ(UsesKey(Codes, "3a"), Used) << Codes;
+    EXPECT_EQ(OffersKey(TFilterOffer::PageUse, Codes, "3a"), Used) << Codes;
+  }
+  EXPECT_FALSE(UsesKey(";3a", ""));
+  // The supplement page finds a key anywhere in its catalogue's codes.
+  EXPECT_TRUE(OffersKey(TFilterOffer::SupplierUse, ";13a", "3a"));
+  EXPECT_TRUE(OffersKey(TFilterOffer::All, "", "3a"));
 }
 
 TEST(WorkbookTables, GroupHasUsedKey) {

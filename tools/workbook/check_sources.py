@@ -11,6 +11,10 @@ PATTERNS = {"ВПК", "ВКП", "ПВК", "ПКВ", "КВП", "КПВ"}
 LETTERS = "ВПК"
 TIE_ORDER = "КПВ"  # equal weights: К before П before В
 MERIDIAN = re.compile(r"^1(0[1-9]|1[0-2])$")
+SEXES = ("", "M", "W")
+# An illness a page offers brings up at least this many of its entries; an illness that fewer
+# of them treat would mostly bring up the advice box.
+MIN_ENTRIES = 3
 problems = []
 
 
@@ -28,15 +32,50 @@ def read(src, name):
     return rows
 
 
-def filter_keys(src, name):
-    keys = set()
+def filter_entries(src, name):
+    """The illnesses of a filter sheet in sheet order: (key, name)."""
+    entries = []
     for n, cells in read(src, name)[1:]:
         for piece in cells[1].split(";"):
-            key = piece.split(".")[0].strip()
+            key, _, illness = piece.partition(".")
+            key = key.strip()
             if not re.match(r"^[0-9]+[a-z]$", key):
                 problem("%s:%d" % (name, n), "bad key %r" % key)
-            keys.add(key)
-    return keys
+            entries.append((key, illness.strip()))
+    return entries
+
+
+def filter_keys(src, name):
+    return {key for key, _ in filter_entries(src, name)}
+
+
+def use_codes(cell):
+    return {code for code in re.split(r"[;,]", cell.replace(" ", "")) if code}
+
+
+def check_offered(page, entries, items):
+    """A page offers the illnesses that one of its entries treats (the exact key); each of them
+    must be treated by MIN_ENTRIES entries or more. items: (name, set of use codes)."""
+    offered = 0
+    for key, illness in entries:
+        names = [name for name, codes in items if key in codes]
+        if not names:
+            continue
+        offered += 1
+        if len(names) < MIN_ENTRIES:
+            problem(page, "%s %s is treated by %d entries (%s); give it to %d or more, or to none"
+                    % (key, illness, len(names), ", ".join(names), MIN_ENTRIES))
+    print("%s: %d of %d illnesses offered" % (page, offered, len(entries)))
+
+
+def check_sex(where, cell):
+    if cell.strip() not in SEXES:
+        problem(where, "Пол must be M, W or empty, not %r" % cell)
+
+
+def check_sex_header(name, header, column):
+    if len(header) > column and header[column] != "Пол":
+        problem(name, "the sex column is headed %r, not 'Пол'" % header[column])
 
 
 def check_item(where, pattern, dominant, weights, uses, keys, diet=False):
@@ -106,14 +145,20 @@ def need(where, cells, count):
 
 def main():
     src = sys.argv[1]
+    aroma_entries = filter_entries(src, "05-aroma-filter.tsv")
+    fito_entries = filter_entries(src, "06-fito-filter.tsv")
     aroma_keys = filter_keys(src, "05-aroma-filter.tsv")
     fito_keys = filter_keys(src, "06-fito-filter.tsv")
-    for table, mer, keys in (("01-aroma.tsv", "04-aroma-meridians.tsv", aroma_keys),
-                             ("02-fito.tsv", "03-fito-meridians.tsv", fito_keys)):
+    for page, table, mer, keys, entries in (
+            ("Арома", "01-aroma.tsv", "04-aroma-meridians.tsv", aroma_keys, aroma_entries),
+            ("Фито", "02-fito.tsv", "03-fito-meridians.tsv", fito_keys, fito_entries)):
         mtable = meridians(src, mer)
         names = set()
-        for n, c in read(src, table)[1:]:
-            need(table, c, 16)
+        items = []
+        rows = read(src, table)
+        check_sex_header(table, rows[0][1], 16)
+        for n, c in rows[1:]:
+            need(table, c, 17)
             where = "%s:%d %s" % (table, n, c[1])
             if c[1] != c[1].upper():
                 problem(where, "name not in upper case")
@@ -129,6 +174,9 @@ def main():
                 problem(where, "no warnings")
             if c[1] not in mtable:
                 problem(where, "no meridian row with exactly this name in " + mer)
+            check_sex(where, c[16])
+            items.append((c[1], use_codes(c[12] + ";" + c[13])))
+        check_offered(page, entries, items)
         for name in mtable:
             if name not in names:
                 problem(mer, "meridian row %r has no remedy" % name)
@@ -157,7 +205,10 @@ def main():
             problem(data, "%d items; a catalogue holds 15 to 60" % count)
     groups = set()
     foods = 0
-    for n, c in read(src, "09-diet.tsv")[1:]:
+    items = []
+    rows = read(src, "09-diet.tsv")
+    check_sex_header("09-diet.tsv", rows[0][1], 9)
+    for n, c in rows[1:]:
         need("diet", c, 13)
         if not c[12].strip() or c[1].startswith("?"):
             continue
@@ -168,7 +219,10 @@ def main():
         for code in c[11].split(","):
             if not MERIDIAN.match(code.strip()):
                 problem(where, "bad meridian code %r" % code)
+        check_sex(where, c[9])
+        items.append((c[1], use_codes(c[10])))
     print("foods: %d in %d groups" % (foods, len(groups)))
+    check_offered("Диета", aroma_entries, items)
     for p in problems:
         print(p)
     sys.exit(1 if problems else 0)

@@ -190,8 +190,11 @@ QWidget* TECGPage::BuildECGChart() {
   };
   auto* Copy7 = ChartButton("sSpeedButton7", kCopyHint, QString());
   auto* Export13 = ChartButton("sSpeedButton13", kExportHint, QStringLiteral("txt"));
+  auto* ExportEDF =
+      ChartButton("sbExportEDF", QStringLiteral("Экспорт в EDF+…"), QStringLiteral("EDF"));
   connect(Copy7, &QToolButton::clicked, this, [this] { Chart1->CopyToClipboard(false); });
   connect(Export13, &QToolButton::clicked, this, [this] { emit ExportRequested(true); });
+  connect(ExportEDF, &QToolButton::clicked, this, [this] { emit EDFExportRequested(); });
   connect(Chart1, &TChartWidget::MouseDown, this, &TECGPage::Chart1MouseDown);
   connect(Chart1, &TChartWidget::MouseMove, this, &TECGPage::Chart1MouseMove);
   connect(Chart1, &TChartWidget::MouseUp, this, &TECGPage::Chart1MouseUp);
@@ -232,8 +235,10 @@ QWidget* TECGPage::BuildECGChart() {
   auto* UpperL = new QVBoxLayout(Upper);
   UpperL->setContentsMargins(0, 0, 0, 0);
   UpperL->setSpacing(0);
-  UpperL->addWidget(WithButtons(Chart1, {Copy7, Export13}), 1);
+  UpperL->addWidget(WithButtons(Chart1, {Copy7, Export13, ExportEDF}), 1);
   UpperL->addWidget(Bar);
+  FECGBar = Bar;
+  UpperL->addWidget(BuildNoECGLabel(), 1);
 
   return Upper;
 }
@@ -614,6 +619,10 @@ void TECGPage::Chart3MouseDown(QMouseEvent* E) {
   const TChart& C = Chart3->Chart();
   if (!C.PlotRect().contains(E->position().toPoint()))
     return;
+  if (E->button() == Qt::RightButton) {
+    RRMenuPopup(E);
+    return;
+  }
   const double Value = C.BottomAxis.CalcPosPoint(E->position().x());
   if (!std::isfinite(Value))
     return;

@@ -50,6 +50,10 @@ public:
   void ShowSuspects();
   // The save, undo, redo and revert buttons follow the editor.
   void SetModified();
+  // An examination of RR intervals only: the ECG area says so instead of showing an empty
+  // chart, what needs the ECG is off, and intervals are excluded and included on the RR
+  // chart's menu (as on every examination). Off again for the next one.
+  void ShowNoECG(bool On);
 
   double TimeIntervalSeconds() const;
   void ZoomIn();
@@ -71,6 +75,8 @@ signals:
   // "txt" of the ECG (true) or of the RR intervals (false).
   void ExportRequested(bool ECG);
   void RedetectRequested();
+  // "Экспорт в EDF+…"
+  void EDFExportRequested();
 
 private:
   QWidget* BuildTopBar();
@@ -81,6 +87,9 @@ private:
   QWidget* BuildBottomCharts();
 
   void AfterEdit();
+  // The RR-only view and the RR chart's menu (ECGPageRR.cpp).
+  QWidget* BuildNoECGLabel();
+  void RRMenuPopup(QMouseEvent* E);
   void FindSuspects();
   void ShowCurrentSuspect();
   void DrawSuspects(QPainter& P, const TChart& C) const;
@@ -146,4 +155,9 @@ private:
   QMenu* PopupMenu1 = nullptr;
   QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr;
   QLabel* lbAutoExcluded = nullptr; // "Исключено автоматически: N из M интервалов"
+  QWidget* FECGBar = nullptr; // zoom, scroll and time under the ECG chart
+  QLabel* lbNoECG = nullptr;  // in their place when there is no ECG
+  QMenu* pmRRChart = nullptr; // the RR chart's menu
+  QAction *miRRExclude = nullptr, *miRRInclude = nullptr;
+  int FRRMenuInterval = -1; // the interval under the RR chart's menu
 };

@@ -590,62 +590,6 @@ void FillConstitutionChart(TChart& C, const TExaminationResult& R) {
   FillConstitutionChart(C, R.Profile);
 }
 
-// ------------------------------------------------------------------------ index tables
-
-namespace {
-struct TRowDef {
-  const char* Caption;
-  const char* Key;
-};
-
-std::vector<TIndexTableRow> Rows(const TIndexRecord& Index, std::initializer_list<TRowDef> Defs) {
-  std::vector<TIndexTableRow> Out;
-  for (const TRowDef& D : Defs)
-    Out.push_back(D.Key ? TIndexTableRow{D.Caption, Index.Text(D.Key)} : TIndexTableRow{});
-  return Out;
-}
-} // namespace
-
-std::vector<TIndexTableRow> BandTableRows(const TIndexRecord& Index) {
-  return Rows(Index, {{"HF, мс^2", "HF"},
-                      {"LF, мс^2", "LF"},
-                      {"VLF, мс^2", "VLF"},
-                      {"TP, мс^2", "TP"},
-                      {nullptr, nullptr},
-                      {"HF, %", "%HF"},
-                      {"LF, %", "%LF"},
-                      {"VLF, %", "%VLF"},
-                      {"LFnu, %", "%LFnu"},
-                      {"HFnu, %", "%HFnu"}});
-}
-
-std::vector<TIndexTableRow> IndexTableRows(const TIndexRecord& Index) {
-  auto Out = Rows(Index, {{"RRNN, мс", "Mean"},
-                          {"SDNN, мс", "StdDev"},
-                          {"HR, уд./мин.", "Pulse"},
-                          {nullptr, nullptr},
-                          {"R-R min, мс", "RMin"},
-                          {"R-R max, мс", "RMax"},
-                          {"MxRMn, у.е.", "RMax/Rmin"},
-                          {"ВР, MxDMn, мс", "X"},
-                          {nullptr, nullptr},
-                          {"Мода, сек", "Moda"},
-                          {"AMo, %", "AModa"},
-                          {nullptr, nullptr},
-                          {"CV, %", "CV"},
-                          {"ВПР, у.е.", "VPR"},
-                          {"ИН, у.е.", "IN"},
-                          {"ИВР, у.е.", "IVR"},
-                          {"ПАПР, у.е.", "PAPR"},
-                          {"ИЦ, у.е.", "IC"}});
-  // The mode is stored in ms; the row is captioned in seconds, so it shows seconds, as the
-  // conclusion does.
-  float Moda = 0;
-  if (Index.TryFloat("Moda", Moda))
-    Out[9].Value = FormatSeconds(Moda);
-  return Out;
-}
-
 // ------------------------------------------------------------------------- all charts
 
 TResultCharts::TResultCharts() {
@@ -660,11 +604,24 @@ TResultCharts::TResultCharts() {
   SetupBalancePieChart(BalancePie);
   SetupFactorBarsChart(FactorBars);
   SetupConstitutionChart(Constitution);
-  ECG.OnAfterDraw = [this](QPainter& P, const TChart& C) { DrawECGMarkers(P, C, Markers); };
+  ECG.OnAfterDraw = [this](QPainter& P, const TChart& C) {
+    if (NoECG) { // the picture says why it is empty
+      P.save();
+      QFont F = P.font();
+      F.setPointSize(14);
+      P.setFont(F);
+      P.setPen(Qt::black);
+      P.drawText(C.PlotRect(), Qt::AlignCenter, QString::fromUtf8(kNoECGText));
+      P.restore();
+      return;
+    }
+    DrawECGMarkers(P, C, Markers);
+  };
 }
 
 void FillResultCharts(TResultCharts& C, const TExaminationResult& R, const TECGChartData* ECG) {
   C.Markers = R.Markers;
+  C.NoECG = IsRROnly(R);
   FillECGChart(C.ECG, ECG ? *ECG : TECGChartData{});
   SetECGWindow(C.ECG, 0, kDefaultTimeInterval);
   FillRRChart(C.RR, C.RRDoc, R);

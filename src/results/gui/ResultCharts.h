@@ -15,6 +15,7 @@
 #include "platform/charts/ChartFormat.h"
 #include "results/ConstitutionFactors.h"
 #include "results/IndexRecord.h"
+#include "results/IndexTables.h"
 
 #include <QImage>
 #include <QPointF>
@@ -131,16 +132,6 @@ void FillConstitutionChart(TChart& Chart, const TExaminationResult& Result);
 // "5.50\rВата\r(астения)" for the factor Index (0 V, 1 P, 2 K).
 QString ConstitutionPointText(int Index, float Value);
 
-// ------------------------------------------------------------------------ index tables
-
-struct TIndexTableRow {
-  std::string Caption; // empty for an empty row
-  std::string Value;
-};
-// The band table "T1" and the index table "T2": caption and the result's value per row.
-std::vector<TIndexTableRow> BandTableRows(const TIndexRecord& Index);
-std::vector<TIndexTableRow> IndexTableRows(const TIndexRecord& Index);
-
 // ------------------------------------------------------------------------- all charts
 
 // Every result chart of one examination, set up. Not movable: the ECG chart's after-draw
@@ -152,7 +143,8 @@ struct TResultCharts {
 
   TChart ECG, RR, RRDoc, Scatter, Spectrum, SpectrumDoc, Histogram, BandPie, BalancePie, FactorBars,
       Constitution;
-  TRRList Markers; // what the ECG chart's markers show
+  TRRList Markers;    // what the ECG chart's markers show
+  bool NoECG = false; // RR intervals only: the ECG chart says so
 };
 
 // Fills every chart from an analysis; ECG may be null (no ECG chart data). The ECG window

@@ -14,6 +14,7 @@
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
+#include "results/EDFExport.h"
 #include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
@@ -116,6 +117,7 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
   connect(FECG, &TECGPage::SaveRequested, this, [this] { SaveChanges(false); });
   connect(FECG, &TECGPage::ExportRequested, this, &TfmSignalsview::ExportDialog);
   connect(FECG, &TECGPage::RedetectRequested, this, [this] { RedetectDialog(); });
+  connect(FECG, &TECGPage::EDFExportRequested, this, [this] { ExportEDFDialog(); });
   BuildSpectrumPage();
   BuildBalancePage();
   BuildHistogramPage();
@@ -344,6 +346,8 @@ void TfmSignalsview::Load(const std::string& ID) {
     FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded, &Fault);
     if (Fault)
       FResult.BadBeatTimes = BeatTimeFaultText(FResult.ExamID + "RR.bfd", Fault);
+    if (IsRROnly(FResult))
+      FResult.RealSessionDuration = LastBeatSeconds(Recorded);
     const bool Auto = AutoExcludeOf(FResult.ExamID);
     TRRList Shown = Recorded;
     TEditsStatus Status = TEditsStatus::None;
@@ -378,6 +382,7 @@ void TfmSignalsview::Load(const std::string& ID) {
       FFolderSurname = Patient.GetValue(PatientKey::Surname);
     }
   }
+  FECG->ShowNoECG(IsRROnly(FResult));
   FECG->SetupScroll();
   RunAnalysis();
 }
@@ -676,6 +681,31 @@ bool TfmSignalsview::ExportECGSamples(const QString& FileName) {
                  .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
     return false;
   }
+}
+
+void TfmSignalsview::ExportEDFDialog() {
+  if (IsRROnly(FResult)) {
+    ShowText(QString::fromUtf8(kNoECGText));
+    return;
+  }
+  QString Default = DefaultExportName(false);
+  Default.chop(4); // ".txt"
+  const QString Name =
+      ChooseSaveFile(QStringLiteral("Экспорт в EDF+"), Default + QStringLiteral(".edf"),
+                     QStringLiteral("EDF+ (*.edf);;All files (*)"));
+  if (!Name.isEmpty())
+    ExportEDF(Name);
+}
+
+bool TfmSignalsview::ExportEDF(const QString& FileName) {
+  std::string Error;
+  if (FResult.ExamID.empty())
+    return false;
+  // The markers as shown now, unsaved edits included, as the text exports take them.
+  if (ExportExaminationEDF(FResult.ExamID, FEditor.Markers(), QStringToPath(FileName), Error))
+    return true;
+  ShowText(ToQString(Error));
+  return false;
 }
 
 // --------------------------------------------------------------- the other pages' tools

@@ -118,6 +118,9 @@ public:
   // examination's date, made safe for a file name, then Extension.
   QString ProposedFileName(const std::string& Prefix, const QString& Extension) const;
   static constexpr const char* kConclusionPrefix = "Заключение_";
+  // "Экспорт в EDF+…": the ECG with the markers shown as EDF+ (EDFExport.h). False, after
+  // the message, when there is no ECG or the file cannot be written.
+  bool ExportEDF(const QString& FileName);
   // Suspect beats of the markers shown, found again after every analysis run.
   const std::vector<TSuspectBeat>& Suspects() const { return FECG->Suspects(); }
   // "Следующий подозрительный" (F3): the first suspect later than the one shown last (by
@@ -166,6 +169,7 @@ private:
   void TellOnce(TEditsStatus Status);
   void ShowText(const QString& Text);
   void ExportDialog(bool ECG);
+  void ExportEDFDialog();
 
   void CopyTable(QTextEdit* Editor);
   void SaveConclusionRtf();

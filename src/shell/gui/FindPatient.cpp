@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfmFind::TfmFind(QWidget* Parent) : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("fmFind"));
   setWindowTitle(QStringLiteral("Поиск участника"));
@@ -10,7 +12,10 @@ TfmFind::TfmFind(QWidget* Parent) : QWidget(Parent, Qt::Tool | Qt::WindowStaysOn
   L->setContentsMargins(6, 6, 6, 6);
   sEdit1 = new QLineEdit(this);
   sEdit1->setObjectName(QStringLiteral("sEdit1"));
-  sEdit1->setMinimumWidth(260);
+  sEdit1->setPlaceholderText(QStringLiteral("Код, фамилия, телефон или дата обследования"));
+  // Wide enough for the hint, which says what the window finds.
+  sEdit1->setMinimumWidth(
+      std::max(260, sEdit1->fontMetrics().horizontalAdvance(sEdit1->placeholderText()) + 24));
   sEdit1->installEventFilter(this);
   L->addWidget(sEdit1);
   connect(sEdit1, &QLineEdit::textChanged, this, [this](const QString& T) {

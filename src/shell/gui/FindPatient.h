@@ -1,6 +1,7 @@
 #pragma once
 // "Поиск участника": a small tool window that stays on top; every change of its text looks
-// for the participant (the main window does the looking). Enter or Escape close it.
+// for the participant by identifier, surname, phone or examination date (the main window
+// does the looking, ParticipantFind.h the matching). Enter or Escape close it.
 #include <QLineEdit>
 #include <QWidget>
 

@@ -8,8 +8,8 @@
 #include "platform/QtText.h"
 #include "recommend/gui/ConclusionPage.h"
 #include "results/gui/SignalsView.h"
-#include "shell/ListRules.h"
 #include "shell/NewExamination.h"
+#include "shell/ParticipantFind.h"
 #include "shell/RemoteImport.h"
 #include "shell/gui/AboutForm.h"
 #include "shell/gui/HelpWindow.h"
@@ -289,13 +289,21 @@ void TfmMain::FindTextChanged(const QString& Text) {
   if (Text.isEmpty())
     return;
   const std::string Typed = FromQString(Text);
-  for (int i = 0; i < PatientTV->RootNodeCount(); ++i) {
-    TTVNode* N = PatientTV->RootNode(i);
-    if (CaptionStartsTyped(N->Data->Caption, Typed)) {
-      PatientTV->SetFocusedNode(N);
-      PatientTV->RepaintNode(N);
-      return;
-    }
+  // The identifier rule needs only the captions; the records are read only when it finds
+  // nobody.
+  std::vector<TFindCandidate> Candidates(PatientTV->RootNodeCount());
+  for (int i = 0; i < PatientTV->RootNodeCount(); ++i)
+    Candidates[i].Caption = PatientTV->RootNode(i)->Data->Caption;
+  TFindResult Found = FindParticipant(Candidates, Typed);
+  if (Found.Index < 0) {
+    for (int i = 0; i < PatientTV->RootNodeCount(); ++i)
+      ReadFindDetails(PatientTV->RootNode(i)->Data->ID, Candidates[i]);
+    Found = FindParticipant(Candidates, Typed);
+  }
+  if (Found.Index >= 0) {
+    TTVNode* N = PatientTV->RootNode(Found.Index);
+    PatientTV->SetFocusedNode(N);
+    PatientTV->RepaintNode(N);
   }
 }
 

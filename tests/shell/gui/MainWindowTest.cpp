@@ -375,6 +375,24 @@ TEST_F(TMainWindow, FindWindowFocusesByThePrefixRule) {
   EXPECT_FALSE(W->fmFind->isVisible());
 }
 
+TEST_F(TMainWindow, FindWindowAlsoFindsSurnamePhoneAndExaminationDate) {
+  TFixtureExam Autumn{.Date = "19-11-2026 09:35", .Status = "1", .Beats = 0};
+  Open({{"A001", "", {}, {{"Surname", "Сидорова"}, {"Phone", "+7 912 555-12-34"}}},
+        {"A002", "", {Autumn}, {{"Surname", "Петров"}}},
+        {"A003", "", {}, {}}});
+  W->ActPatientFindExecute();
+  const std::pair<QString, const char*> Cases[] = {
+      {QStringLiteral("петр"), "A002"},       {QStringLiteral("555-12"), "A001"},
+      {QStringLiteral("19.11.2026"), "A002"}, {QStringLiteral("A003"), "A003"},
+      {QStringLiteral("Сидорова"), "A001"},
+  };
+  for (const auto& [Typed, Caption] : Cases) {
+    W->fmFind->sEdit1->clear();
+    Type(W->fmFind->sEdit1, Typed);
+    EXPECT_EQ(W->PatientTV->FocusedNode(), Patient(Caption)) << Typed.toStdString();
+  }
+}
+
 TEST_F(TMainWindow, AddParticipantCreatesFocusesAndPutsTheCaretInTheName) {
   Open({{"Анна", "W", {}, {}}});
   W->activateWindow();
