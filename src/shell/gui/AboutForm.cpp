@@ -21,8 +21,9 @@ QString ProgramVersion() {
 namespace {
 
 QString ContactsHtml(const TAboutInfo& Info) {
-  QString Html =
-      QStringLiteral("<p><a href=\"%1\">%1</a>").arg(ToQString(Info.Site).toHtmlEscaped());
+  // Underlined in the text's own colour, which every skin makes readable; the whole block is
+  // what a click opens.
+  QString Html = QStringLiteral("<p><u>%1</u>").arg(ToQString(Info.Site).toHtmlEscaped());
   for (const auto& [Caption, Value] : Info.Contacts)
     Html += QStringLiteral("<br>%1: %2")
                 .arg(ToQString(Caption).toHtmlEscaped(), ToQString(Value).toHtmlEscaped());
