@@ -270,7 +270,7 @@ TEST(AnamnesisEditorTest, StyleButtonsFollowTheTextAndApplyToTheSelection) {
   EXPECT_FALSE(E.btnUnderline->isChecked());
 }
 
-TEST(SkinTest, FocusedParticipantReadsAndDisabledButtonsLookDisabledInEverySkin) {
+TEST(SkinTest, FocusedParticipantReadsFocusShowsAndDisabledButtonsLookDisabledInEverySkin) {
   TSkinManager Skins;
   for (const char* Skin : {"Стекло", "Графит"}) {
     SCOPED_TRACE(Skin);
@@ -300,8 +300,17 @@ TEST(SkinTest, FocusedParticipantReadsAndDisabledButtonsLookDisabledInEverySkin)
     L->addWidget(B);
     L->addWidget(E);
     Box.show();
+    Box.activateWindow();
+    E->setFocus();
     QApplication::processEvents();
     const QImage EnabledButton = B->grab().toImage(), EnabledEdit = E->grab().toImage();
+    // The keyboard focus shows on a button.
+    B->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(B->hasFocus());
+    EXPECT_NE(B->grab().toImage(), EnabledButton);
+    E->setFocus();
+    QApplication::processEvents();
     B->setEnabled(false);
     E->setEnabled(false);
     QApplication::processEvents();
