@@ -36,3 +36,4 @@ int CmdBatch(const TArgs& Args);
 int CmdRedetect(const TArgs& Args);
 int CmdImportRR(const TArgs& Args);
 int CmdExportEDF(const TArgs& Args);
+int CmdReport(const TArgs& Args);

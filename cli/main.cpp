@@ -42,6 +42,10 @@ int CmdConclusionElsewhere(const TArgs& Args) {
   return RunInDrawingProgram("conclusion", Args);
 }
 
+int CmdReportElsewhere(const TArgs& Args) {
+  return RunInDrawingProgram("report", Args);
+}
+
 const TCommand kCommands[] = {
     {"list", "DB_DIR", "every participant and, under it, every examination", CmdList},
     {"workbook", "--summary",
@@ -66,6 +70,9 @@ const TCommand kCommands[] = {
      CmdRecommend},
     {"conclusion", "EXAM_DIR --out FILE.rtf|FILE.pdf [--original]",
      "the filled conclusion of an examination as RTF or PDF", CmdConclusionElsewhere},
+    {"report", "EXAM_DIR|PARTICIPANT_DIR --out FILE.pdf [--original]",
+     "the one-page report of an examination, or the trend report of a participant",
+     CmdReportElsewhere},
     {"export-ecg", "EXAM_DIR OUT.txt", "the ECG samples of an examination as text", CmdExportEcg},
     {"demo-db", "DB_DIR", "demo participants with simulated recordings", CmdDemoDb},
     {"charts", "EXAM_DIR --out DIR [--original]",

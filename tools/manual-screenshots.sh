@@ -21,7 +21,7 @@ if ! grep -q '^tests_e2e:' <<<"$TARGETS"; then
     "the conclusion's picture is composed by tests_e2e" >&2
   exit 1
 fi
-cmake --build "$BUILD" --target kesan-ritm kesan-ritm-cli hrvlink tests_e2e
+cmake --build "$BUILD" --target kesan-ritm kesan-ritm-cli hrvlink tests_e2e tests_results_gui
 APP=$(cd "$BUILD/app" && pwd)
 OUT=docs/manual/pictures
 WORK=$(mktemp -d)
@@ -88,4 +88,15 @@ shot window-settings --screenshot-window fmSkinSetup
 RR_ONLY=$("$APP/kesan-ritm-cli" import-rr "$WORK/intervals.txt" --db "$DB" \
   --participant "$(basename "$PARTICIPANT" | cut -d_ -f2-)")
 shot page-rr-only --open "${RR_ONLY%/}" --page "ЭКГ"
+# The brief report of the first demo examination, as the report test renders its pages.
+mkdir -p "$WORK/report"
+KESAN_REPORT_PICTURES="$WORK/report" QT_QPA_PLATFORM=offscreen \
+  "$BUILD/tests/results/gui/tests_results_gui" --gtest_filter='BriefReport.EveryDemo*' \
+  >"$WORK/report.log" 2>&1 || {
+  cat "$WORK/report.log" >&2
+  exit 1
+}
+pngquant --force --quality 60-90 --strip --output "$OUT/brief-report.png" \
+  "$WORK/report/report-1.png" 2>/dev/null || cp "$WORK/report/report-1.png" "$OUT/brief-report.png"
+echo "$OUT/brief-report.png"
 du -ch "$OUT"/*.png | tail -1

@@ -62,10 +62,13 @@ TExaminationResult AnalyseExamination(const std::string& ExamDir) {
     if (R.HasPatient) {
       R.Sex = ReadPatientSex(Patient);
       R.Age = Patient.GetValue(PatientKey::Age);
+      R.Surname = Patient.GetValue(PatientKey::Surname);
       R.Body = ReadAnthropometry(Patient);
     }
     Db.Seance->SetParentID(R.PatientID);
     R.HasSeance = Db.Seance->Find(R.ExamID);
+    if (R.HasSeance)
+      R.Date = Db.Seance->GetValue(SeanceKey::Date);
   }
   return R;
 }

@@ -43,6 +43,8 @@ struct TExaminationResult {
   // The participant as the card shows it.
   std::string Sex; // "M", "W" or empty
   std::string Age;
+  std::string Surname; // the card's "Фамилия", the full name as written there
+  std::string Date;    // the examination record's "Date", "dd-mm-yyyy hh:nn"
   TAnthropometry Body;
 
   // The blended constitution profile, 0, 0, 0 until BlendProfile fills it.

@@ -795,6 +795,47 @@ TEST_F(CliResults, OriginalAnalysisIsTheOriginalRecord) {
   EXPECT_NE(Run("analyze '" + Exam + "'").Out.substr(0, 40), Expected.substr(0, 40));
 }
 
+// report tells an examination from a participant by the folder's place, and refuses an
+// examination that holds no recording yet.
+TEST_F(CliResults, ReportOfAnExaminationIsOnePdfPage) {
+  const fs::path Pdf = Dir.Path() / "r.pdf";
+  const std::string Out = " --out '" + Pdf.string() + "'";
+  const TRun Incomplete = Run("report '" + Exam + "'" + Out);
+  EXPECT_EQ(Incomplete.Exit, 1);
+  EXPECT_NE(Incomplete.Err.find("not complete"), std::string::npos) << Incomplete.Err;
+  EXPECT_FALSE(fs::exists(Pdf));
+  {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    Db.Seance->SetParentID(TDB::GetParentIDFromID(Exam));
+    ASSERT_TRUE(Db.Seance->Find(Exam));
+    Db.Seance->SetValue("Status", "1");
+    Db.Seance->Update();
+  }
+  const TRun Done = Run("report '" + Exam + "'" + Out);
+  EXPECT_EQ(Done.Exit, 0) << Done.Err;
+  const std::string Bytes = ReadAll(Pdf);
+  EXPECT_EQ(Bytes.substr(0, 5), "%PDF-");
+  std::size_t Pages = 0;
+  for (std::size_t At = 0; (At = Bytes.find("/Type /Page\n", At)) != std::string::npos; ++At)
+    ++Pages;
+  EXPECT_EQ(Pages, 1u);
+
+  const struct {
+    std::string Args, Said;
+  } Refused[] = {
+      {"'" + TDB::GetParentIDFromID(Exam) + "'" + Out, "trend report"},
+      {"'" + Dir.Dir() + "'" + Out, "not a participant or an examination folder"},
+      {"'" + Exam + "' --out '" + Dir.Dir() + "r.txt'", "must end in .pdf"},
+      {"'" + Dir.Dir() + "DATA/nowhere'" + Out, "folder not found"},
+  };
+  for (const auto& C : Refused) {
+    const TRun R = Run("report " + C.Args);
+    EXPECT_EQ(R.Exit, 1) << C.Args;
+    EXPECT_NE(R.Err.find(C.Said), std::string::npos) << R.Err;
+  }
+}
+
 // An interval file of a chest-strap app becomes an examination without ECG that every result
 // command reads; the commands that need the ECG say there is none.
 TEST_F(CliResults, ImportedIntervalsAreAnExaminationWithoutECG) {

@@ -6,6 +6,8 @@
 #include "platform/richtext/RichTextFormat.h"
 #include "platform/richtext/RvfFile.h"
 #include "results/ExaminationAnalysis.h"
+#include "results/ExaminationSummary.h"
+#include "results/IndexTables.h"
 #include "results/Verdicts.h"
 #include "store/RecordText.h"
 
@@ -183,6 +185,9 @@ TConclusionInput ConclusionInputOf(const TExaminationResult& Result, const QStri
   In.Age = ToQString(Result.Age);
   In.Height = ToQString(Result.Body.Height);
   In.Weight = ToQString(Result.Body.Weight);
+  In.FullName = ToQString(Result.Surname);
+  In.Sex = ToQString(SexText(Result.Sex));
+  In.Date = ToQString(ExportDateText(Result.Date));
   In.Index = Result.Index;
   In.RealSessionDuration = Result.RealSessionDuration;
   In.Meridians = Result.Meridians;
@@ -240,6 +245,10 @@ std::vector<TPlaceholderValue> ConclusionTextValues(const TConclusionInput& In) 
   };
 }
 
+std::vector<TPlaceholderValue> ConclusionExtraValues(const TConclusionInput& In) {
+  return {{"$SESSION_DATE$", In.Date}, {"$SEX$", In.Sex}, {"$FULL_NAME$", In.FullName}};
+}
+
 const std::vector<const char*>& ConclusionPlaceholders() {
   static const std::vector<const char*> All = [] {
     std::vector<const char*> P;
@@ -251,6 +260,8 @@ const std::vector<const char*>& ConclusionPlaceholders() {
     P.insert(At, {"$CHART_RR$", "$CHART_SPECTRUM$"});
     P.push_back("$CONCLUSION_MERIDIANS$");
     P.push_back("$CONCLUSION_MERIDIANS_HEADER$");
+    for (const auto& V : ConclusionExtraValues(TConclusionInput()))
+      P.push_back(V.Placeholder);
     return P;
   }();
   return All;
@@ -291,6 +302,8 @@ bool FillConclusionFromRtf(QTextDocument& Doc, const TConclusionInput& Input,
     ReplacePlaceholder(Doc, QString::fromUtf8(V.Placeholder), V.Text, ConclusionStyle::NormalText);
   }
   InsertMeridianConclusion(Doc, Input.Meridians);
+  for (const auto& V : ConclusionExtraValues(Input))
+    ReplacePlaceholder(Doc, QString::fromUtf8(V.Placeholder), V.Text, ConclusionStyle::NormalText);
   return Read;
 }
 

@@ -71,6 +71,9 @@ struct TConclusionInput {
   bool HasExamination = false; // an examination is loaded
   // Texts of the participant card as they stand: identifier, age, height (cm), weight (kg).
   QString Name, Age, Height, Weight;
+  QString FullName;            // the card's "Фамилия"
+  QString Sex;                 // "мужской", "женский" or empty
+  QString Date;                // of the examination, "dd.mm.yyyy hh:mm"
   TIndexRecord Index;          // the analysis' values, inserted as written
   int RealSessionDuration = 0; // s
   TMeridians Meridians{};      // percent, I..XII
@@ -90,6 +93,9 @@ struct TPlaceholderValue {
   QString Text;
 };
 std::vector<TPlaceholderValue> ConclusionTextValues(const TConclusionInput& Input);
+// Our template's own placeholders beyond those (the examination's date, the participant's
+// sex and full name), replaced after the meridian block.
+std::vector<TPlaceholderValue> ConclusionExtraValues(const TConclusionInput& Input);
 // Every placeholder the template may hold, in the order they are replaced.
 const std::vector<const char*>& ConclusionPlaceholders();
 

@@ -15,6 +15,7 @@
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
 #include "results/EDFExport.h"
+#include "results/ExaminationSummary.h"
 #include "results/VLFLimits.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/Conclusion.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -301,6 +303,21 @@ void TfmSignalsview::BuildStatisticsPage() {
   Bar->addSeparator();
   Add("tbPrint", QStringLiteral("Печать"), QStringLiteral("Распечатать заключение"),
       [this] { PrintConclusion(); });
+  Bar->addSeparator();
+  auto* Report = new QMenu(Bar);
+  Report->setObjectName(QStringLiteral("pmBriefReport"));
+  Report->addAction(QStringLiteral("Сохранить в PDF…"), this, [this] { SaveBriefReportDialog(); })
+      ->setObjectName(QStringLiteral("actBriefReportPdf"));
+  Report->addAction(QStringLiteral("Печать…"), this, [this] { PrintBriefReport(); })
+      ->setObjectName(QStringLiteral("actBriefReportPrint"));
+  QAction* ReportButton = Report->menuAction();
+  ReportButton->setText(QStringLiteral("Краткий отчёт"));
+  ReportButton->setToolTip(QStringLiteral("Краткий отчёт об обследовании на одной странице"));
+  Bar->addAction(ReportButton);
+  if (auto* B = qobject_cast<QToolButton*>(Bar->widgetForAction(ReportButton))) {
+    B->setObjectName(QStringLiteral("tbBriefReport"));
+    B->setPopupMode(QToolButton::InstantPopup);
+  }
   V->addWidget(Bar);
   rvECGConclusion = new QTextEdit;
   rvECGConclusion->setObjectName(QStringLiteral("rvECGConclusion"));
@@ -525,6 +542,9 @@ void TfmSignalsview::FillConclusion() {
   TExaminationResult ForCard;
   ForCard.ExamID = FResult.ExamID;
   ForCard.Age = Who.Age;
+  ForCard.Sex = Who.Sex;
+  ForCard.Surname = Who.Surname;
+  ForCard.Date = ExaminationRecordDate(FResult.ExamID);
   ForCard.Body = Who.Body;
   ForCard.Index = FResult.Index;
   ForCard.RealSessionDuration = FResult.RealSessionDuration;

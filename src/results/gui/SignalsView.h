@@ -33,6 +33,7 @@ class TAtlasPage;
 class TChart;
 class TChartWidget;
 class TMeridianPage;
+class TBriefReport;
 
 // The participant as the main window's card shows it (possibly not saved yet).
 struct TFrameParticipant {
@@ -88,6 +89,15 @@ public:
   // cancelled.
   std::function<QString(const QString& Title, const QString& DefaultName, const QString& Filter)>
       AskSaveFileName;
+
+  // The blended constitution profile for the brief report; unset: the analysis' own.
+  std::function<TVPK()> ProfileProvider;
+  // "Краткий отчёт" of the examination shown, as one PDF page (false, after a message,
+  // when there are no results or the file cannot be written), by the save dialog, and
+  // printed.
+  bool SaveBriefReport(const QString& FileName);
+  void SaveBriefReportDialog();
+  void PrintBriefReport();
 
   void SetCurrentPage(const QString& Caption);
   QStringList PageCaptions() const;
@@ -175,6 +185,7 @@ private:
   void SaveConclusionRtf();
   void SaveConclusionPdf();
   void PrintConclusion();
+  std::unique_ptr<TBriefReport> MakeBriefReport();
   QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter);
 
   // Examination shown and its analysis.

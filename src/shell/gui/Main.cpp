@@ -135,6 +135,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
     P.Body = C.Body;
     return P;
   };
+  fmSignalsView->ProfileProvider = [this] {
+    return Selection ? Selection->Current().Profile : TVPK{};
+  };
   fmSignalsView->Tell = [this](const QString& Text) { Report(TMessageKind::Warning, Text); };
   FResultsView = std::make_unique<TFrameResultsView>(*fmSignalsView);
 
@@ -252,6 +255,7 @@ void TfmMain::CreateActions() {
   ActHelp = Make("ActHelp", QStringLiteral("Справка"), 5, true);
   ActHelpAbout = Make("ActHelpAbout", QStringLiteral("О программе"), -1, true);
   ActExit = Make("ActExit", QStringLiteral("Выход"), -1, false);
+  ActExportXlsx = Make("ActExportXlsx", QStringLiteral("Экспорт в XLSX…"), -1, false);
   ActPatientFind->setShortcut(QKeySequence::Find);
   ActHelp->setShortcut(QKeySequence::HelpContents);
   ActExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -265,6 +269,7 @@ void TfmMain::CreateActions() {
   connect(ActSetup, &QAction::triggered, this, &TfmMain::ActSetupExecute);
   connect(ActHelp, &QAction::triggered, this, &TfmMain::ActHelpExecute);
   connect(ActHelpAbout, &QAction::triggered, this, &TfmMain::ActHelpAboutExecute);
+  connect(ActExportXlsx, &QAction::triggered, this, &TfmMain::ActExportXlsxExecute);
 
   TB = new QToolBar(QStringLiteral("Команды"), this);
   TB->setObjectName(QStringLiteral("TB"));
@@ -307,6 +312,8 @@ void TfmMain::CreateActions() {
   Patients->addAction(ActExit);
   QMenu* Seances = MainMenu->addMenu(QStringLiteral("&Обследования"));
   Seances->addActions({ActSeanceAdd, ActSeanceDel});
+  Seances->addSeparator();
+  Seances->addAction(ActExportXlsx);
   QMenu* Setup = MainMenu->addMenu(QStringLiteral("&Настройки"));
   Setup->addAction(ActSetup);
   QMenu* Help = MainMenu->addMenu(QStringLiteral("&?"));

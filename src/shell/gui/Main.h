@@ -128,6 +128,9 @@ public:
   void ActSetupExecute();
   void ActHelpExecute();
   void ActHelpAboutExecute();
+  // "Экспорт в XLSX…": every complete examination of the database as one workbook, the
+  // table of the command line's batch.
+  void ActExportXlsxExecute();
 
   // Start-up options: the record to open and the results page to show.
   void ApplyStartOptions();
@@ -141,6 +144,8 @@ public:
   std::function<bool(std::string& Time)> AskDuration;
   std::function<bool(const std::string& ID, const std::string& Time)> Record;
   std::function<bool(QString& Text)> AskImportText;
+  // The export's save dialog; "" when cancelled. Tests replace it.
+  std::function<QString(const QString& DefaultName)> AskXlsxFileName;
 
 protected:
   void showEvent(QShowEvent* E) override;
@@ -200,7 +205,7 @@ private:
   std::string DefDBPath;
   TfmPatientTV* fmPatientTV = nullptr;
   QAction *ActPatientFind = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
-          *ActHelpAbout = nullptr, *ActExit = nullptr;
+          *ActHelpAbout = nullptr, *ActExit = nullptr, *ActExportXlsx = nullptr;
   QToolBar* TB = nullptr;
   QMenu* pmPatientTV = nullptr;
   QWidget* PatientsTab = nullptr;

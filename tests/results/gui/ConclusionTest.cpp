@@ -82,6 +82,9 @@ TConclusionInput DemoInput() {
   In.Age = QStringLiteral("42");
   In.Height = QStringLiteral("175");
   In.Weight = QStringLiteral("70");
+  In.FullName = QStringLiteral("Иванов Иван Иванович");
+  In.Sex = QStringLiteral("мужской");
+  In.Date = QStringLiteral("19.11.2026 09:35");
   In.Index =
       TIndexRecord({"N=300", "Mean=812.5", "Pulse=74.0", "VLF=812.3", "LF=455.0", "HF=210.4",
                     "%LF=30.1", "IN=95.2", "Moda=825.0", "X=240.0", "IC=3.100", "TP=1477.7"});
@@ -168,13 +171,16 @@ TEST(ConclusionTest, ComputedValues) {
   EXPECT_EQ(Value("$CONCLUSION_BALANCE$"),
             QStringLiteral("преобладанием процесса истощения энергетического потенциала"));
 
-  // Every placeholder once, charts and the meridian block included.
+  // Every placeholder once, charts and the meridian block included; our template's own
+  // three follow the meridian block.
   const auto& All = ConclusionPlaceholders();
-  EXPECT_EQ(All.size(), 45u);
+  EXPECT_EQ(All.size(), 48u);
   EXPECT_EQ(std::string_view(All[9]), "$CHART_RR$");
   EXPECT_EQ(std::string_view(All[10]), "$CHART_SPECTRUM$");
   EXPECT_EQ(std::string_view(All[11]), "$RR_MIN$");
-  EXPECT_EQ(std::string_view(All.back()), "$CONCLUSION_MERIDIANS_HEADER$");
+  EXPECT_EQ(std::string_view(All[44]), "$CONCLUSION_MERIDIANS_HEADER$");
+  EXPECT_EQ(std::vector<std::string>(All.begin() + 45, All.end()),
+            (std::vector<std::string>{"$SESSION_DATE$", "$SEX$", "$FULL_NAME$"}));
 }
 
 TEST(ConclusionTest, ChartPlaceholdersBecomePicturesOfTheChartSize) {
@@ -351,6 +357,9 @@ TEST(ConclusionTest, ShippedTemplateHoldsEveryPlaceholderAndFillsCompletely) {
   EXPECT_FALSE(Filled.contains(QRegularExpression(QStringLiteral("\\$[A-Za-z_%]+\\$"))))
       << Filled.toStdString();
   EXPECT_TRUE(Filled.contains(QStringLiteral("Иванов И.")));
+  for (const char* Line : {"Фамилия, имя, отчество\nИванов Иван Иванович\n", "Пол\nмужской\n",
+                           "Дата обследования: 19.11.2026 09:35"})
+    EXPECT_TRUE(Filled.contains(QString::fromUtf8(Line))) << Line << "\n" << Filled.toStdString();
   EXPECT_TRUE(Filled.contains(QStringLiteral("-процессов пищеварения в желудке;")));
   EXPECT_TRUE(Filled.contains(QStringLiteral("не является медицинским диагнозом")));
   EXPECT_EQ(Images(Doc).size(), 2u);

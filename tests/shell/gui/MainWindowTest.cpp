@@ -3,6 +3,7 @@
 
 #include "../../FileFaults.h"
 #include "../../MainWindowDriver.h"
+#include "../../XlsxEntries.h"
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
 #include "platform/QtText.h"
@@ -13,6 +14,7 @@
 #include "store/RecordText.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -26,6 +28,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -810,4 +814,41 @@ TEST_F(TMainWindow, KeyboardReachesTheListsTheCardAndTheExit) {
   EXPECT_EQ(Exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
   Exit->trigger();
   EXPECT_FALSE(W->isVisible());
+}
+
+// The brief report of the examination shown, from the results frame, and the database as a
+// workbook, from the menu "Обследования".
+TEST_F(TMainWindow, BriefReportAndWorkbookExport) {
+  Open({{"Анна", "W", {Complete, Unfinished}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_EQ(W->Selection->Current().ExamID, IDs[0] + "Testblock01/");
+  const fs::path Pdf = T.Path() / "report.pdf";
+  auto* Frame = Child<TfmSignalsview>(*W, "fmSignalsView");
+  ASSERT_NE(Frame, nullptr);
+  Frame->AskSaveFileName = [&](const QString&, const QString& Default, const QString&) {
+    EXPECT_TRUE(Default.startsWith(QStringLiteral("Отчёт_Анна_05.03.2010 14_07")))
+        << Default.toStdString();
+    return QString::fromStdString((T.Path() / "report").string());
+  };
+  auto* ReportPdf = Frame->findChild<QAction*>(QStringLiteral("actBriefReportPdf"));
+  ASSERT_NE(ReportPdf, nullptr);
+  EXPECT_NE(Frame->findChild<QToolButton*>(QStringLiteral("tbBriefReport")), nullptr);
+  ReportPdf->trigger();
+  std::ifstream In(Pdf, std::ios::binary);
+  const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Bytes.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(Bytes.find("/Type /Page\n"), std::string::npos);
+
+  W->AskXlsxFileName = [&](const QString& Default) {
+    EXPECT_EQ(Default, QStringLiteral("Показатели.xlsx"));
+    return QString::fromStdString((T.Path() / "all").string());
+  };
+  Child<QAction>(*W, "ActExportXlsx")->trigger();
+  const auto Parts = ReadZipEntries((T.Path() / "all.xlsx").string());
+  ASSERT_TRUE(Parts.count("xl/worksheets/sheet1.xml"));
+  const std::string& Sheet = Parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(Sheet.find("<row r=\"2\""), std::string::npos); // the complete examination
+  EXPECT_EQ(Sheet.find("<row r=\"3\""), std::string::npos); // and only that
+  ASSERT_FALSE(Reported.empty());
+  EXPECT_EQ(Reported.back(), QStringLiteral("Экспортировано обследований: 1."));
 }
