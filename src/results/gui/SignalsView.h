@@ -98,6 +98,8 @@ public:
   bool SaveBriefReport(const QString& FileName);
   void SaveBriefReportDialog();
   void PrintBriefReport();
+  // The file name proposed for the brief report (participant and date, ".pdf").
+  QString BriefReportName() const;
 
   void SetCurrentPage(const QString& Caption);
   QStringList PageCaptions() const;
