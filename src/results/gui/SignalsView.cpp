@@ -12,6 +12,7 @@
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentPdf.h"
+#include "platform/richtext/EditorTools.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
 #include "results/EDFExport.h"
@@ -321,6 +322,7 @@ void TfmSignalsview::BuildStatisticsPage() {
   V->addWidget(Bar);
   rvECGConclusion = new QTextEdit;
   rvECGConclusion->setObjectName(QStringLiteral("rvECGConclusion"));
+  ShowAsPaper(rvECGConclusion); // the conclusion's colours are those of the printed page
   V->addWidget(rvECGConclusion, 1);
   sPageControl1->addTab(Page, QStringLiteral("Статистика"));
 }

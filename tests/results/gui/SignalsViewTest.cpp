@@ -10,6 +10,7 @@
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
+#include "platform/skins/SkinManager.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/ResultCharts.h"
 
@@ -1079,4 +1080,19 @@ TEST_F(SignalsView, AutomaticExclusionsAreMarkedExplainedAndCoupled) {
   Frame.Undo(); // one step
   EXPECT_FALSE(M()[5].IsBad || M()[6].IsBad);
   EXPECT_EQ(Frame.AnalysisRuns(), Runs + 1);
+}
+
+TEST_F(SignalsView, ConclusionIsShownAsPaperInTheDarkSkin) {
+  // The conclusion prints black on white; a dark skin must not turn its page dark, where the
+  // template's black values cannot be read.
+  TSkinManager Skins;
+  ASSERT_TRUE(Skins.SetActiveSkin(QStringLiteral("Графит")));
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  Frame.SetCurrentPage("Статистика");
+  QApplication::processEvents();
+  auto* Page = Frame.findChild<QTextEdit*>("rvECGConclusion");
+  ASSERT_NE(Page, nullptr);
+  const QImage Shot = Page->viewport()->grab().toImage();
+  EXPECT_EQ(QColor(Shot.pixel(Shot.width() - 3, Shot.height() - 3)), QColor(Qt::white));
+  Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
 }
