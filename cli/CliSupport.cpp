@@ -135,6 +135,13 @@ bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messag
   return P.Add(Name);
 }
 
+void DropAddedParticipant(TDB& Db, const std::string& PatientID) {
+  Db.Seance->SetParentID(PatientID);
+  Db.Patient->SetParentID("");
+  if (Db.Seance->RecordCount() == 0 && Db.Patient->Find(PatientID))
+    Db.Patient->Delete();
+}
+
 std::string NewExaminationProblem(const std::string& DBDir, const std::string& Name) {
   if (Name.find_first_not_of(' ') == std::string::npos)
     return "the participant name is empty";

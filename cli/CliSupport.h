@@ -68,6 +68,9 @@ class TDB;
 // user is told, and a new one is made.
 bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messages,
                           bool* Added = nullptr);
+// Removes the participant PatientID made for an import that then failed, unless it holds an
+// examination after all.
+void DropAddedParticipant(TDB& Db, const std::string& PatientID);
 // Why --db DBDir and --participant Name cannot take a new examination (an empty or
 // unstorable name, a database path that is no folder); "" when they can.
 std::string NewExaminationProblem(const std::string& DBDir, const std::string& Name);

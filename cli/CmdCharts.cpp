@@ -4,6 +4,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
+#include "acquisition/ECGSignal.h"
 #include "acquisition/SignalFiles.h"
 #include "base/SharedRoutines.h"
 #include "platform/QtText.h"
@@ -60,12 +61,13 @@ int CmdCharts(const TArgs& Args) {
   fs::create_directories(*Out, Ec);
   if (!fs::is_directory(*Out, Ec))
     return CliError(Cmd, "cannot create the output folder: " + *Out);
-  TECGChartData ECG;
-  LoadECGPoints(fs::path(R.ExamID) / "ECG.bfd", ECG);
+  auto ECG = std::make_shared<TECGSignal>();
+  LoadECGSignal(fs::path(R.ExamID) / "ECG.bfd", *ECG);
 
   const auto App = EnsureGuiApplication();
   TResultCharts Charts;
-  FillResultCharts(Charts, R, &ECG);
+  FillResultCharts(Charts, R, nullptr);
+  FillECGChart(Charts.ECG, std::move(ECG)); // drawn from the signal: only the window shown
 
   int Failures = 0;
   auto Report = [&](bool Ok, const fs::path& File) {

@@ -59,12 +59,8 @@ int CmdImportRR(const TArgs& Args) {
       Db, PatientID, Seconds, fs::path(File).filename().string(), NowDateText(), Error);
   if (ExamID.empty()) {
     // A participant made for this import goes with it.
-    if (Added) {
-      Db.Seance->SetParentID(PatientID);
-      Db.Patient->SetParentID("");
-      if (Db.Seance->RecordCount() == 0 && Db.Patient->Find(PatientID))
-        Db.Patient->Delete();
-    }
+    if (Added)
+      DropAddedParticipant(Db, PatientID);
     return CliError(Cmd, Error);
   }
   std::cout << ExamID << '\n';

@@ -40,7 +40,7 @@ struct TMarkerOp {
 
 // Time of the last ECG sample, ms; false when there is no readable ECG.
 bool LastECGMs(const std::string& ExamID, float& Ms) {
-  TSignalFileHolder View(OpenSignalFile(ExamID + "ECG.bfd"));
+  TSignalFileHolder View(OpenSignalFileMapped(ExamID + "ECG.bfd", false)); // one record read
   if (!View || View->Count == 0)
     return false;
   Ms = SignalRecordAt(*View, View->Count - 1).First * 1000.0f;

@@ -34,6 +34,7 @@ int CmdMarkers(const TArgs& Args);
 int CmdExportRR(const TArgs& Args);
 int CmdBatch(const TArgs& Args);
 int CmdRedetect(const TArgs& Args);
+int CmdImportEcg(const TArgs& Args);
 int CmdImportRR(const TArgs& Args);
 int CmdExportEDF(const TArgs& Args);
 int CmdReport(const TArgs& Args);

@@ -56,6 +56,11 @@ const TCommand kCommands[] = {
      "         [--skip-time MS] [--scale-min UV] [--scale-max UV] [--scale-time S]\n"
      "         [--no-filter] [--invert]",
      "records an examination through the sensor driver; prints its folder", CmdRecord},
+    {"import-ecg",
+     "FILE --db DB_DIR --participant NAME [--channel N|LABEL] [--annotations use|ignore]",
+     "an ECG file of another device (EDF, BDF, WFDB, GDF, SCP-ECG, …) as a new examination; "
+     "prints its folder",
+     CmdImportEcg},
     {"redetect", "EXAM_DIR [--detector qrs|threshold] [--auto | --threshold UV] [--skip-time MS]",
      "finds the beats again in the stored ECG and keeps them as corrected markers", CmdRedetect},
     {"analyze", "EXAM_DIR [--json] [--original]",

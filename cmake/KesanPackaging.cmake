@@ -19,7 +19,7 @@ set(KESAN_INSTALL_DATADIR "usr/share" CACHE STRING
 set(KESAN_INSTALL_BINDIR "usr/bin" CACHE STRING
     "The kesan-ritm command, relative to the install prefix")
 
-install(TARGETS kesan-ritm kesan-ritm-cli kesan-ritm-cli-draw kesan-xls-reader
+install(TARGETS kesan-ritm kesan-ritm-cli kesan-ritm-cli-draw kesan-xls-reader kesan-biosig-reader
         RUNTIME DESTINATION ${KESAN_INSTALL_APPDIR})
 install(TARGETS hrvlink LIBRARY DESTINATION ${KESAN_INSTALL_APPDIR}
         RUNTIME DESTINATION ${KESAN_INSTALL_APPDIR})
@@ -76,7 +76,8 @@ It derives a constitution profile and a meridian profile, matches them against
 built-in recommendation tables and helps compose a printable conclusion.
 The interface is in Russian. The package brings a simulated sensor driver.")
 # The shared libraries the programs link give the runtime packages (Qt with its SVG module,
-# whose plugins draw the icons; FreeXL; zlib; Nettle); the documents name fonts that Liberation
+# whose plugins draw the icons; FreeXL; zlib; Nettle; EDFlib, BioSig and soxr for other
+# devices' ECG files); the documents name fonts that Liberation
 # stands in for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")

@@ -4,6 +4,7 @@
 #include "FuzzTargets.h"
 
 #include "acquisition/SignalFiles.h"
+#include "acquisition/WfdbFiles.h"
 #include "recommend/Suppliers.h"
 #include "results/AtlasModel.h"
 #include "results/MarkerEdits.h"
@@ -197,5 +198,38 @@ std::string FuzzSuppliers(std::string_view Input) {
   for (const TSupplier& S : List)
     if (S.Name.empty() || S.DataSheet < 0 || S.MeridianSheet < 0)
       return "a supplier without a name or a sheet was accepted";
+  return {};
+}
+
+std::string FuzzWfdb(std::string_view Input) {
+  // The bytes as a header (with a small signal file of both formats beside it) and as an
+  // annotation file.
+  const fs::path Header = WriteScratchFile("r.hea", Input);
+  WriteScratchFile("r.dat", std::string(3000, '\x5a'));
+  TECGFileInfo Info;
+  std::string Error;
+  if (ReadWfdbInfo(Header, Info, Error)) {
+    if (Info.Channels.empty())
+      return "a header read without channels";
+    for (std::size_t K = 0; K < Info.Channels.size() && K < 4; ++K) {
+      std::int64_t Read = 0;
+      std::string ReadError;
+      ReadWfdbChannel(
+          Header, static_cast<int>(K), 10000,
+          [&](const float*, std::size_t N) {
+            Read += static_cast<std::int64_t>(N);
+            return true;
+          },
+          ReadError);
+      if (Read > 10000)
+        return "more samples than asked for: " + std::to_string(Read);
+    }
+  } else if (Error.empty()) {
+    return "a header refused without a reason";
+  }
+  std::vector<double> Beats;
+  const fs::path Atr = WriteScratchFile("r.atr", Input);
+  if (ReadWfdbBeats(Atr, 360, Beats, Error) && !std::is_sorted(Beats.begin(), Beats.end()))
+    return "beat times out of order";
   return {};
 }

@@ -24,6 +24,7 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
       {"atlas", "atlas configuration (Atlas.cfg)", FuzzAtlas},
       {"suppliers", "supplier list (Suppliers.txt)", FuzzSuppliers},
       {"skins", "skin style sheets (Skins/*.qss)", FuzzSkins},
+      {"wfdb", "WFDB record headers (.hea) and annotation files (.atr)", FuzzWfdb},
   };
   return Targets;
 }

@@ -43,3 +43,4 @@ std::string FuzzRemoteText(std::string_view Input);
 std::string FuzzAtlas(std::string_view Input);
 std::string FuzzSuppliers(std::string_view Input);
 std::string FuzzSkins(std::string_view Input);
+std::string FuzzWfdb(std::string_view Input);

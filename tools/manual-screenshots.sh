@@ -81,6 +81,7 @@ shot window-duration --open "$PARTICIPANT" --screenshot-window fmSesDuration
 shot window-recording --open "$EXAM" --screenshot-window fmTraining
 shot window-anamnesis --open "$PARTICIPANT" --screenshot-window fmRVFEditor
 shot window-import --screenshot-window fmTextInput
+shot window-ecg-import --screenshot-window fmECGChannel
 shot window-settings --screenshot-window fmSkinSetup
 # An examination without ECG, last (it adds to the first participant's list): the first
 # examination's intervals imported as the file of a chest-strap app holds them.

@@ -120,6 +120,8 @@ bool TRecordingLoop::Execute(const std::string& SessionID, const std::string& Ti
   FOpen = true;
   MinV = 0;
   MaxV = 0;
+  FLowSweeps = 0;
+  FLowPeak = 0;
   FFilters.SetSampleRate(RecordingSampleRate);
   FLastGoodSample = 0;
   FTimerEnabled = true;
@@ -151,8 +153,7 @@ bool TRecordingLoop::BeginSample(std::uint32_t Counter, float& T, float& P) {
         WriteFailed("ECG.bfd", errno);
         return false;
       }
-      DH_RR = CreateSignalFile(FPatient, SID, "RR");
-      if (DH_RR == -1) {
+      if (!FRR.Create(FPatient, SID)) {
         WriteFailed("RR.bfd", errno);
         return false;
       }
@@ -199,7 +200,7 @@ bool TRecordingLoop::TakeBeats(bool Show, int* PastECG) {
       continue;
     const double BeatTime = Recording ? B.Time - StartTime : B.Time; // s
     if (Recording) {
-      if (!WriteSignalRecord(DH_RR, static_cast<float>(BeatTime), B.Interval)) {
+      if (!FRR.Append(BeatTime, B.Interval)) {
         WriteFailed("RR.bfd", errno);
         return false;
       }
@@ -226,7 +227,7 @@ void TRecordingLoop::RecordSample(float V, float T, float P) {
     if (!WriteSignalRecord(DH_ECG, P, V)) {
       const int Error = errno;
       // A beat at this very sample would lie past the end of ECG.bfd.
-      for (; PastECG > 0 && DropLastSignalRecord(DH_RR); --PastECG)
+      for (; PastECG > 0 && FRR.DropLast(); --PastECG)
         --FRRRecords;
       WriteFailed("ECG.bfd", Error);
       return;
@@ -253,10 +254,22 @@ void TRecordingLoop::SweepEnd(float P) {
     return;
   const float Peak = std::max(std::fabs(MinV), std::fabs(MaxV));
   const float ScaleMax = StrToFloatDotDef(ScaleMaxText, static_cast<float>(FAmplitudeMax));
-  if (Peak < kRescaleBelowShare * ScaleMax || Peak > kRescaleAboveShare * ScaleMax) {
+  const bool OutOfBand =
+      Peak < kRescaleBelowShare * ScaleMax || Peak > kRescaleAboveShare * ScaleMax;
+  if (!OutOfBand && Peak < kNarrowBelowShare * ScaleMax) {
+    FLowPeak = std::max(FLowPeak, Peak);
+    ++FLowSweeps;
+  } else {
+    FLowSweeps = 0;
+    FLowPeak = 0;
+  }
+  if (OutOfBand || FLowSweeps >= kNarrowAfterSweeps) {
+    const float Fitted = OutOfBand ? Peak : FLowPeak;
+    FLowSweeps = 0;
+    FLowPeak = 0;
     IsScaleSetup = true;
-    ScaleMaxText = FloatToStrDot(2 * Peak);
-    ScaleMinText = FloatToStrDot(-2 * Peak);
+    ScaleMaxText = FloatToStrDot(2 * Fitted);
+    ScaleMinText = FloatToStrDot(-2 * Fitted);
     FView.SetScaleTexts(ScaleMinText, ScaleMaxText);
     IsScaleSetup = false;
     ScaleChanged();
@@ -334,9 +347,10 @@ void TRecordingLoop::Close() {
       TakeBeats(false); // the window may be closing: files only
     }
     CloseSignalHandle(DH_ECG);
-    CloseSignalHandle(DH_RR);
     DH_ECG = -1;
-    DH_RR = -1;
+    const std::int64_t Length = FStartSample == -1 ? 0 : FSample - FStartSample; // samples
+    if (!FRR.Finish(Length))
+      WriteFailed("RR.times", errno);
   }
   FOpen = false;
 }

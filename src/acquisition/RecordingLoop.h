@@ -6,6 +6,7 @@
 #include "acquisition/BeatDetector.h"
 #include "acquisition/Device.h"
 #include "acquisition/RecordingFilters.h"
+#include "acquisition/SignalFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,11 @@ class TMessageSink;
 inline constexpr float kRescaleBelowShare = 0.3f; // of the scale maximum
 inline constexpr float kRescaleAboveShare = 0.7f;
 inline constexpr float kSweepPeakFloorUv = 50; // µV
+// The band alone lets a scale widened by a burst stay wide: peaks back at 0.3–0.6 of it are
+// inside the band. So when kNarrowAfterSweeps sweeps in a row peak below kNarrowBelowShare
+// of the scale, it is fitted again to the largest of them.
+inline constexpr float kNarrowBelowShare = 0.4f;
+inline constexpr int kNarrowAfterSweeps = 3;
 
 // The detector never works below these, whatever is typed or stored: a lower threshold
 // takes noise for beats, a shorter refractory time the T wave.
@@ -192,8 +198,11 @@ private:
   bool FIsRecorded = false;
   bool IsScaleSetup = false;
   bool IsAlgorithmSetup = false;
-  int DH_ECG = -1, DH_RR = -1;
+  int DH_ECG = -1;
+  TRRFileWriter FRR;        // RR.bfd, and RR.times when the recording is long
   float MinV = 0, MaxV = 0; // µV, extremes of the current sweep
+  int FLowSweeps = 0;       // sweeps in a row that peaked below kNarrowBelowShare of the scale
+  float FLowPeak = 0;       // µV, the largest peak of those sweeps
   int FDuration = 0;        // s
   int FProgress = 0;        // s shown by the gauge
   bool FTimerEnabled = false;
@@ -204,6 +213,6 @@ private:
   float FLastECGTime = 0; // s, time of the last sample written
   bool FDurationReached = false;
   int FWriteError = 0;       // errno of the failed file operation; 0: none
-  std::string FFailedFile;   // "ECG.bfd" or "RR.bfd"
+  std::string FFailedFile;   // "ECG.bfd", "RR.bfd" or "RR.times"
   float FLastGoodSample = 0; // device units, the latest finite sample
 };

@@ -8,6 +8,25 @@
 #include <filesystem>
 #include <vector>
 
+// The beats of a filtered signal that arrives sample by sample (an import writing ECG.bfd),
+// found exactly as DetectBeatTimes finds them in the whole signal: the first seconds are
+// held until the automatic threshold has learnt them. Memory: those seconds and the beats.
+class TStreamDetection {
+public:
+  explicit TStreamDetection(const TDetectorSettings& Settings) : FDetector(Settings) {}
+  // Sample V (µV, filtered) at T (s).
+  void Put(float V, float T);
+  // The signal ended; Beats is complete.
+  void Finish();
+  std::vector<float> Beats; // peak times, s
+
+private:
+  void Take();
+  TBeatDetector FDetector;
+  bool FLearnt = false;
+  std::vector<float> FFirstV, FFirstT; // the samples held until the detector has learnt
+};
+
 // Peak times (s, the samples' time base) of every beat the detector finds in Samples (µV,
 // filtered) taken at Times (s), the first one included. Runs from a reset detector; the
 // automatic threshold first learns the signal from its first seconds (as the recording

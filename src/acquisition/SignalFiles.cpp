@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -161,7 +162,120 @@ void CloseSignalHandle(int Handle) {
     ::close(Handle);
 }
 
+std::filesystem::path RRTimesFileName(const std::filesystem::path& RRFile) {
+  return RRFile.parent_path() / "RR.times";
+}
+
+bool TRRFileWriter::Create(TDBCustomObject& Patient, const std::string& SessionID) {
+  std::string Name;
+  if (Patient.Find(TDB::GetParentIDFromID(SessionID)))
+    Name = Patient.GetValue("Name");
+  return CreateAt(SignalFileName(SessionID, "RR", "bfd"), Name);
+}
+
+bool TRRFileWriter::CreateAt(const std::filesystem::path& FileName,
+                             std::string_view ParticipantName) {
+  Close();
+  FSamples.clear();
+  FFileName = FileName;
+  FHandle = CreateSignalFileAt(FileName, ParticipantName);
+  if (FHandle == -1)
+    return false;
+  // The sample indices of an earlier file would no longer belong to these beats.
+  std::error_code Ignored;
+  std::filesystem::remove(RRTimesFileName(FileName), Ignored);
+  return true;
+}
+
+bool TRRFileWriter::Append(double Seconds, float Interval) {
+  return AppendAt(std::llround(Seconds * 512), static_cast<float>(Seconds), Interval);
+}
+
+bool TRRFileWriter::AppendAt(std::int64_t Sample, float Seconds, float Interval) {
+  if (!WriteSignalRecord(FHandle, Seconds, Interval))
+    return false;
+  FSamples.push_back(Sample);
+  return true;
+}
+
+bool TRRFileWriter::DropLast() {
+  if (FSamples.empty() || !DropLastSignalRecord(FHandle))
+    return false;
+  FSamples.pop_back();
+  return true;
+}
+
+bool TRRFileWriter::Finish(std::int64_t RecordingSamples) {
+  bool Ok = true;
+  if (FHandle != -1 && RecordingSamples > RRTimesAboveSamples) {
+    std::string Bytes(FSamples.size() * 8, '\0');
+    for (std::size_t b = 0; b < FSamples.size(); ++b)
+      for (int k = 0; k < 8; ++k)
+        Bytes[b * 8 + std::size_t(k)] =
+            static_cast<char>(static_cast<std::uint64_t>(FSamples[b]) >> (8 * k));
+    try {
+      WriteFileAtomic(RRTimesFileName(FFileName), Bytes);
+    } catch (const std::exception&) {
+      Ok = false;
+    }
+  }
+  Close();
+  return Ok;
+}
+
+void TRRFileWriter::Close() {
+  CloseSignalHandle(FHandle);
+  FHandle = -1;
+}
+
+bool WriteRRFile(const std::filesystem::path& FileName, std::string_view ParticipantName,
+                 const std::vector<std::int64_t>& Samples, std::int64_t RecordingSamples) {
+  TRRFileWriter W;
+  if (!W.CreateAt(FileName, ParticipantName))
+    return false;
+  for (std::size_t b = 0; b < Samples.size(); ++b) {
+    const double Interval = b == 0 ? 0.0 : double(Samples[b] - Samples[b - 1]) / 512;
+    if (!W.AppendAt(Samples[b], static_cast<float>(double(Samples[b]) / 512),
+                    static_cast<float>(Interval))) {
+      W.Close();
+      return false;
+    }
+  }
+  return W.Finish(RecordingSamples);
+}
+
+bool LoadRRTimes(const std::filesystem::path& RRFile, std::size_t Count,
+                 std::vector<std::int64_t>& Samples) {
+  Samples.clear();
+  const TFileHandle Fd(::open(RRTimesFileName(RRFile).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat St {};
+  if (!Fd.Valid() || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode) ||
+      static_cast<std::uint64_t>(St.st_size) != std::uint64_t(Count) * 8)
+    return false;
+  std::string Bytes;
+  if (!ReadAll(Fd.Get(), Bytes, Count * 8 + 1) || Bytes.size() != Count * 8)
+    return false;
+  Samples.resize(Count);
+  for (std::size_t b = 0; b < Count; ++b) {
+    std::uint64_t V = 0;
+    for (int k = 7; k >= 0; --k)
+      V = V << 8 | static_cast<std::uint8_t>(Bytes[b * 8 + std::size_t(k)]);
+    Samples[b] = static_cast<std::int64_t>(V);
+    // Beats follow one another, and none lies beyond what a signal file can hold.
+    if ((b > 0 && Samples[b] <= Samples[b - 1]) || Samples[b] < -512 ||
+        Samples[b] > std::int64_t(MaxSignalRecords)) {
+      Samples.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
 TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName) {
+  return OpenSignalFileMapped(FileName, true);
+}
+
+TSignalFileView* OpenSignalFileMapped(const std::filesystem::path& FileName, bool Populate) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   TFileHandle Fd(::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!Fd.Valid())
@@ -178,8 +292,9 @@ TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName) {
   // more records than any recording of ours.
   if (Size > static_cast<std::uint64_t>(MaxSignalRecords) * SignalRecordSize + (1u << 20))
     return nullptr;
-  // Populated at once: every reader walks the whole file, and one call beats a fault per page.
-  void* Base = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd.Get(), 0);
+  // Populated at once when the reader walks the whole file: one call beats a fault per page.
+  void* Base =
+      ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | (Populate ? MAP_POPULATE : 0), Fd.Get(), 0);
   if (Base == MAP_FAILED)
     return nullptr;
   const auto* Bytes = static_cast<const std::uint8_t*>(Base);
@@ -201,6 +316,18 @@ TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName) {
   View->Count = static_cast<std::int32_t>(RecordCount);
   View->ViewBase = Bytes;
   return View;
+}
+
+TSignalReadWindow::TSignalReadWindow(const TSignalFileView& View)
+    : FDropped(View.ViewBase), FPage(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))),
+      FChunk((4u << 20) + FPage) {
+  ::madvise(const_cast<std::uint8_t*>(View.ViewBase), View.MappingSize, MADV_SEQUENTIAL);
+}
+
+void TSignalReadWindow::Drop(const std::uint8_t* Record) {
+  const std::size_t Done = static_cast<std::size_t>(Record - FDropped) / FPage * FPage;
+  ::madvise(const_cast<std::uint8_t*>(FDropped), Done, MADV_DONTNEED);
+  FDropped += Done;
 }
 
 void CloseSignalFile(TSignalFileView* View) {
@@ -245,9 +372,14 @@ bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List, TBeatTi
   if (!View)
     return false;
   List.reserve(static_cast<std::size_t>(View->Count));
+  std::vector<std::int64_t> Samples;
+  const bool Exact = LoadRRTimes(FileName, static_cast<std::size_t>(View->Count), Samples);
   for (std::int32_t i = 0; i < View->Count; ++i) {
     TRRData Marker;
-    Marker.Rtime = SignalRecordAt(*View, i).First * 1000.0f; // s to ms
+    if (Exact) // one rounding, from the exact time
+      Marker.Rtime = static_cast<float>(double(Samples[std::size_t(i)]) * 1000 / 512);
+    else
+      Marker.Rtime = SignalRecordAt(*View, i).First * 1000.0f; // s to ms
     List.push_back(Marker);
   }
   if (const TBeatTimeFault Found = CheckBeatTimes(List)) {

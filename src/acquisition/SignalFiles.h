@@ -81,6 +81,64 @@ void SetSignalDiskSpaceForTesting(long long Bytes);
 // Closes the descriptor (and with it the lock) unless it is -1.
 void CloseSignalHandle(int Handle);
 
+// RR.bfd keeps beat times as 32-bit floats: beyond about 9 hours they are rounded to 3.9 ms,
+// beyond 18 hours to 7.8 ms. A recording or import longer than this gets RR.times beside
+// RR.bfd: one little-endian 64-bit integer a beat, its sample index at 512 samples/s since the
+// first sample. Readers take it when it holds as many beats as RR.bfd.
+inline constexpr std::int64_t RRTimesAboveSamples = std::int64_t(9) * 3600 * 512;
+
+// RR.times beside RRFile (same folder).
+std::filesystem::path RRTimesFileName(const std::filesystem::path& RRFile);
+
+// The one writer of RR.bfd: the recording, re-detection and imports write through it, so a
+// long recording always gets its RR.times. Records go straight to the file as they come (one
+// write a beat, as the recording needs); the sample indices are kept and written to RR.times
+// when the writer is finished with the length of the recording.
+class TRRFileWriter {
+public:
+  TRRFileWriter() = default;
+  TRRFileWriter(const TRRFileWriter&) = delete;
+  TRRFileWriter& operator=(const TRRFileWriter&) = delete;
+  ~TRRFileWriter() { Close(); }
+
+  // CreateSignalFile / CreateSignalFileAt for RR.bfd; a stale RR.times of an earlier file is
+  // removed. False when the file cannot be created (Handle() is then -1).
+  bool Create(TDBCustomObject& Patient, const std::string& SessionID);
+  bool CreateAt(const std::filesystem::path& FileName, std::string_view ParticipantName);
+
+  // One beat: its time (s since the first ECG sample) as RR.bfd stores it, the sample index
+  // RR.times keeps, and the interval ending at it (s). Append takes the index from the time.
+  bool Append(double Seconds, float Interval);
+  bool AppendAt(std::int64_t Sample, float Seconds, float Interval);
+  // Takes the last beat back (a write that must be undone); false when it cannot.
+  bool DropLast();
+
+  // Ends the file of a recording RecordingSamples long: writes RR.times when that is more than
+  // RRTimesAboveSamples, then closes RR.bfd. False when RR.times could not be written.
+  bool Finish(std::int64_t RecordingSamples);
+  // Closes RR.bfd without RR.times (an abandoned file).
+  void Close();
+
+  int Handle() const { return FHandle; }
+  std::size_t Count() const { return FSamples.size(); }
+
+private:
+  std::filesystem::path FFileName;
+  int FHandle = -1;
+  std::vector<std::int64_t> FSamples;
+};
+
+// A whole RR.bfd at once through TRRFileWriter: beat b at sample Samples[b] with the interval
+// ending at it; RR.times too when RecordingSamples is beyond RRTimesAboveSamples. False when
+// any of it could not be written.
+bool WriteRRFile(const std::filesystem::path& FileName, std::string_view ParticipantName,
+                 const std::vector<std::int64_t>& Samples, std::int64_t RecordingSamples);
+
+// The sample indices of RR.times beside RRFile when it holds exactly Count beats in ascending
+// order; false (Samples empty) otherwise, and the RR.bfd times are used.
+bool LoadRRTimes(const std::filesystem::path& RRFile, std::size_t Count,
+                 std::vector<std::int64_t>& Samples);
+
 // An opened signal file. The mapping is read-only: no reader writes to a signal file.
 struct TSignalFileView {
   std::size_t MappingSize = 0;            // bytes mapped at ViewBase (the whole file)
@@ -94,6 +152,28 @@ struct TSignalFileView {
 // empty, unreadable, held by a recording, or with more than MaxSignalRecords records. A file
 // without a zero byte opens with Count 0.
 TSignalFileView* OpenSignalFile(const std::filesystem::path& FileName);
+
+// OpenSignalFile with the pages read only when first touched (Populate false): for a reader
+// that takes one record of a long file, or that walks it and lets go of what it has read.
+TSignalFileView* OpenSignalFileMapped(const std::filesystem::path& FileName, bool Populate);
+
+// For a reader that walks a view from OpenSignalFileMapped(…, false) front to back: Passed
+// lets go of the pages before the given record (they are read again from the file should
+// they be touched), so a long file never stays resident as a whole.
+class TSignalReadWindow {
+public:
+  explicit TSignalReadWindow(const TSignalFileView& View);
+  void Passed(const std::uint8_t* Record) {
+    if (static_cast<std::size_t>(Record - FDropped) >= FChunk)
+      Drop(Record);
+  }
+
+private:
+  void Drop(const std::uint8_t* Record);
+  const std::uint8_t* FDropped; // page-aligned start of what may still be resident
+  std::size_t FPage;
+  std::size_t FChunk; // bytes let go of at a time
+};
 
 // Unmaps and closes a view from OpenSignalFile; nullptr is allowed.
 void CloseSignalFile(TSignalFileView* View);
@@ -140,11 +220,12 @@ struct TECGChartData {
 bool LoadECGPoints(const std::filesystem::path& FileName, TECGChartData& Data);
 
 // Reads RR.bfd into beat markers in file order, record n giving marker n: Rtime = first
-// float × 1000 (ms), none excluded; the interval stored in the second float is not used (the
-// markers define the intervals). List is emptied first; false when the file cannot be opened.
-// Also false, with List empty and Fault (when given) naming the first bad record, when the
-// beat times break the rule of CheckBeatTimes (a time that is not a finite number, or one not
-// later than the record before it): such a file is damaged and is not analysed.
+// float × 1000 (ms), or from the sample index in RR.times when that matches, none excluded; the
+// interval stored in the second float is not used (the markers define the intervals). List is
+// emptied first; false when the file cannot be opened. Also false, with List empty and Fault (when
+// given) naming the first bad record, when the beat times break the rule of CheckBeatTimes (a time
+// that is not a finite number, or one not later than the record before it): such a file is damaged
+// and is not analysed.
 bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List,
                    TBeatTimeFault* Fault = nullptr);
 

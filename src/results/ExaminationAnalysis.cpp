@@ -10,7 +10,8 @@
 namespace {
 
 int LastSampleSeconds(const std::string& ECGFile, bool& Readable) {
-  TSignalFileHolder View(OpenSignalFile(ECGFile));
+  // Only the last record is read: the rest of a long file stays on disk.
+  TSignalFileHolder View(OpenSignalFileMapped(ECGFile, false));
   Readable = View != nullptr;
   if (!View || View->Count == 0)
     return 0;

@@ -301,24 +301,28 @@ std::string ImportRRExamination(TDB& Db, const std::string& PatientID,
   };
   try {
     Db.Patient->SetParentID(TDB::GetParentIDFromID(PatientID));
-    const int H = CreateSignalFile(*Db.Patient, ExamID, "RR");
-    if (H == -1)
+    // Through the one RR.bfd writer: an import over 9 hours gets its RR.times too.
+    TRRFileWriter RR;
+    if (!RR.Create(*Db.Patient, ExamID))
       return Fail("не удалось создать " + ExamID + "RR.bfd: " + SystemErrorText(errno));
     double Time = 0;
-    bool Written = WriteSignalRecord(H, 0, 0);
+    bool Written = RR.Append(0, 0);
     for (std::size_t i = 0; Written && i < Seconds.size(); ++i) {
       Time += Seconds[i];
-      Written = WriteSignalRecord(H, static_cast<float>(Time), static_cast<float>(Seconds[i]));
+      Written = RR.Append(Time, static_cast<float>(Seconds[i]));
     }
-    const int WriteErrno = errno;
-    CloseSignalHandle(H);
-    if (!Written)
+    if (!Written) {
+      const int WriteErrno = errno;
+      RR.Close();
       return Fail("не удалось записать " + ExamID + "RR.bfd: " + SystemErrorText(WriteErrno));
+    }
+    if (!RR.Finish(std::llround(Time * 512)))
+      return Fail("не удалось записать " + ExamID + "RR.times: " + SystemErrorText(errno));
     Seance.SetParentID(PatientID);
     if (!Seance.Find(ExamID))
       return Fail("обследование исчезло: " + ExamID);
     Seance.SetValue(SeanceKey::Status, "1");
-    Seance.SetValue("Source", "RR:" + SourceName);
+    Seance.SetValue(SeanceKey::Source, "RR:" + SourceName);
     Seance.Update();
   } catch (const std::exception& E) {
     return Fail(ExceptionText(E));

@@ -71,6 +71,8 @@ inline const char* const Aborted = "Aborted";
 inline const char* const Name = "Name";
 inline const char* const DataType = "DataType";
 inline const char* const Description = "Description";
+// "<format>:<file name>" of an examination imported from another program's file.
+inline const char* const Source = "Source";
 } // namespace SeanceKey
 
 enum class TDataKind { dkPatient, dkSeance };

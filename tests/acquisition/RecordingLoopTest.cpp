@@ -284,6 +284,35 @@ TEST_F(Recording, SweepEndRescalesOnlyOutsideTheComfortBand) {
   }
 }
 
+// A burst widens the scale; once the sweeps peak well inside it again, a few sweeps later it
+// is fitted back to them, and then it stays.
+TEST_F(Recording, ScaleNarrowsBackAfterABurst) {
+  Db.Patient->SetValue(PatientKey::ScaleTime, "0.1"); // a sweep of 51 samples
+  Db.Patient->Update();
+  TDriverFolder Driver(KESAN_FAKE_DRIVER);
+  TDevice Device(Messages, Driver.Folder());
+  TRecordedView V;
+  TRecordingLoop Loop(Device, *Db.Patient, V, Messages);
+  ASSERT_TRUE(Loop.Execute(Exam, "00:10"));
+  Loop.FilterSignal = false;
+  auto& F = Driver.Fake();
+  F.StepCount = 0;
+  F.NextStep = 0;
+  const int Sweep = 52;
+  for (std::uint32_t i = 0; i < 9 * Sweep; ++i) // 800 µV for a sweep, then 550 µV
+    F.Steps[F.StepCount++] = {true, i < Sweep ? 1600.0f : 1100.0f, i};
+  V.ScaleTexts.clear();
+  Loop.StartPressed();
+  Loop.Tick();
+  std::vector<std::string> Maxima;
+  for (const auto& T : V.ScaleTexts)
+    Maxima.push_back(T.second);
+  // 550 is 0.34 of 1600: inside the band, yet below 0.4 of the scale for three sweeps.
+  EXPECT_EQ(Maxima, (std::vector<std::string>{"1600", "1100"}));
+  EXPECT_EQ(Loop.AmplitudeAxisMax(), 1100);
+  Loop.Close();
+}
+
 TEST_F(SimulatedRecording, DurationsWriteExactlyTheSamplesWithinThem) {
   const std::pair<const char*, int> Cases[] = {{"05:00", 153601}, {"00:00", 1}, {"  :  ", 1}};
   for (const auto& [Limit, Count] : Cases) {

@@ -1,8 +1,11 @@
 #include "acquisition/SignalFiles.h"
 
+#include "acquisition/ECGSignal.h"
+
 #include "base/AnsiText.h"
 #include "store/Data.h"
 
+#include "SignalFixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -383,4 +386,123 @@ TEST_F(SignalFiles, ECGTextExport) {
   EXPECT_EQ(ReadBytes(Out), "earlier");
   EXPECT_FALSE(ExportECGSamplesText(Dir.Path() / "none.bfd", Dir.Path() / "new.txt"));
   EXPECT_FALSE(fs::exists(Dir.Path() / "new.txt"));
+}
+
+// The signal held for the ECG page gives exactly the points LoadECGPoints gives; the times of
+// a gapless recording are implied, any other times are kept, so a gap stays a gap.
+TEST_F(SignalFiles, ECGSignalHoldsTheSamePointsAndKeepsGaps) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<float, float>> Records;
+    bool Uniform;
+  };
+  std::vector<std::pair<float, float>> Gapless, Gap, Damaged;
+  for (int i = 0; i < 1000; ++i)
+    Gapless.emplace_back(RecordedSampleTime(i), float(std::sin(i / 9.0) * 500));
+  Gap = Gapless;
+  for (int i = 600; i < 1000; ++i) // 100 samples lost in the middle
+    Gap[std::size_t(i)].first = RecordedSampleTime(i + 100);
+  Damaged = Gapless;
+  Damaged[10].second = std::nanf(""); // left out: the later samples move up one index
+  const Case Cases[] = {{"gapless", Gapless, true},
+                        {"gap", Gap, false},
+                        {"damaged", Damaged, false},
+                        {"empty", {}, true}};
+  for (const Case& C : Cases) {
+    ASSERT_TRUE(WriteSignalRecords(File(), C.Records)) << C.Name;
+    TECGChartData Points;
+    TECGSignal Signal;
+    ASSERT_TRUE(LoadECGPoints(File(), Points));
+    ASSERT_TRUE(LoadECGSignal(File(), Signal));
+    EXPECT_EQ(Signal.Uniform(), C.Uniform) << C.Name;
+    EXPECT_EQ(Signal.RealSessionDuration(), Points.RealSessionDuration) << C.Name;
+    ASSERT_EQ(std::size_t(Signal.Count()), Points.Points.size()) << C.Name;
+    for (std::int32_t i = 0; i < Signal.Count(); ++i) {
+      ASSERT_EQ(Signal.Time(i) / 86400.0, Points.Points[std::size_t(i)].X) << C.Name << i;
+      ASSERT_EQ(Signal.Amplitude(i), Points.Points[std::size_t(i)].Y) << C.Name << i;
+    }
+    // Every window's index bounds and extremes agree with a plain scan.
+    for (auto [From, To] : {std::pair{0.0, 2.0}, {0.5, 0.75}, {1.17, 1.3}, {1.9, 1.91}}) {
+      const std::int32_t First = Signal.LowerIndex(From, 0, Signal.Count());
+      std::int32_t Plain = 0;
+      while (Plain < Signal.Count() && Signal.Time(Plain) < From)
+        ++Plain;
+      EXPECT_EQ(First, Plain) << C.Name << From;
+      const std::int32_t Last = Signal.LowerIndex(To, 0, Signal.Count()) - 1;
+      float Lo = 0, Hi = 0;
+      if (Signal.MinMax(First, Last, Lo, Hi)) {
+        float PlainLo = INFINITY, PlainHi = -INFINITY;
+        for (std::int32_t i = First; i <= Last; ++i)
+          PlainLo = std::min(PlainLo, Signal.Amplitude(i)),
+          PlainHi = std::max(PlainHi, Signal.Amplitude(i));
+        EXPECT_EQ(Lo, PlainLo) << C.Name << From;
+        EXPECT_EQ(Hi, PlainHi) << C.Name << From;
+      }
+    }
+  }
+  TECGSignal Signal;
+  EXPECT_FALSE(LoadECGSignal(Dir.Path() / "none.bfd", Signal));
+  EXPECT_EQ(Signal.Count(), 0);
+}
+
+// Beyond 9 hours a float no longer tells neighbouring samples apart; the implied time does.
+TEST_F(SignalFiles, ECGSignalTimesStayExactOnLongRecordings) {
+  const std::int64_t Far = std::int64_t(20) * 3600 * 512;
+  EXPECT_EQ(RecordedSampleTime(Far), RecordedSampleTime(Far + 1));
+  WriteBytes(File(), EmptyNameHeader + Rec(0, 1) + Rec(RecordedSampleTime(1), 2));
+  TECGSignal Signal;
+  ASSERT_TRUE(LoadECGSignal(File(), Signal));
+  ASSERT_TRUE(Signal.Uniform());
+  EXPECT_NE(Signal.Time(std::int32_t(Far)), Signal.Time(std::int32_t(Far + 1)));
+}
+
+// RR.times goes beside RR.bfd for a recording longer than 9 hours only, and the markers take
+// their times from it as long as it holds as many beats as RR.bfd.
+TEST_F(SignalFiles, RRTimesBesideLongRecordings) {
+  const fs::path RR = Dir.Path() / "RR.bfd";
+  const fs::path Times = RRTimesFileName(RR);
+  const std::int64_t Hour = 3600 * 512;
+  const std::vector<std::int64_t> Beats = {512, 20 * Hour, 20 * Hour + 401, 20 * Hour + 803};
+
+  ASSERT_TRUE(WriteRRFile(RR, "A", Beats, 9 * Hour)); // 9 h exactly: RR.bfd alone
+  EXPECT_FALSE(fs::exists(Times));
+  TRRList List;
+  ASSERT_TRUE(LoadRRMarkers(RR, List));
+  EXPECT_EQ(List[2].Rtime, float(double(Beats[2]) / 512) * 1000.0f); // the float seconds
+
+  ASSERT_TRUE(WriteRRFile(RR, "A", Beats, 9 * Hour + 1));
+  ASSERT_EQ(fs::file_size(Times), Beats.size() * 8);
+  std::string Bytes(Beats.size() * 8, '\0');
+  {
+    std::FILE* F = std::fopen(Times.c_str(), "rb");
+    ASSERT_NE(F, nullptr);
+    ASSERT_EQ(std::fread(Bytes.data(), 1, Bytes.size(), F), Bytes.size());
+    std::fclose(F);
+  }
+  EXPECT_EQ(Bytes.substr(8, 8), std::string("\x00\x80\x32\x02\x00\x00\x00\x00", 8)); // LE
+  ASSERT_TRUE(LoadRRMarkers(RR, List));
+  ASSERT_EQ(List.size(), Beats.size());
+  for (std::size_t b = 0; b < Beats.size(); ++b)
+    EXPECT_EQ(List[b].Rtime, float(double(Beats[b]) * 1000 / 512)) << b;
+
+  // A count that differs from RR.bfd's: the file's own times are used.
+  std::vector<std::int64_t> Back;
+  EXPECT_TRUE(LoadRRTimes(RR, Beats.size(), Back));
+  EXPECT_FALSE(LoadRRTimes(RR, Beats.size() - 1, Back));
+  EXPECT_TRUE(Back.empty());
+  // A new RR.bfd through the writer takes the stale RR.times away.
+  TRRFileWriter W;
+  ASSERT_TRUE(W.CreateAt(RR, "A"));
+  EXPECT_FALSE(fs::exists(Times));
+  EXPECT_TRUE(W.Append(0.5, 0.5f));
+  EXPECT_TRUE(W.Append(1.25, 0.75f));
+  EXPECT_TRUE(W.DropLast());
+  EXPECT_TRUE(W.Append(1.5, 1.0f));
+  EXPECT_TRUE(W.Finish(10 * Hour));
+  ASSERT_TRUE(LoadRRTimes(RR, 2, Back));
+  EXPECT_EQ(Back, (std::vector<std::int64_t>{256, 768}));
+  const auto Records = ReadAll(RR);
+  ASSERT_EQ(Records.size(), 2u);
+  EXPECT_EQ(Records[1].First, 1.5f);
+  EXPECT_EQ(Records[1].Second, 1.0f);
 }

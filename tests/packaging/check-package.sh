@@ -22,6 +22,7 @@ dpkg-deb -c "$DEB" | awk '{ p = $6; if ($7 == "->") p = p " -> " $8; print p }' 
 for f in \
   ./opt/kesan-ritm/kesan-ritm ./opt/kesan-ritm/kesan-ritm-cli \
   ./opt/kesan-ritm/kesan-ritm-cli-draw ./opt/kesan-ritm/kesan-xls-reader \
+  ./opt/kesan-ritm/kesan-biosig-reader \
   ./opt/kesan-ritm/libhrvlink.so ./opt/kesan-ritm/Conclusion.rtf \
   ./opt/kesan-ritm/Suppliers.txt ./opt/kesan-ritm/UserDatabase.txt ./opt/kesan-ritm/About.txt \
   ./opt/kesan-ritm/Atlas/Atlas.cfg ./opt/kesan-ritm/Help/index.html \
@@ -45,7 +46,8 @@ grep -qxF './opt/kesan-ritm/' "$WORK/files" || fail "the package does not own it
 
 # Runtime packages only, found from the programs' libraries.
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for p in libqt6widgets6 libqt6svg6 libfreexl1 libnettle8 fonts-liberation2 \
+for p in libqt6widgets6 libqt6svg6 libfreexl1 libnettle8 libedf1 libbiosig3 libsoxr0 \
+  fonts-liberation2 \
   qt6-translations-l10n; do
   grep -q "\b$p\b" <<<"$DEPENDS" || fail "Depends lacks $p: $DEPENDS"
 done

@@ -199,6 +199,22 @@ TEST_F(RRImportExamination, NIntervalsGiveNPlusOneBeatsFromTimeZero) {
   EXPECT_EQ(Db.Seance->GetValue("Source"), "RR:polar.txt");
 }
 
+// An import over 9 hours gets the beats' sample indices beside RR.bfd; a shorter one does not.
+TEST_F(RRImportExamination, LongImportsKeepExactBeatTimes) {
+  for (const int Beats : {100, 41000}) { // 80 s; 9 h 6 min 40 s
+    std::string Error;
+    const std::string Exam = ImportRRExamination(Db, PatientID, std::vector<double>(Beats, 0.8),
+                                                 "rr.txt", "01-02-2026 10:30", Error);
+    ASSERT_FALSE(Exam.empty()) << Error;
+    std::vector<std::int64_t> Samples;
+    ASSERT_EQ(LoadRRTimes(Exam + "RR.bfd", std::size_t(Beats) + 1, Samples), Beats > 100);
+    if (!Samples.empty()) {
+      EXPECT_EQ(Samples[1], 410);          // 0.8 s: 409.6 samples, rounded
+      EXPECT_EQ(Samples.back(), 16793600); // 32,800 s
+    }
+  }
+}
+
 TEST_F(RRImportExamination, AFailedWriteLeavesNoExamination) {
   std::string Error;
   SetSignalDiskSpaceForTesting(8); // room for the first record only

@@ -11,11 +11,24 @@ namespace {
 
 bool GRemember = false;
 const QString kFolderKey = QStringLiteral("FileDialogs/LastFolder");
+const QString kOpenFolderKey = QStringLiteral("FileDialogs/LastOpenFolder");
 
 QSettings& Settings() {
   static QSettings S(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kesan-ritm"),
                      QStringLiteral("kesan-ritm"));
   return S;
+}
+
+QString LastFolder(const QString& Key) {
+  if (GRemember) {
+    const QString Last = Settings().value(Key).toString();
+    if (!Last.isEmpty() && QFileInfo(Last).isDir())
+      return Last;
+  }
+  const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!Documents.isEmpty() && QFileInfo(Documents).isDir())
+    return Documents;
+  return QDir::homePath();
 }
 
 } // namespace
@@ -29,15 +42,7 @@ bool RememberState() {
 }
 
 QString SaveDialogFolder() {
-  if (GRemember) {
-    const QString Last = Settings().value(kFolderKey).toString();
-    if (!Last.isEmpty() && QFileInfo(Last).isDir())
-      return Last;
-  }
-  const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (!Documents.isEmpty() && QFileInfo(Documents).isDir())
-    return Documents;
-  return QDir::homePath();
+  return LastFolder(kFolderKey);
 }
 
 void RememberSaveFolder(const QString& ChosenFile) {
@@ -50,6 +55,14 @@ QString SaveFileDialog(QWidget* Parent, const QString& Caption, const QString& P
   const QString Chosen = QFileDialog::getSaveFileName(
       Parent, Caption, QDir(SaveDialogFolder()).filePath(ProposedName), Filter);
   RememberSaveFolder(Chosen);
+  return Chosen;
+}
+
+QString OpenFileDialog(QWidget* Parent, const QString& Caption, const QString& Filter) {
+  const QString Chosen =
+      QFileDialog::getOpenFileName(Parent, Caption, LastFolder(kOpenFolderKey), Filter);
+  if (GRemember && !Chosen.isEmpty())
+    Settings().setValue(kOpenFolderKey, QFileInfo(Chosen).absolutePath());
   return Chosen;
 }
 

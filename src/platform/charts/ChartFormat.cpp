@@ -92,8 +92,8 @@ QString FormatTimePattern(double Days, const QString& Pattern) {
       Put(N, Run >= 2 ? 2 : 1);
     else if (C == 's')
       Put(S, Run >= 2 ? 2 : 1);
-    else if (C == 'z')
-      Put(Z, Run >= 3 ? 3 : 1);
+    else if (C == 'z') // tenths, hundredths or thousandths, cut (the ms are already rounded)
+      Put(Run >= 3 ? Z : Run == 2 ? Z / 10 : Z / 100, std::min<int>(int(Run), 3));
     else
       Out += Pattern.mid(i, Run);
     i += Run;

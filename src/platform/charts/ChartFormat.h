@@ -22,8 +22,9 @@ inline constexpr double SecondsToDays(double Seconds) {
   return Seconds / SecondsPerDay;
 }
 
-// A time given in days (SecondsToDays) after a pattern of hh, nn, ss and zzz (hours, minutes,
-// seconds, milliseconds, with leading zeros; h, n, s, z without), other characters copied.
+// A time given in days (SecondsToDays) after a pattern of hh, nn, ss (hours, minutes, seconds,
+// with leading zeros; h, n, s without) and z, zz, zzz (tenths, hundredths, milliseconds of the
+// second), other characters copied.
 // The time is that of the day: it is rounded to whole ms and wraps after 24 hours; a
 // negative time is written with a leading "-".
 QString FormatTimePattern(double Days, const QString& Pattern);

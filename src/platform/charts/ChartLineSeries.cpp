@@ -15,7 +15,10 @@ namespace {
 // The points of [First, Last] in pixels. With more points than a few per pixel column, each
 // column keeps its first point, its lowest and highest value and its last point: the drawn
 // line covers the same pixels as the full line.
-void PolylinePoints(const TChartSeries& S, const TChart& C, int First, int Last,
+// S is a series or a sample source: both answer X, Y, XAscending, LowerIndex, UpperIndex and
+// YMinMax alike.
+template <class TPoints>
+void PolylinePoints(const TPoints& S, const TChart& C, int First, int Last,
                     std::vector<QPointF>& Out) {
   Out.clear();
   if (Last < First)
@@ -209,15 +212,62 @@ int NearestByX(const TChartSeries& S, const TChart& C, QPointF Pos, double Toler
 
 } // namespace
 
+void TLineSeries::SetSource(std::shared_ptr<const TSampleSource> Source) {
+  FSource = std::move(Source);
+  FX = {}; // the memory too: a signal replaces points of the same length
+  FY = {};
+  Clear(); // also reports the change
+}
+
+bool TLineSeries::XRange(double& Min, double& Max) const {
+  if (!FSource)
+    return TChartSeries::XRange(Min, Max);
+  const int N = FSource->Count();
+  if (N == 0)
+    return false;
+  Min = FSource->X(0);
+  Max = FSource->X(N - 1);
+  if (!FSource->XAscending())
+    for (int i = 0; i < N; ++i)
+      Min = std::min(Min, FSource->X(i)), Max = std::max(Max, FSource->X(i));
+  return true;
+}
+
+bool TLineSeries::YRange(double& Min, double& Max) const {
+  if (!FSource)
+    return TChartSeries::YRange(Min, Max);
+  return FSource->YMinMax(0, FSource->Count() - 1, Min, Max);
+}
+
 void TLineSeries::Draw(QPainter& P) const {
-  if (Count() == 0)
-    return;
-  int First = 0, Last = 0;
-  VisibleRange(First, Last);
   QPen Pen(WithTransparency(Color, Transparency), LineWidth);
   Pen.setJoinStyle(Qt::RoundJoin);
   Pen.setCapStyle(Qt::FlatCap);
   P.setBrush(Qt::NoBrush);
+  if (FSource) {
+    const TSampleSource& S = *FSource;
+    const int N = S.Count();
+    if (N == 0)
+      return;
+    int First = 0, Last = N - 1;
+    if (S.XAscending()) {
+      // One point beyond each edge, so the lines into and out of the view are drawn.
+      const TChartAxis& A = Chart().BottomAxis;
+      const double Lo = std::min(A.Min(), A.Max()), Hi = std::max(A.Min(), A.Max());
+      const int Begin = S.LowerIndex(Lo, 0, N);
+      First = std::max(0, Begin - 1);
+      Last = std::min(N - 1, S.UpperIndex(Hi, Begin, N));
+    }
+    std::vector<QPointF> Pts;
+    PolylinePoints(S, Chart(), First, Last, Pts);
+    P.setPen(Pen);
+    DrawClippedPolyline(P, Pts.data(), int(Pts.size()), SeriesClip(Chart()));
+    return;
+  }
+  if (Count() == 0)
+    return;
+  int First = 0, Last = 0;
+  VisibleRange(First, Last);
   if (FColors.empty()) {
     std::vector<QPointF> Pts;
     PolylinePoints(*this, Chart(), First, Last, Pts);
@@ -241,6 +291,8 @@ void TLineSeries::Draw(QPainter& P) const {
 }
 
 int TLineSeries::Clicked(QPointF Pos) const {
+  if (FSource)
+    return -1; // a signal's samples are not picked one by one
   const int i = NearestByX(*this, Chart(), Pos, 3);
   if (i < 0)
     return -1;

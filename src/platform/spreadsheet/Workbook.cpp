@@ -1,21 +1,16 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include "base/FileUtils.h"
+#include "base/ReaderProcess.h"
 #include "platform/spreadsheet/WorkbookDump.h"
 
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace WorkbookDump;
@@ -96,33 +91,9 @@ private:
   std::string FDir;
 };
 
-// A copy of Fd numbered above the descriptors the reader is given (0, 1, 2 and kInputFd),
-// so that moving them into place never overwrites one another.
-TFileHandle HighCopy(int Fd) {
-  return TFileHandle(::fcntl(Fd, F_DUPFD_CLOEXEC, 10));
-}
-
-class TSpawnSetup {
-public:
-  TSpawnSetup() {
-    ::posix_spawn_file_actions_init(&Actions);
-    ::posix_spawnattr_init(&Attr);
-  }
-  ~TSpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&Actions);
-    ::posix_spawnattr_destroy(&Attr);
-  }
-  TSpawnSetup(const TSpawnSetup&) = delete;
-  TSpawnSetup& operator=(const TSpawnSetup&) = delete;
-  posix_spawn_file_actions_t Actions;
-  posix_spawnattr_t Attr;
-};
-
-// FreeXL trusts the file it reads, and a damaged one can crash it. It therefore runs in a
-// program of its own, started afresh (no copy of this process, whose other threads may hold
-// locks the reader would need): whatever the file does to the reader, this process only sees
-// a dump that is complete and well formed, or an error. InputFd (or -1) is handed to the
-// reader as descriptor kInputFd.
+// FreeXL trusts the file it reads, and a damaged one can crash it: it runs in a reader
+// process of its own, so this process only sees a dump that is complete and well formed, or
+// an error. InputFd (or -1) is handed to the reader as descriptor kInputFd.
 bool ReadInReaderProcess(const std::string& Path, int InputFd, std::string& Dump,
                          std::string& Error) {
   Dump.clear();
@@ -132,84 +103,16 @@ bool ReadInReaderProcess(const std::string& Path, int InputFd, std::string& Dump
         std::string("the workbook reader ") + kReaderName + " is missing from the program folder";
     return false;
   }
-  auto StartFailed = [&](int Code) {
-    Error = std::string("cannot start the workbook reader: ") + std::strerror(Code);
+  TReaderProcess Reader;
+  if (!Reader.Start(Program, {Path}, Error, InputFd, kInputFd)) {
+    Error = "cannot start the workbook reader: " + Error;
     return false;
-  };
-  int Pipe[2];
-  if (::pipe2(Pipe, O_CLOEXEC) != 0)
-    return StartFailed(errno);
-  TFileHandle ReadEnd(Pipe[0]), WriteEnd(Pipe[1]);
-  WriteEnd = HighCopy(WriteEnd.Get());
-  TFileHandle Input;
-  if (InputFd >= 0)
-    Input = HighCopy(InputFd);
-  if (!WriteEnd.Valid() || (InputFd >= 0 && !Input.Valid()))
-    return StartFailed(errno);
-
-  TSpawnSetup Setup;
-  ::posix_spawn_file_actions_addopen(&Setup.Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&Setup.Actions, WriteEnd.Get(), STDOUT_FILENO);
-  if (Input.Valid())
-    ::posix_spawn_file_actions_adddup2(&Setup.Actions, Input.Get(), kInputFd);
-  // Nothing else of this process reaches the reader.
-  ::posix_spawn_file_actions_addclosefrom_np(&Setup.Actions, Input.Valid() ? kInputFd + 1 : 3);
-  sigset_t Mask, Defaults;
-  sigemptyset(&Mask);
-  sigemptyset(&Defaults);
-  for (int Sig : {SIGPIPE, SIGXCPU, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-    sigaddset(&Defaults, Sig);
-  ::posix_spawnattr_setsigmask(&Setup.Attr, &Mask);
-  ::posix_spawnattr_setsigdefault(&Setup.Attr, &Defaults);
-  ::posix_spawnattr_setflags(&Setup.Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::string ProgramText = Program.string(), Argument = Path;
-  char* Argv[] = {ProgramText.data(), Argument.data(), nullptr};
-  pid_t Child = -1;
-  const int Rc =
-      ::posix_spawn(&Child, ProgramText.c_str(), &Setup.Actions, &Setup.Attr, Argv, environ);
-  WriteEnd.Reset();
-  Input.Reset();
-  if (Rc != 0)
-    return StartFailed(Rc);
-
-  bool TimedOut = false, TooBig = false;
-  const auto Deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(ReaderSettings().TimeoutMs);
-  char Buf[65536];
-  for (;;) {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          Deadline - std::chrono::steady_clock::now())
-                          .count();
-    if (Left <= 0) {
-      TimedOut = true;
-      break;
-    }
-    pollfd P{ReadEnd.Get(), POLLIN, 0};
-    const int N = ::poll(&P, 1, static_cast<int>(Left));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0) {
-      TimedOut = N == 0;
-      break;
-    }
-    const ssize_t Got = ::read(ReadEnd.Get(), Buf, sizeof Buf);
-    if (Got < 0 && errno == EINTR)
-      continue;
-    if (Got <= 0)
-      break;
-    if (Dump.size() + static_cast<std::size_t>(Got) > kMaxDumpBytes + 64) {
-      TooBig = true;
-      break;
-    }
-    Dump.append(Buf, static_cast<std::size_t>(Got));
   }
-  ReadEnd.Reset();
-  if (TimedOut || TooBig)
-    ::kill(Child, SIGKILL);
-  int Status = 0;
-  while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
-  }
-  if (TimedOut || TooBig || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+  const auto R = Reader.ReadAll(Dump, kMaxDumpBytes + 64,
+                                TReaderProcess::TClock::now() +
+                                    std::chrono::milliseconds(ReaderSettings().TimeoutMs));
+  const bool TimedOut = R == TReaderProcess::TRead::TimedOut;
+  if (!Reader.Finish(TimedOut) || R != TReaderProcess::TRead::End) {
     Dump.clear();
     Error = TimedOut ? "damaged workbook (the reader did not finish)"
                      : "damaged workbook (the reader stopped)";

@@ -128,7 +128,7 @@ int TECGPage::NextSuspect() {
   // On from the time of the one shown last: a repair or an edit shifts the list but not the
   // beats' times. Before the first, from the window's first tenth.
   const double From =
-      FSuspectPosition ? *FSuspectPosition : (ECGWindowStart() + FTimeInterval / 10) * kDayMs;
+      FSuspectPosition ? *FSuspectPosition : (ECGWindowStart() + TimeInterval() / 10) * kDayMs;
   int Next = 0;
   for (int K = 0; K < int(FSuspects.size()); ++K)
     if (TimeOf(K) > From) {
@@ -138,10 +138,7 @@ int TECGPage::NextSuspect() {
   FCurrentSuspect = Next;
   FSuspectPosition = TimeOf(Next);
   // The suspect beat a fifth into the window, with its neighbours in view.
-  const double Start = std::max(0.0, TimeOf(Next) / kDayMs - FTimeInterval / 5);
-  if (ScrollBar1->maximum() > 0 && FLastSampleTime > 0)
-    ScrollBar1->setValue(int(Start * ScrollBar1->maximum() / FLastSampleTime));
-  SetECGWindowStart(Start);
+  ShowWindowAt(TimeOf(Next) / kDayMs - TimeInterval() / 5);
   ShowCurrentSuspect();
   RepaintECG();
   return Next;

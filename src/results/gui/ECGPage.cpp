@@ -1,5 +1,6 @@
 #include "results/gui/ECGPage.h"
 
+#include "acquisition/ECGSignal.h"
 #include "acquisition/SignalFiles.h"
 #include "analysis/IntervalClassification.h"
 #include "base/gui/RememberedState.h"
@@ -16,9 +17,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,14 +33,32 @@
 
 namespace {
 
-// "nn:ss.zzz" of a time in days.
-QString MinSecMs(double Days) {
+// "nn:ss.zzz" of a time in days, "hh:nn:ss.zzz" with Hours (a recording over an hour).
+QString MinSecMs(double Days, bool Hours) {
   const long long Ms = std::llround(std::max(0.0, Days) * kDayMs);
-  return QStringLiteral("%1:%2.%3")
-      .arg((Ms / 60000) % 60, 2, 10, QLatin1Char('0'))
-      .arg((Ms / 1000) % 60, 2, 10, QLatin1Char('0'))
-      .arg(Ms % 1000, 3, 10, QLatin1Char('0'));
+  const QString MinSec = QStringLiteral("%1:%2.%3")
+                             .arg((Ms / 60000) % 60, 2, 10, QLatin1Char('0'))
+                             .arg((Ms / 1000) % 60, 2, 10, QLatin1Char('0'))
+                             .arg(Ms % 1000, 3, 10, QLatin1Char('0'));
+  return Hours ? QStringLiteral("%1:").arg(Ms / 3600000, 2, 10, QLatin1Char('0')) + MinSec : MinSec;
 }
+
+// The bar of the scroll bar and the time panel paints all of its pixels itself: a scroll step
+// then repaints the bar's own widgets, not the page, the tabs and the frame under them. (A
+// style sheet turns a widget's automatic background fill off, so the fill is done here.)
+class TOpaqueBar : public QWidget {
+public:
+  TOpaqueBar() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+  void paintEvent(QPaintEvent* E) override {
+    QPainter P(this);
+    P.fillRect(E->rect(), palette().window());
+    QStyleOption Option;
+    Option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &Option, &P, this); // the skin's background
+  }
+};
 
 } // namespace
 
@@ -74,9 +96,8 @@ TECGPage::TECGPage(TMarkerEditor& Editor, const TExaminationResult& Result, TCha
   KeepSplitterSizes(Split, QStringLiteral("ECG"));
   V->addWidget(Split, 1);
 
-  FTimeInterval = kDefaultTimeInterval;
   FIsSetup = true;
-  SetECGWindow(Chart1->Chart(), 0, FTimeInterval);
+  SetECGWindow(Chart1->Chart(), 0, TimeInterval());
   FIsSetup = false;
 }
 
@@ -200,7 +221,7 @@ QWidget* TECGPage::BuildECGChart() {
   connect(Chart1, &TChartWidget::MouseUp, this, &TECGPage::Chart1MouseUp);
 
   BuildMenu();
-  auto* Bar = new QWidget;
+  auto* Bar = new TOpaqueBar;
   Bar->setFixedHeight(22);
   auto* BarL = new QHBoxLayout(Bar);
   BarL->setContentsMargins(0, 0, 0, 0);
@@ -226,7 +247,12 @@ QWidget* TECGPage::BuildECGChart() {
   BarL->addWidget(ScrollBar1, 1);
   pnTime = new QLabel;
   pnTime->setObjectName(QStringLiteral("pnTime"));
-  pnTime->setFixedWidth(160);
+  // Fixed in both directions: a new text then asks no layout of the frame to be redone (which
+  // repainted the whole page every few scroll steps). Wide enough for the hours of a long
+  // recording.
+  const int TimeWidth =
+      pnTime->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000 / 00:00:00.000")) + 16;
+  pnTime->setFixedSize(std::max(160, TimeWidth), 22);
   pnTime->setAlignment(Qt::AlignCenter);
   pnTime->setFrameShape(QFrame::StyledPanel);
   BarL->addWidget(pnTime);
@@ -319,41 +345,27 @@ void TECGPage::Reset() {
 }
 
 void TECGPage::Clear() {
-  FillECGChart(Chart1->Chart(), TECGChartData{});
+  FSignal.reset();
+  FillECGChart(Chart1->Chart(), nullptr);
   for (TChartWidget* W : {Chart3, Chart5})
     for (int i = 0; i < W->Chart().SeriesCount(); ++i)
       W->Chart().Series(i).Clear();
 }
 
-// The same points LoadECGPoints gives, written straight into the series' two arrays: an
-// hour of ECG is 1.8 million samples, and the intermediate point list would double the
-// memory and the time of every selection.
+// The chart shares the signal and turns only what is in view into points as it paints.
 bool TECGPage::LoadECG(const std::string& ExamID, int& Duration) {
-  TSignalFileHolder View(OpenSignalFile(ExamID + "ECG.bfd"));
-  if (!View)
+  // The signal shown before goes first, so two long recordings are never held at once.
+  FSignal.reset();
+  FillECGChart(Chart1->Chart(), nullptr);
+  auto Signal = std::make_shared<TECGSignal>();
+  if (!LoadECGSignal(ExamID + "ECG.bfd", *Signal))
     return false;
-  std::vector<double> X, Y;
-  X.reserve(std::size_t(View->Count));
-  Y.reserve(std::size_t(View->Count));
-  float LastTime = 0; // s
-  const std::uint8_t* Rec = View->Records;
-  for (std::int32_t i = 0; i < View->Count; ++i, Rec += SignalRecordSize) {
-    const float Time = SignalFloatAt(Rec);
-    const float Amplitude = SignalFloatAt(Rec + 4);
-    if (!std::isfinite(Time) || !std::isfinite(Amplitude)) [[unlikely]]
-      continue;
-    X.push_back(Time / 86400.0);
-    Y.push_back(Amplitude);
-    LastTime = Time;
-  }
-  const double Whole = std::trunc(double(LastTime));
-  Duration = Whole >= INT_MIN && Whole <= INT_MAX ? int(Whole) : 0;
-  FSampleCount = std::max(FSampleCount, int(X.size()));
-  if (!X.empty())
-    FLastSampleTime = std::max(FLastSampleTime, X.back());
-  auto* Series = Chart1->Chart().SeriesAs<TLineSeries>(0);
-  if (Series)
-    Series->SetData(std::move(X), std::move(Y));
+  Duration = Signal->RealSessionDuration();
+  FSampleCount = std::max(FSampleCount, Signal->Count());
+  if (!Signal->Empty())
+    FLastSampleTime = std::max(FLastSampleTime, Signal->Time(Signal->Count() - 1) / SecondsPerDay);
+  FSignal = std::move(Signal);
+  FillECGChart(Chart1->Chart(), FSignal);
   return true;
 }
 
@@ -370,6 +382,14 @@ void TECGPage::SetupScroll() {
     ScrollBar1->setEnabled(true);
   }
   ScrollBar1Change();
+}
+
+double TECGPage::TimeInterval() const {
+  return std::max(std::ldexp(kDefaultTimeInterval, FZoom), kMinTimeInterval);
+}
+
+bool TECGPage::LongRecording() const {
+  return FLastSampleTime > SecondsToDays(3600);
 }
 
 // --------------------------------------------------------------------------- analysis
@@ -393,15 +413,28 @@ void TECGPage::SetModified() {
 // ------------------------------------------------------------------------- ECG window
 
 double TECGPage::TimeIntervalSeconds() const {
-  return FTimeInterval * 86400.0;
+  return TimeInterval() * SecondsPerDay;
 }
 
 double TECGPage::ECGWindowStart() const {
   return Chart1->Chart().BottomAxis.Minimum;
 }
 
+// The scroll bar runs over the window starts from 0 to the one whose window ends at the last
+// sample, so its end shows the end of the recording, never an empty window.
+double TECGPage::ScrollSpan() const {
+  return std::max(0.0, FLastSampleTime - TimeInterval());
+}
+
 void TECGPage::SetECGWindowStart(double Start) {
-  SetECGWindow(Chart1->Chart(), Start, FTimeInterval);
+  Start = std::clamp(Start, 0.0, ScrollSpan());
+  SetECGWindow(Chart1->Chart(), Start, TimeInterval(), LongRecording());
+  const int Max = ScrollBar1->maximum();
+  if (Max > 0) {
+    const bool Hours = LongRecording();
+    pnTime->setText(MinSecMs(Start, Hours) + QStringLiteral(" / ") +
+                    MinSecMs(FLastSampleTime, Hours));
+  }
 }
 
 void TECGPage::ScrollBar1Change() {
@@ -410,17 +443,24 @@ void TECGPage::ScrollBar1Change() {
     pnTime->clear();
     return;
   }
-  const float PerPosition = float(FLastSampleTime) / float(Max);
-  const float Start = PerPosition * float(ScrollBar1->value());
+  SetECGWindowStart(ScrollSpan() * ScrollBar1->value() / Max);
+}
+
+void TECGPage::ShowWindowAt(double Start) {
+  const int Max = ScrollBar1->maximum();
+  const double Span = ScrollSpan();
+  {
+    const QSignalBlocker Block(ScrollBar1);
+    ScrollBar1->setValue(Span > 0 ? int(std::lround(std::clamp(Start / Span, 0.0, 1.0) * Max)) : 0);
+  }
   SetECGWindowStart(Start);
-  pnTime->setText(MinSecMs(ECGWindowStart()) + QStringLiteral(" / ") + MinSecMs(FLastSampleTime));
 }
 
 void TECGPage::ScrollBar1Scroll(int Action) {
-  if (FLastSampleTime == 0)
+  if (ScrollSpan() <= 0)
     return;
   const double Max = ScrollBar1->maximum();
-  const double S = Max * FTimeInterval / FLastSampleTime; // positions per window
+  const double S = Max * TimeInterval() / ScrollSpan(); // positions per window
   const double Pos = ScrollBar1->value();
   double New = 0;
   switch (Action) {
@@ -442,14 +482,20 @@ void TECGPage::ScrollBar1Scroll(int Action) {
   ScrollBar1->setSliderPosition(int(std::min<double>(std::llround(New), INT_MAX)));
 }
 
+// The window halves and doubles from 10 s, so zooming out again always comes back to it;
+// it never gets shorter than the floor, nor much longer than the recording.
 void TECGPage::ZoomIn() {
-  FTimeInterval = std::max(FTimeInterval / 2, kMinTimeInterval);
-  SetECGWindowStart(ECGWindowStart());
+  if (TimeInterval() <= kMinTimeInterval)
+    return;
+  --FZoom;
+  ShowWindowAt(ECGWindowStart());
 }
 
 void TECGPage::ZoomOut() {
-  FTimeInterval *= 2;
-  SetECGWindowStart(ECGWindowStart());
+  if (TimeInterval() >= std::max(FLastSampleTime, kDefaultTimeInterval))
+    return;
+  ++FZoom;
+  ShowWindowAt(ECGWindowStart());
 }
 
 void TECGPage::SetupAxisFromSpins() {
@@ -628,7 +674,7 @@ void TECGPage::Chart3MouseDown(QMouseEvent* E) {
     return;
   const int Index = int(Value) - 1;
   const TRRList& M = FEditor.Markers();
-  if (Index >= 0 && Index < int(M.size()) && FLastSampleTime > 0)
-    ScrollBar1->setValue(
-        int(M[std::size_t(Index)].Rtime / kDayMs * ScrollBar1->maximum() / FLastSampleTime));
+  if (Index >= 0 && Index < int(M.size()) && ScrollSpan() > 0)
+    ScrollBar1->setValue(int(std::min(1.0, M[std::size_t(Index)].Rtime / kDayMs / ScrollSpan()) *
+                             ScrollBar1->maximum()));
 }

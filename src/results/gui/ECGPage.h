@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class QScrollBar;
 class QToolButton;
 class TChart;
 class TChartWidget;
+class TECGSignal;
 
 class TECGPage : public QWidget {
   Q_OBJECT
@@ -99,8 +101,13 @@ private:
   void ScrollBar1Change();
   void ScrollBar1Scroll(int Action);
   void SetupAxisFromSpins();
+  double TimeInterval() const; // days
+  bool LongRecording() const;  // over an hour: times with hours
   double ECGWindowStart() const;
+  double ScrollSpan() const; // days: the latest window start
   void SetECGWindowStart(double Start);
+  // The window at Start (clamped) with the scroll bar moved to match.
+  void ShowWindowAt(double Start);
 
   void Chart1MouseDown(QMouseEvent* E);
   void Chart1MouseMove(QMouseEvent* E);
@@ -129,8 +136,9 @@ private:
   std::optional<double> FSuspectPosition; // ms: Rtime of the suspect F3 showed last
 
   // ECG window.
-  double FTimeInterval = 0;   // days
-  double FLastSampleTime = 0; // days
+  std::shared_ptr<const TECGSignal> FSignal; // shared with the chart
+  int FZoom = 0;                             // the window is 10 s × 2^FZoom, down to the floor
+  double FLastSampleTime = 0;                // days
   int FSampleCount = 0;
   bool FIsSetup = false;
 

@@ -89,8 +89,54 @@ void SetupECGChart(TChart& C) {
   S.Color = QColor(0, 0, 160);
 }
 
+namespace {
+
+// The ECG chart's points read from the signal as it is painted: x in days, y in µV.
+class TECGSource final : public TSampleSource {
+public:
+  explicit TECGSource(std::shared_ptr<const TECGSignal> Signal) : FSignal(std::move(Signal)) {}
+  int Count() const override { return FSignal->Count(); }
+  double X(int i) const override { return FSignal->Time(i) / SecondsPerDay; }
+  double Y(int i) const override { return FSignal->Amplitude(i); }
+  bool XAscending() const override { return FSignal->Ascending(); }
+  int LowerIndex(double X, int From, int To) const override {
+    int i = FSignal->LowerIndex(X * SecondsPerDay, From, To);
+    // The product and the quotient may round apart: the answer is the one in days.
+    while (i > From && this->X(i - 1) >= X)
+      --i;
+    while (i < To && this->X(i) < X)
+      ++i;
+    return i;
+  }
+  int UpperIndex(double X, int From, int To) const override {
+    int i = LowerIndex(X, From, To);
+    while (i < To && this->X(i) <= X)
+      ++i;
+    return i;
+  }
+  bool YMinMax(int First, int Last, double& Min, double& Max) const override {
+    float Lo = 0, Hi = 0;
+    if (!FSignal->MinMax(First, Last, Lo, Hi))
+      return false;
+    Min = Lo;
+    Max = Hi;
+    return true;
+  }
+
+private:
+  std::shared_ptr<const TECGSignal> FSignal;
+};
+
+} // namespace
+
+void FillECGChart(TChart& C, std::shared_ptr<const TECGSignal> Signal) {
+  auto& S = SeriesOf<TLineSeries>(C, SetupECGChart);
+  S.SetSource(Signal ? std::make_shared<TECGSource>(std::move(Signal)) : nullptr);
+}
+
 void FillECGChart(TChart& C, const TECGChartData& Data) {
   auto& S = SeriesOf<TLineSeries>(C, SetupECGChart);
+  S.SetSource(nullptr);
   std::vector<double> X, Y;
   X.reserve(Data.Points.size());
   Y.reserve(Data.Points.size());
@@ -101,10 +147,27 @@ void FillECGChart(TChart& C, const TECGChartData& Data) {
   S.SetData(std::move(X), std::move(Y));
 }
 
-void SetECGWindow(TChart& C, double Start, double Interval) {
+QString ECGTimeFormat(double Increment, bool Hours) {
+  QString Format = Hours ? QStringLiteral("hh:nn:ss") : QStringLiteral("nn:ss");
+  // Ticks closer than a second would all read the same whole second: as many decimals as
+  // the step needs (5 s window: tenths, 2.5 s: hundredths, shorter: milliseconds).
+  const double Seconds = Increment * SecondsPerDay;
+  if (Seconds < 1 - 1e-9) {
+    auto Whole = [](double V) { return std::fabs(V - std::round(V)) < 1e-6; };
+    Format += Whole(Seconds * 10)    ? QStringLiteral(".z")
+              : Whole(Seconds * 100) ? QStringLiteral(".zz")
+                                     : QStringLiteral(".zzz");
+  }
+  return Format;
+}
+
+void SetECGWindow(TChart& C, double Start, double Interval, bool Hours) {
   Interval = std::max(Interval, kMinTimeInterval);
   C.BottomAxis.SetMinMax(Start, Start + Interval);
   C.BottomAxis.Increment = Interval / 10;
+  C.BottomAxis.DateTimeFormat = ECGTimeFormat(C.BottomAxis.Increment, Hours);
+  C.BottomAxis.Title =
+      Hours ? QStringLiteral("Время, ч:мин:сек") : QStringLiteral("Время, мин:сек");
   C.Changed();
 }
 
@@ -136,18 +199,60 @@ int ECGLabelRow(double (&RowRight)[2], double Left, double Right) {
 
 void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
   const QRect Plot = C.PlotRect();
-  for (TRRData& M : Markers)
-    M.XPos = PixelColumn(C.BottomAxis.CalcPosValue(M.Rtime / kDayMs));
+  // Columns are worked out for the markers within a window's width of the view; those
+  // further off lie far beyond either edge, where no click or drag reaches them. A day holds
+  // 100,000 markers, a window a few dozen.
+  const bool InTimeOrder =
+      std::is_sorted(Markers.begin(), Markers.end(),
+                     [](const TRRData& A, const TRRData& B) { return A.Rtime < B.Rtime; });
+  std::size_t From = 0, To = Markers.size();
+  if (InTimeOrder) {
+    const double Lo = std::min(C.BottomAxis.Min(), C.BottomAxis.Max());
+    const double Hi = std::max(C.BottomAxis.Min(), C.BottomAxis.Max());
+    const double Margin = Hi - Lo;
+    auto Before = [&Markers](double Days) {
+      return std::size_t(
+          std::partition_point(Markers.begin(), Markers.end(),
+                               [Days](const TRRData& M) { return M.Rtime / kDayMs < Days; }) -
+          Markers.begin());
+    };
+    From = Before(Lo - Margin);
+    To = std::max(From, Before(Hi + Margin));
+  }
+  for (std::size_t i = 0; i < From; ++i)
+    Markers[i].XPos = INT_MIN / 2;
+  for (std::size_t i = From; i < To; ++i)
+    Markers[i].XPos = PixelColumn(C.BottomAxis.CalcPosValue(Markers[i].Rtime / kDayMs));
+  for (std::size_t i = To; i < Markers.size(); ++i)
+    Markers[i].XPos = INT_MAX / 2;
   P.save();
   P.setClipRect(Plot.adjusted(0, 0, 1, 1));
   P.setRenderHint(QPainter::Antialiasing, false);
   P.setPen(QPen(Qt::black, 1));
+  // Markers in time order have their columns in order too: the ones in view are found by
+  // bisection, so a day of 100,000 beats costs what a screenful does. (Out of order only
+  // while damaged: then every marker is looked at.)
+  const bool Ordered =
+      std::is_sorted(Markers.begin(), Markers.end(),
+                     [](const TRRData& A, const TRRData& B) { return A.XPos < B.XPos; });
+  auto FirstFrom = [&](int Column) -> std::size_t {
+    if (!Ordered)
+      return 0;
+    return std::size_t(
+        std::partition_point(Markers.begin(), Markers.end(),
+                             [Column](const TRRData& M) { return M.XPos < Column; }) -
+        Markers.begin());
+  };
   int LastLine = INT_MIN;
-  for (const TRRData& M : Markers)
+  for (std::size_t i = FirstFrom(Plot.left()); i < Markers.size(); ++i) {
+    const TRRData& M = Markers[i];
+    if (Ordered && M.XPos > Plot.right())
+      break;
     if (M.XPos >= Plot.left() && M.XPos <= Plot.right() && M.XPos != LastLine) {
       P.drawLine(M.XPos, Plot.top(), M.XPos, Plot.bottom());
       LastLine = M.XPos;
     }
+  }
 
   QFont Font = ChartFont(7);
   P.setFont(Font);
@@ -173,7 +278,13 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
   };
   int LastA = INT_MIN, LastB = INT_MIN;
   double RowRight[2] = {-1e9, -1e9};
-  for (std::size_t i = 0; i + 1 < Markers.size(); ++i) {
+  // An interval is reachable from the one whose label could reach the plot's left edge; the
+  // one before it may still span into the plot.
+  const std::size_t FirstInterval =
+      FirstFrom(int(std::max<double>(INT_MIN / 2, Plot.left() - 8 - MaxLabelW)));
+  for (std::size_t i = FirstInterval > 0 ? FirstInterval - 1 : 0; i + 1 < Markers.size(); ++i) {
+    if (Ordered && Markers[i].XPos > Plot.right())
+      break;
     if (!Reachable(i))
       continue;
     const int X1 = Markers[i].XPos, X2 = Markers[i + 1].XPos;
@@ -184,9 +295,11 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
         Hidden ? QString() : ECGIntervalLabel(int(i), Markers[i + 1].Rtime - Markers[i].Rtime);
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
     QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
+    const bool InView = Box.right() >= Plot.left() && Box.left() <= Plot.right();
     const bool InPlot = Box.left() >= Plot.left() && Box.right() <= Plot.right();
-    const int Row =
-        Hidden || !(Clips || InPlot) ? -1 : ECGLabelRow(RowRight, Box.left(), Box.right());
+    const int Row = Hidden || !InView || !(Clips || InPlot)
+                        ? -1
+                        : ECGLabelRow(RowRight, Box.left(), Box.right());
     if (Row == 1)
       Box.moveTop(Y0 + 5); // under the arrow
     if (Row >= 0) {

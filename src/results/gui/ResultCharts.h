@@ -8,6 +8,7 @@
 //
 // Each chart has a Setup function (its look, called once) and a Fill function (its data,
 // called on every analysis run; it sets the chart up first when that was never done).
+#include "acquisition/ECGSignal.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/ChartLook.h"
 #include "analysis/RRData.h"
@@ -21,6 +22,7 @@
 #include <QPointF>
 #include <QSize>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,13 +52,21 @@ inline constexpr double kMinTimeInterval = SecondsToDays(0.125);  // days
 void SetupECGChart(TChart& Chart);
 // One point per sample (x in days, y in µV); the window stays where it is.
 void FillECGChart(TChart& Chart, const TECGChartData& Data);
-// The visible window [Start, Start + Interval] (days), a tick every tenth of it.
-void SetECGWindow(TChart& Chart, double Start, double Interval);
+// The same chart drawn straight from Signal, which it shares: only the samples in view are
+// turned into points when it is painted. Null empties the chart.
+void FillECGChart(TChart& Chart, std::shared_ptr<const TECGSignal> Signal);
+// The visible window [Start, Start + Interval] (days), a tick every tenth of it, labelled
+// minutes:seconds (hours:minutes:seconds with Hours, for recordings over an hour) with the
+// decimals a step under a second needs.
+void SetECGWindow(TChart& Chart, double Start, double Interval, bool Hours = false);
+// The labels' pattern for ticks Increment days apart.
+QString ECGTimeFormat(double Increment, bool Hours);
 // The amplitude range of the spin edits: equal bounds are parted by 0.1; a minimum above
 // the maximum shows the axis inverted over [Maximum, Minimum].
 void SetupAxis(TChartAxis& Axis, float Minimum, float Maximum);
 // The beat markers over the ECG (the chart's after-draw step): sets every marker's XPos to
-// its pixel column, draws a line per marker, and over each interval its number and length
+// its pixel column (markers more than a window's width off the view, in time order, to
+// INT_MIN / 2 or INT_MAX / 2 instead), draws a line per marker, and over each interval its number and length
 // and a double arrow. Only what lies in the plot is painted.
 void DrawECGMarkers(QPainter& P, const TChart& Chart, TRRList& Markers);
 // "12 (836 мс)": the label of interval Index (0-based) over the ECG.

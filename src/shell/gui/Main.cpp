@@ -14,6 +14,7 @@
 #include "recommend/gui/RecommendationPages.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/SignalsView.h"
+#include "shell/gui/ECGImportDialog.h"
 #include "shell/gui/TextInput.h"
 
 #include <QAbstractEventDispatcher>
@@ -208,6 +209,21 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   Record = [this](const std::string& ID, const std::string& Time) {
     return fmTraining->Execute(ID, Time);
   };
+  fmECGChannel = new TfmECGChannel(this);
+  AskECGChannel = [this](const QString& FileName, const TECGFileInfo& Info,
+                         TECGImportOptions& Options) {
+    return fmECGChannel->Execute(FileName, Info, Options);
+  };
+  AskImportFile = [this](QString& File) {
+    File = OpenFileDialog(
+        this, QStringLiteral("Импорт записи из файла"),
+        QStringLiteral("Записи ЭКГ и RR-интервалы (*.edf *.EDF *.bdf *.BDF *.rec *.hea *.gdf "
+                       "*.scp *.xml *.txt *.csv);;"
+                       "Записи ЭКГ: EDF, BDF, WFDB, GDF, SCP-ECG, HL7aECG (*.edf *.EDF *.bdf "
+                       "*.BDF *.rec *.hea *.gdf *.scp *.xml);;"
+                       "RR-интервалы (*.txt *.csv);;Все файлы (*)"));
+    return !File.isEmpty();
+  };
   AskImportText = [this](QString& Text) {
     if (!fmTextInput->Execute())
       return false;
@@ -251,6 +267,8 @@ void TfmMain::CreateActions() {
   ActPatientFind = Make("ActPatientFind", QStringLiteral("Найти участника"), 6, false);
   ActSeanceAdd = Make("ActSeanceAdd", QStringLiteral("Новое обследование"), 2, true);
   ActSeanceDel = Make("ActSeanceDel", QStringLiteral("Удалить обследование"), 3, true);
+  ActSeanceImport = Make("ActSeanceImport", QStringLiteral("Импорт записи из файла…"), -1, true);
+  ActSeanceImport->setIcon(ProgramIcon("seance-import"));
   ActSetup = Make("ActSetup", QStringLiteral("Настройки программы"), 4, true);
   ActHelp = Make("ActHelp", QStringLiteral("Справка"), 5, true);
   ActHelpAbout = Make("ActHelpAbout", QStringLiteral("О программе"), -1, true);
@@ -266,6 +284,7 @@ void TfmMain::CreateActions() {
   connect(ActPatientFind, &QAction::triggered, this, &TfmMain::ActPatientFindExecute);
   connect(ActSeanceAdd, &QAction::triggered, this, &TfmMain::ActSeanceAddExecute);
   connect(ActSeanceDel, &QAction::triggered, this, &TfmMain::ActSeanceDelExecute);
+  connect(ActSeanceImport, &QAction::triggered, this, &TfmMain::ActSeanceImportExecute);
   connect(ActSetup, &QAction::triggered, this, &TfmMain::ActSetupExecute);
   connect(ActHelp, &QAction::triggered, this, &TfmMain::ActHelpExecute);
   connect(ActHelpAbout, &QAction::triggered, this, &TfmMain::ActHelpAboutExecute);
@@ -299,6 +318,7 @@ void TfmMain::CreateActions() {
   Button(ActPatientFind);
   TB->addSeparator();
   Button(ActSeanceAdd);
+  Button(ActSeanceImport);
   Button(ActSeanceDel);
   Button(ActSetup);
   Button(ActHelp);
@@ -311,7 +331,7 @@ void TfmMain::CreateActions() {
   Patients->addSeparator();
   Patients->addAction(ActExit);
   QMenu* Seances = MainMenu->addMenu(QStringLiteral("&Обследования"));
-  Seances->addActions({ActSeanceAdd, ActSeanceDel});
+  Seances->addActions({ActSeanceAdd, ActSeanceImport, ActSeanceDel});
   Seances->addSeparator();
   Seances->addAction(ActExportXlsx);
   QMenu* Setup = MainMenu->addMenu(QStringLiteral("&Настройки"));
@@ -324,6 +344,8 @@ void TfmMain::CreateActions() {
   pmPatientTV = new QMenu(this);
   pmPatientTV->setObjectName(QStringLiteral("pmPatientTV"));
   pmPatientTV->addActions({ActPatientAdd, ActPatientDel});
+  pmPatientTV->addSeparator();
+  pmPatientTV->addAction(ActSeanceImport);
 }
 
 void TfmMain::CreateLeftPanel() {

@@ -4,6 +4,7 @@
 #include "base/gui/MessageBox.h"
 #include "platform/skins/SkinManager.h"
 #include "recommend/RecommendationTables.h"
+#include "shell/ECGImport.h"
 #include "shell/ProgramOptions.h"
 #include "shell/SelectionChain.h"
 #include "shell/gui/CourseTVForm.h"
@@ -40,6 +41,7 @@ class TFrameResultsView;
 class TfmSesDuration;
 class TfmTraining;
 class TfmTextInput;
+class TfmECGChannel;
 
 // The core's messages, shown the way the main window shows its own.
 class TWindowMessageSink : public TMessageSink {
@@ -75,6 +77,7 @@ public:
   TfmFind* fmFind = nullptr;
   TfmRVFEditor* fmRVFEditor = nullptr;
   TfmTextInput* fmTextInput = nullptr;
+  TfmECGChannel* fmECGChannel = nullptr;
   TfmTraining* fmTraining = nullptr;
   TfmSesDuration* fmSesDuration = nullptr;
 
@@ -122,6 +125,12 @@ public:
   // participant "REMOTE", after the practitioner has seen what it holds and agreed (also to
   // replacing an earlier import). False when the text was refused or the import declined.
   bool ImportRemoteText(const QString& Text);
+  // "Импорт записи из файла…": a recording of another device or program becomes an
+  // examination of the focused participant.
+  void ActSeanceImportExecute();
+  // The import of File by its kind: an ECG file, or a text of RR intervals. False when
+  // nothing was imported.
+  bool ImportRecordFile(const QString& File);
   void ActSeanceDelExecute();
   void ActPatientFindExecute();
   void FindTextChanged(const QString& Text);
@@ -144,6 +153,9 @@ public:
   std::function<bool(std::string& Time)> AskDuration;
   std::function<bool(const std::string& ID, const std::string& Time)> Record;
   std::function<bool(QString& Text)> AskImportText;
+  std::function<bool(QString& File)> AskImportFile;
+  std::function<bool(const QString& FileName, const TECGFileInfo& Info, TECGImportOptions& Options)>
+      AskECGChannel;
   // The export's save dialog; "" when cancelled. Tests replace it.
   std::function<QString(const QString& DefaultName)> AskXlsxFileName;
 
@@ -179,12 +191,16 @@ private:
   // empty and are not saved over them).
   void NoteUnreadable(const TDBObject& Cursor, std::vector<std::string>& Texts);
   void TellUnreadable(const std::vector<std::string>& Texts);
+  // The two kinds of ImportRecordFile: an ECG file through the channel window and a worker
+  // with progress; a text of RR intervals (the place where their import is called).
+  bool ImportECGRecordFile(const QString& File);
+  bool ImportRRFile(const QString& File);
   // Whether to write over the record at Path that another program changed since it was read.
   bool ConfirmOverwriteChanged(const std::string& Title, const std::string& Path);
 
   // Commands and panels; tests reach them by their object names.
   QAction *ActPatientAdd = nullptr, *ActPatientDel = nullptr, *ActSeanceAdd = nullptr,
-          *ActSeanceDel = nullptr;
+          *ActSeanceDel = nullptr, *ActSeanceImport = nullptr;
   QToolButton* tbPatientAddFromText = nullptr;
 
   QLabel* PPatientCaption = nullptr;

@@ -5,6 +5,7 @@
 #include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "shell/gui/AboutForm.h"
+#include "shell/gui/ECGImportDialog.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Main.h"
 #include "shell/gui/SetupSkin.h"
@@ -17,9 +18,9 @@
 #include <cstdio>
 
 namespace {
-const char* const kWindows[] = {"fmFind",      "fmRVFEditor", "fmSkinSetup",
-                                "fmAbout",     "fmHelp",      "fmSesDuration",
-                                "fmTextInput", "fmTraining",  "fmTrainingRecording"};
+const char* const kWindows[] = {
+    "fmFind",      "fmRVFEditor", "fmSkinSetup",         "fmAbout",     "fmHelp", "fmSesDuration",
+    "fmTextInput", "fmTraining",  "fmTrainingRecording", "fmECGChannel"};
 constexpr int kSettleMs = 900; // the first list's fade-in is over by then
 } // namespace
 
@@ -52,6 +53,18 @@ QWidget* OpenScreenshotWindow(TfmMain& Main, const QString& Name) {
   } else if (Name == QLatin1String("fmSesDuration")) {
     Main.fmSesDuration->SESessionDuration->setText(QStringLiteral("05:00"));
     W = Main.fmSesDuration;
+  } else if (Name == QLatin1String("fmECGChannel")) {
+    // The channels of a two-lead 24-hour Holter file in EDF+ with its beat annotations.
+    TECGFileInfo Info;
+    Info.Format = "EDF+";
+    Info.StartDate = "05-03-2026 09:12";
+    Info.Channels = {{"ECG1", "uV", 256, 256LL * 86400, 1},
+                     {"ECG2", "uV", 256, 256LL * 86400, 1},
+                     {"Resp", "Ohm", 32, 32LL * 86400, 0},
+                     {"Event", "", 1, 86400, 1}};
+    Info.BeatTimes.assign(104213, 0);
+    Main.fmECGChannel->Prepare(QStringLiteral("holter-0305.edf"), Info, {});
+    W = Main.fmECGChannel;
   } else if (Name == QLatin1String("fmTextInput")) {
     Main.fmTextInput->sMemo1->setPlainText(
         QStringLiteral("SEX=W\nAge=41\nDate=01-02-2026 10:00\nStatus=1\n"));

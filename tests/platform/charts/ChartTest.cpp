@@ -97,6 +97,9 @@ TEST(ChartFormat, TimePatterns) {
       {599.9996, "nn:ss.zzz", "10:00.000"}, // rounded to whole ms first
       {3725, "hh:nn:ss", "01:02:05"},
       {3600, "nn:ss", "00:00"}, // minutes of the hour, as a time of day
+      {65.4321, "nn:ss.z", "01:05.4"},
+      {65.0071, "nn:ss.zz", "01:05.00"},
+      {86376.047, "hh:nn:ss.zzz", "23:59:36.047"},
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(FormatTimePattern(C.Seconds / 86400, QString::fromLatin1(C.Pattern)),

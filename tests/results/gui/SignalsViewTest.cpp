@@ -2,6 +2,7 @@
 // the markers are painted, the context menu, the zoom and scroll controls, saving and
 // reopening.
 #include "results/gui/SignalsView.h"
+#include "platform/skins/SkinManager.h"
 
 #include "../../SignalFixtures.h"
 #include "../../TempDir.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -74,6 +76,10 @@ class SignalsView : public ::testing::Test {
 protected:
   void Open(double Seconds, const std::vector<float>& Beats) {
     WriteExam(Dir.Path() / "P" / "E", Seconds, Beats);
+    Show();
+  }
+  // The examination already written to P/E.
+  void Show() {
     Exam = Dir.Dir() + "P/E/";
     Frame.Tell = [this](const QString& Text) { Told << Text; };
     Frame.Ask = [this](const QString& Text, bool CanCancel) {
@@ -324,27 +330,45 @@ TEST_F(SignalsView, OneMarkerHasNoIntervals) {
 TEST_F(SignalsView, ZoomScrollAndAmplitude) {
   Open(60, EveryBeat(0.5f, 0.8f, 60));
   auto* In = Frame.findChild<QToolButton*>("SBXZoomIn");
+  auto* Out = Frame.findChild<QToolButton*>("SBXZoomOut");
+  const TChartAxis& Bottom = Chart1->Chart().BottomAxis;
+  // Every tick of a window reads differently, also where ticks are less than a second apart.
+  auto ExpectDistinctLabels = [&Bottom](double Seconds) {
+    QStringList Labels;
+    for (double V : Bottom.TickValues(Bottom.Increment))
+      Labels << Bottom.LabelText(V);
+    EXPECT_GE(Labels.size(), 10) << Seconds;
+    EXPECT_EQ(Labels.size(), QSet<QString>(Labels.begin(), Labels.end()).size())
+        << Seconds << " " << Labels.join(' ').toStdString();
+  };
   std::vector<double> Widths;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 8; ++i) {
     In->click();
     Widths.push_back(Frame.TimeIntervalSeconds());
+    ExpectDistinctLabels(Widths.back());
   }
+  EXPECT_NEAR(Widths[0], 5, 1e-9);
   EXPECT_NEAR(Widths[5], 10.0 / 64, 1e-9);
-  EXPECT_NEAR(Widths[6], 0.125, 1e-9);
-  In->click();
-  EXPECT_NEAR(Frame.TimeIntervalSeconds(), 0.125, 1e-9);
-  const TChartAxis& Bottom = Chart1->Chart().BottomAxis;
+  EXPECT_NEAR(Widths[6], 0.125, 1e-9); // the floor, kept by more clicks
+  EXPECT_NEAR(Widths[7], 0.125, 1e-9);
   EXPECT_NEAR((Bottom.Maximum - Bottom.Minimum) * 86400, 0.125, 1e-9);
   for (int i = 0; i < 7; ++i)
-    Frame.findChild<QToolButton*>("SBXZoomOut")->click();
-  EXPECT_NEAR(Frame.TimeIntervalSeconds(), 16.0, 1e-9);
-  Frame.findChild<QToolButton*>("SBXZoomIn")->click();
+    Out->click();
+  EXPECT_NEAR(Frame.TimeIntervalSeconds(), 10.0, 1e-9); // back to the 10 s window
+  EXPECT_EQ(Bottom.LabelText(SecondsToDays(12)), "00:12");
+  for (int i = 0; i < 5; ++i)
+    Out->click();
+  EXPECT_NEAR(Frame.TimeIntervalSeconds(), 80.0, 1e-9); // no longer once it holds it all
+  for (int i = 0; i < 3; ++i)
+    In->click();
 
-  // Scroll steps: a page is one window, a line a tenth of it.
+  // Scroll steps: a page is one window, a line a tenth of it, over the window starts that
+  // keep the window within the recording.
   auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
   ASSERT_EQ(Bar->maximum(), 60 * 512);
   const double Last = (60 * 512 - 1) / 512.0;
-  const double S = Bar->maximum() * 8.0 / Last;
+  const double Span = Last - 10;
+  const double S = Bar->maximum() * 10.0 / Span;
   Bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(Bar->value(), std::lround(S));
   Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -355,17 +379,25 @@ TEST_F(SignalsView, ZoomScrollAndAmplitude) {
   Bar->setValue(Bar->maximum() - 10);
   Bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(Bar->value(), Bar->maximum());
+  // The end shows the recording's last 10 s, not an empty window.
+  EXPECT_NEAR(Bottom.Maximum * 86400, Last, 1e-6);
+  EXPECT_NEAR(Bottom.Minimum * 86400, Span, 1e-6);
+  // Zooming at the end keeps the window inside the recording, the bar at its end.
+  Out->click();
+  EXPECT_NEAR(Bottom.Maximum * 86400, Last, 1e-6);
+  EXPECT_EQ(Bar->value(), Bar->maximum());
+  In->click();
   // The window starts where the position says and the panel shows it.
   Bar->setValue(15360);
-  EXPECT_NEAR(Bottom.Minimum * 86400, Last / 2, 1e-3);
-  EXPECT_EQ(Frame.findChild<QLabel*>("pnTime")->text(), "00:29.999 / 00:59.998");
+  EXPECT_NEAR(Bottom.Minimum * 86400, Span / 2, 1e-3);
+  EXPECT_EQ(Frame.findChild<QLabel*>("pnTime")->text(), "00:24.999 / 00:59.998");
 
   // A click on the RR chart brings that beat to the window's start.
   auto* Chart3 = Frame.findChild<TChartWidget*>("Chart3");
   Frame.findChild<TChartWidget*>("Chart3")->repaint();
   const int X = int(std::lround(Chart3->Chart().BottomAxis.CalcPosValue(20.3)));
   QTest::mousePress(Chart3, Qt::LeftButton, {}, QPoint(X, Chart3->Chart().PlotRect().center().y()));
-  EXPECT_EQ(Bar->value(), int(M()[19].Rtime / kDayMs * Bar->maximum() / (Last / 86400)));
+  EXPECT_EQ(Bar->value(), int(M()[19].Rtime / 1000 / Span * Bar->maximum()));
   EXPECT_NEAR(Bottom.Minimum * kDayMs, M()[19].Rtime, 2.0);
 
   // Amplitude range upside down: the axis is inverted over [-100, 100].
@@ -378,6 +410,77 @@ TEST_F(SignalsView, ZoomScrollAndAmplitude) {
   Frame.findChild<QDoubleSpinBox*>("seMax")->setValue(100);
   EXPECT_FALSE(Left.Inverted);
   EXPECT_NEAR(Left.Maximum, 100.1, 1e-4);
+}
+
+// A recording over an hour shows hours in the panel and on the axis, and samples lost in the
+// middle keep their place in time.
+TEST_F(SignalsView, LongRecordingWithAGapShowsHours) {
+  const fs::path Folder = Dir.Path() / "P" / "E";
+  fs::create_directories(Folder);
+  std::vector<std::pair<float, float>> Records;
+  for (int i = 0; i < 20 * 512; ++i) // 10 s, then nothing until 01:00:00, then 10 s
+    Records.emplace_back(float(i < 5120 ? i / 512.0 : 3590 + i / 512.0),
+                         float(100 * std::sin(i / 30.0)));
+  ASSERT_TRUE(WriteSignalRecords(Folder / "ECG.bfd", Records));
+  ASSERT_TRUE(WriteRRMarkers(Folder, EveryBeat(0.5f, 0.8f, 9.5f)));
+  Show();
+  auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
+  auto* Time = Frame.findChild<QLabel*>("pnTime");
+  const TChartAxis& Bottom = Chart1->Chart().BottomAxis;
+  EXPECT_EQ(Time->text(), "00:00:00.000 / 01:00:09.998");
+  EXPECT_EQ(Bottom.Title, "Время, ч:мин:сек");
+  Bar->setValue(Bar->maximum());
+  EXPECT_EQ(Time->text(), "00:59:59.998 / 01:00:09.998");
+  EXPECT_EQ(Bottom.LabelText(Bottom.Minimum + SecondsToDays(5)), "01:00:04");
+  // The window over the gap holds no sample: the chart reads the signal where it is.
+  Bar->setValue(Bar->maximum() / 2);
+  const auto* Source = Chart1->Chart().SeriesAs<TLineSeries>(0)->Source();
+  ASSERT_NE(Source, nullptr);
+  EXPECT_EQ(Source->LowerIndex(Bottom.Minimum, 0, Source->Count()),
+            Source->LowerIndex(Bottom.Maximum, 0, Source->Count()));
+}
+
+// A scroll step repaints the ECG chart (its buttons with it) and the bar of the scroll bar and
+// the time panel, nothing else of the frame.
+TEST_F(SignalsView, ScrollingRepaintsTheChartAlone) {
+  Open(60, EveryBeat(0.5f, 0.8f, 60));
+  auto* Bar = Frame.findChild<QScrollBar*>("ScrollBar1");
+  QWidget* ScrollRow = Bar->parentWidget();
+  struct TPainted : QObject {
+    std::vector<QWidget*> Widgets;
+    bool eventFilter(QObject* O, QEvent* E) override {
+      if (E->type() == QEvent::Paint)
+        Widgets.push_back(qobject_cast<QWidget*>(O));
+      return false;
+    }
+  } Painted;
+  TSkinManager Skins;
+  for (const QString& Skin : {QString(), QStringLiteral("Стекло"), QStringLiteral("Графит")}) {
+    if (!Skin.isEmpty()) {
+      ASSERT_TRUE(Skins.SetActiveSkin(Skin));
+    }
+    Frame.repaint();
+    QTest::qWait(50); // the new skin laid out and painted
+    qApp->installEventFilter(&Painted);
+    for (int Step = 0; Step < 12; ++Step) { // the panel's text changes its width now and then
+      Painted.Widgets.clear();
+      Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      QApplication::processEvents();
+      QStringList Others;
+      for (QWidget* W : Painted.Widgets)
+        if (W && W != Chart1 && !Chart1->isAncestorOf(W) && W != ScrollRow &&
+            !ScrollRow->isAncestorOf(W))
+          Others << (W->objectName().isEmpty() ? QString::fromLatin1(W->metaObject()->className())
+                                               : W->objectName());
+      EXPECT_NE(std::find(Painted.Widgets.begin(), Painted.Widgets.end(), Chart1),
+                Painted.Widgets.end())
+          << Skin.toStdString() << Step;
+      EXPECT_TRUE(Others.isEmpty())
+          << Skin.toStdString() << Step << " " << Others.join(' ').toStdString();
+    }
+    qApp->removeEventFilter(&Painted);
+  }
+  qApp->setStyleSheet(QString());
 }
 
 TEST_F(SignalsView, EditsAreSavedAndFoundAgain) {
