@@ -5,6 +5,8 @@
 
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
+#include "acquisition/StrapLink.h"
+#include "acquisition/StrapRecording.h"
 #include "base/AnsiText.h"
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"
@@ -30,6 +32,7 @@ struct TRecordRequest {
   std::string Duration = "05:00";
   std::string DriverFolder; // empty: the program folder
   std::string Date;         // empty: now
+  std::string Replay;       // a capture of Bluetooth notifications to record from
   // Recording settings that override the participant's: edit texts by option name.
   std::vector<std::pair<std::string, std::string>> Settings;
   bool NoFilter = false;
@@ -43,6 +46,74 @@ struct TRecordRequest {
 std::string CannotCreateText(const std::string& What, const std::string& Parent, int Errno) {
   return "не удалось создать " + What + " в " + RemoveTrailingBackslash(Parent) + ": " +
          SystemErrorText(Errno);
+}
+
+// Records through the recording loop from Source (the sensor library or a replayed ECG
+// strap) into ExamID; Result says how it ended. Returns the exit code.
+int RecordFrom(TSensorSource& Source, const TRecordRequest& R, TDB& Db, TCliMessages& Messages,
+               const std::string& ExamID, TRecordingResult& Result) {
+  const char* Cmd = "record";
+  TRecordingView View; // nothing to show on the command line
+  TRecordingLoop Loop(Source, *Db.Patient, View, Messages);
+  if (!Loop.Execute(ExamID, R.Duration)) {
+    const auto* Device = dynamic_cast<const TDevice*>(&Source);
+    return CliError(Cmd, "the sensor could not be opened" +
+                             (Device ? " (" + Device->DriverPath() + ")" : std::string()));
+  }
+  for (const auto& [Name, Text] : R.Settings) {
+    if (Name == "scale-min")
+      Loop.ScaleMinText = Text;
+    else if (Name == "scale-max")
+      Loop.ScaleMaxText = Text;
+    else if (Name == "scale-time")
+      Loop.ScaleIntervalText = Text;
+    else if (Name == "threshold")
+      Loop.ThresholdText = Text;
+    else if (Name == "skip-time")
+      Loop.SkipTimeText = Text;
+  }
+  Loop.ScaleChanged();
+  if (R.Detector)
+    Loop.DetectorKind = *R.Detector;
+  if (R.AutoThreshold)
+    Loop.AutoThreshold = true;
+  for (const auto& Setting : R.Settings)
+    if (Setting.first == "threshold") // a threshold given by hand is a fixed one
+      Loop.AutoThreshold = false;
+  Loop.AlgorithmChanged();
+  Loop.FilterSignal = !R.NoFilter;
+  Loop.InvertSignal = R.Invert;
+  Loop.StartPressed();
+
+  // The window's 100 ms timer. A sensor that stays silent for 10 s ends the recording.
+  using Clock = std::chrono::steady_clock;
+  auto LastProgress = Clock::now();
+  int LastCount = -1;
+  while (Loop.TimerEnabled()) {
+    Loop.Tick();
+    if (Source.Exhausted()) { // a replayed capture has ended before the duration
+      Loop.Close();
+      break;
+    }
+    if (Loop.ECGRecordsWritten() != LastCount) {
+      LastCount = Loop.ECGRecordsWritten();
+      LastProgress = Clock::now();
+    } else if (Clock::now() - LastProgress > std::chrono::seconds(10)) {
+      Loop.Close();
+      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                           "no samples from the sensor for 10 s; the recording was stopped");
+      break;
+    }
+    if (Loop.TimerEnabled())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (Loop.IsOpen())
+    Loop.Close();
+
+  if (Loop.ECGRecordsWritten() == 0)
+    return CliError(Cmd, "no samples were recorded into " + ExamID);
+  Result = Loop.Result();
+  return 0;
 }
 
 // Records one examination; ExamID receives its folder. Returns the exit code. A recording
@@ -85,62 +156,44 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
   ExamID = S.ID;
   Undo.ExamID = ExamID;
 
-  TDevice Device(Messages, R.DriverFolder);
-  TRecordingView View; // nothing to show on the command line
-  TRecordingLoop Loop(Device, *Db.Patient, View, Messages);
-  if (!Loop.Execute(ExamID, R.Duration))
-    return CliError(Cmd, "the sensor could not be opened (" + Device.DriverPath() + ")");
-  for (const auto& [Name, Text] : R.Settings) {
-    if (Name == "scale-min")
-      Loop.ScaleMinText = Text;
-    else if (Name == "scale-max")
-      Loop.ScaleMaxText = Text;
-    else if (Name == "scale-time")
-      Loop.ScaleIntervalText = Text;
-    else if (Name == "threshold")
-      Loop.ThresholdText = Text;
-    else if (Name == "skip-time")
-      Loop.SkipTimeText = Text;
-  }
-  Loop.ScaleChanged();
-  if (R.Detector)
-    Loop.DetectorKind = *R.Detector;
-  if (R.AutoThreshold)
-    Loop.AutoThreshold = true;
-  for (const auto& Setting : R.Settings)
-    if (Setting.first == "threshold") // a threshold given by hand is a fixed one
-      Loop.AutoThreshold = false;
-  Loop.AlgorithmChanged();
-  Loop.FilterSignal = !R.NoFilter;
-  Loop.InvertSignal = R.Invert;
-  Loop.StartPressed();
-
-  // The window's 100 ms timer. A sensor that stays silent for 10 s ends the recording.
-  using Clock = std::chrono::steady_clock;
-  auto LastProgress = Clock::now();
-  int LastCount = -1;
-  while (Loop.TimerEnabled()) {
-    Loop.Tick();
-    if (Loop.ECGRecordsWritten() != LastCount) {
-      LastCount = Loop.ECGRecordsWritten();
-      LastProgress = Clock::now();
-    } else if (Clock::now() - LastProgress > std::chrono::seconds(10)) {
-      Loop.Close();
-      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
-                           "no samples from the sensor for 10 s; the recording was stopped");
-      break;
+  TRecordingResult Result;
+  if (!R.Replay.empty()) {
+    std::string Error;
+    const auto Capture = ReadCapture(R.Replay, Error);
+    if (!Capture)
+      return CliError(Cmd, Error);
+    auto Warn = [&](const std::string& Text) {
+      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok, Text);
+    };
+    for (const std::string& W : Capture->Warnings)
+      Warn(W);
+    const TStrapKind Kind = StrapKindOf(*Capture);
+    auto Link = std::make_unique<TCaptureLink>(std::move(*Capture));
+    if (Kind == TStrapKind::HeartRate) {
+      TStrapRecordingView View;
+      TStrapRecording Recording(*Db.Patient, View);
+      Recording.Begin(ExamID, TimeTextToSeconds(R.Duration));
+      Recording.StartRecording();
+      Link->Open();
+      PumpStrapRecording(*Link, Recording, Warn); // unpaced: the whole capture at once
+      Result = Recording.Close();
+      if (Result.RRRecords == 0)
+        return CliError(Cmd, "no beats in the capture " + R.Replay);
+    } else {
+      TStrapEcgSource Source(std::move(Link), Warn);
+      const int Rc = RecordFrom(Source, R, Db, Messages, ExamID, Result);
+      if (Rc != 0)
+        return Rc;
     }
-    if (Loop.TimerEnabled())
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } else {
+    TDevice Device(Messages, R.DriverFolder);
+    const int Rc = RecordFrom(Device, R, Db, Messages, ExamID, Result);
+    if (Rc != 0)
+      return Rc;
   }
-  if (Loop.IsOpen())
-    Loop.Close();
-
-  if (Loop.ECGRecordsWritten() == 0)
-    return CliError(Cmd, "no samples were recorded into " + ExamID);
   // What was recorded stays, whatever happens to the record's status.
   Undo.Armed = false;
-  switch (FinishExamination(*Db.Seance, ExamID, Loop.Result())) {
+  switch (FinishExamination(*Db.Seance, ExamID, Result)) {
   case TExaminationMark::Unchanged:
     return CliError(Cmd, "the examination vanished: " + ExamID);
   case TExaminationMark::Incomplete:
@@ -148,6 +201,14 @@ int RecordExamination(const TRecordRequest& R, TCliMessages& Messages, std::stri
                          "incomplete, to be recorded again: " +
                              ExamID);
   case TExaminationMark::Aborted:
+    // A capture ends where it ends: what it held is the examination, marked aborted.
+    if (!R.Replay.empty() && Result.RRRecords > 0) {
+      Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                           "the capture ended before the duration; the examination is marked "
+                           "aborted: " +
+                               ExamID);
+      return 0;
+    }
     return CliError(Cmd, "the recording ended before its duration or holds fewer than " +
                              std::to_string(kMinimumRecordedIntervals) +
                              " intervals; the examination is marked aborted: " + ExamID);
@@ -180,11 +241,13 @@ int CmdRecord(const TArgs& Args) {
   std::vector<std::string> WithValue = {"db", "participant", "duration", "driver"};
   WithValue.insert(WithValue.end(), Settings.begin(), Settings.end());
   WithValue.push_back("detector");
+  WithValue.push_back("bluetooth-replay");
   if (!O.Parse(Args, WithValue, {"no-filter", "invert", "auto-threshold"}))
     return CliError(Cmd, O.Error);
   if (!O.Positional.empty() || !O.Value("db") || !O.Value("participant") || !O.Value("duration"))
     return CliError(Cmd, "usage: kesan-ritm-cli record --db DB_DIR --participant NAME "
-                         "--duration MM:SS [--driver LIB] [--detector qrs|threshold] "
+                         "--duration MM:SS [--driver LIB | --bluetooth-replay CAPTURE] "
+                         "[--detector qrs|threshold] "
                          "[--auto-threshold | --threshold UV] [--skip-time MS]");
   TRecordRequest R;
   R.DBDir = *O.Value("db");
@@ -195,6 +258,11 @@ int CmdRecord(const TArgs& Args) {
   // 00:00 would record a single sample.
   if (R.Duration.size() != 5 || R.Duration[2] != ':' || TimeTextToSeconds(R.Duration) == 0)
     return CliError(Cmd, "the duration must be MM:SS, from 00:01 to 59:59: " + R.Duration);
+  if (const auto Capture = O.Value("bluetooth-replay")) {
+    if (O.Value("driver"))
+      return CliError(Cmd, "--driver and --bluetooth-replay exclude each other");
+    R.Replay = *Capture;
+  }
   if (const auto Lib = O.Value("driver")) {
     std::string Error;
     R.DriverFolder = DriverFolderOf(*Lib, Error);

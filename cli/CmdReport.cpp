@@ -9,6 +9,7 @@
 #include "results/ExaminationAnalysis.h"
 #include "results/ExaminationSummary.h"
 #include "results/gui/BriefReport.h"
+#include "shell/gui/TrendReport.h"
 #include "store/Data.h"
 #include "store/PathRoutines.h"
 
@@ -22,9 +23,15 @@ bool IsDataFolder(const fs::path& P) {
   return P.filename() == "DATA";
 }
 
-// The participant's trend report.
-int ParticipantReport(const char* Cmd, const std::string&, const std::string&) {
-  return CliError(Cmd, "the trend report of a participant is not available in this version");
+// The participant's trend report: every complete examination, analysed as the window shows
+// it; a participant without one is refused.
+int ParticipantReport(const char* Cmd, const std::string& Dir, const std::string& Out) {
+  const auto App = EnsureGuiApplication();
+  std::string Error;
+  if (!WriteTrendReport(AddTrailingBackslash(Dir), Out, Error))
+    return CliError(Cmd, Error);
+  std::cout << Out << '\n';
+  return 0;
 }
 
 int ExaminationReport(const char* Cmd, const std::string& Dir, const std::string& Out,

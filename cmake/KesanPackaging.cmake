@@ -81,6 +81,8 @@ The interface is in Russian. The package brings a simulated sensor driver.")
 # stands in for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
+# Bluetooth chest straps are reached through the system's Bluetooth service.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bluez")
 # The package must not own /opt (see packaging/disown-opt.sh); the qt6-translations-l10n
 # package brings Qt's own texts in Russian, which the program loads at start.
 set(CPACK_KESAN_DISOWN_OPT ${PROJECT_SOURCE_DIR}/packaging/disown-opt.sh)

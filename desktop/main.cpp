@@ -1,5 +1,7 @@
 // kesan-ritm: the desktop program.
 #include "shell/gui/Main.h"
+#include "acquisition/gui/BluetoothStraps.h"
+#include "acquisition/gui/Training.h"
 #include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "shell/ProgramOptions.h"
@@ -44,6 +46,13 @@ int main(int argc, char** argv) {
   // run neither reads nor changes them.
   SetRememberState(Options.Screenshot.empty());
   TfmMain Main(Options);
+  // Straps are looked for with the machine's Bluetooth; a screenshot stays off the air.
+  if (Options.Screenshot.empty())
+    Main.fmTraining->SetStrapDiscovery(std::make_unique<TQtStrapDiscovery>());
+  Main.StartOptionError = [](const QString& Text) {
+    std::fprintf(stderr, "kesan-ritm: %s\n", qPrintable(Text));
+    QApplication::exit(2);
+  };
   if (!Options.Skin.empty() && Main.sSkinManager1->ActiveSkin() != ToQString(Options.Skin)) {
     std::fprintf(stderr, "kesan-ritm: unknown skin: %s\n", Options.Skin.c_str());
     return 2;

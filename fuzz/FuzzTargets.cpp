@@ -25,6 +25,7 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
       {"suppliers", "supplier list (Suppliers.txt)", FuzzSuppliers},
       {"skins", "skin style sheets (Skins/*.qss)", FuzzSkins},
       {"wfdb", "WFDB record headers (.hea) and annotation files (.atr)", FuzzWfdb},
+      {"strap-captures", "captures of Bluetooth strap sessions", FuzzStrapCaptures},
   };
   return Targets;
 }

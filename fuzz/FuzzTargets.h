@@ -44,3 +44,4 @@ std::string FuzzAtlas(std::string_view Input);
 std::string FuzzSuppliers(std::string_view Input);
 std::string FuzzSkins(std::string_view Input);
 std::string FuzzWfdb(std::string_view Input);
+std::string FuzzStrapCaptures(std::string_view Input);

@@ -76,6 +76,28 @@ if [ ! -s "$EXAM/z.rvf" ]; then
   exit 1
 fi
 shot page-conclusion --open "$EXAM" --page "Заключение"
+# A participant followed over five examinations: two more are recorded for the first
+# participant in a copy of the database, so the other pictures keep the demo as it is.
+DB5="$WORK/DB5"
+cp -r "$DB" "$DB5"
+NAME=$(basename "$PARTICIPANT")
+NAME=${NAME#Student*_}
+for SETTINGS in "76 35 2.4" "70 50 1.2"; do
+  read -r RATE HRV LFHF <<<"$SETTINGS"
+  HRVLINK_SPEED=0 HRVLINK_SEED=$((RATE + HRV)) HRVLINK_HR=$RATE HRVLINK_HRV=$HRV \
+    HRVLINK_LFHF=$LFHF "$APP/kesan-ritm-cli" record --db "$DB5" --participant "$NAME" \
+    --duration 05:00 >/dev/null
+done
+PARTICIPANT5="$DB5/DATA/$(basename "$PARTICIPANT")"
+LAST5=$(ls -d "$PARTICIPANT5"/*/ | tail -1)
+# The fourth examination a day before the fifth, so the two are told apart by their dates.
+FOURTH=$(ls -d "$PARTICIPANT5"/*/ | tail -2 | head -1)
+sed -i "s/^Date=[^\r]*/Date=$(date -d yesterday +%d-%m-%Y) 09:30/" "$FOURTH/Info.txt"
+DB_SAVED=$DB
+DB=$DB5
+shot page-dynamics --open "$PARTICIPANT5" --page "Динамика"
+shot page-dynamics-compare --open "${LAST5%/}" --page "Сравнение двух обследований"
+DB=$DB_SAVED
 # The other windows.
 shot window-duration --open "$PARTICIPANT" --screenshot-window fmSesDuration
 shot window-recording --open "$EXAM" --screenshot-window fmTraining
@@ -100,4 +122,19 @@ KESAN_REPORT_PICTURES="$WORK/report" QT_QPA_PLATFORM=offscreen \
 pngquant --force --quality 60-90 --strip --output "$OUT/brief-report.png" \
   "$WORK/report/report-1.png" 2>/dev/null || cp "$WORK/report/report-1.png" "$OUT/brief-report.png"
 echo "$OUT/brief-report.png"
+# The recording window on a heart-rate strap: a capture of one, remembered as the first
+# participant's sensor (last, as it changes that participant's settings).
+/usr/bin/python3 - "$WORK/strap.txt" <<'PY'
+import math, sys
+lines, t = ["0 00002a19-0000-1000-8000-00805f9b34fb 55"], 0.0
+for i in range(400):
+    rr = int(round((0.85 + 0.06 * math.sin(i / 4.0) + 0.02 * math.sin(i / 1.3)) * 1024))
+    t += rr / 1024
+    payload = bytes([0x16, round(60 / (rr / 1024))]) + rr.to_bytes(2, "little")
+    lines.append(f"{t:.3f} 00002a37-0000-1000-8000-00805f9b34fb {payload.hex()}")
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+printf 'Training.Sensor=capture:%s\nTraining.Sensor.Name=strap.txt\n' "$WORK/strap.txt" \
+  >>"$PARTICIPANT/Info.txt"
+shot window-recording-strap --open "$EXAM" --screenshot-window fmTrainingRecording
 du -ch "$OUT"/*.png | tail -1

@@ -1,7 +1,8 @@
 // Start-up of the main window until its participant list is painted, with an empty database
 // and with 10,000 participants, against the floor of reading those participants' Info.txt
 // files; switching participant (card filled) and examination (one-hour recordings); and the
-// recording window's share of a core at real time.
+// recording window's share of a core at real time; the trend of twenty examinations and the
+// window thread's share of starting it.
 //   QT_QPA_PLATFORM=offscreen build/test/bench/shell/bench_shell
 #include "QtBenchMain.h"
 #include "acquisition/RecordingLoop.h"
@@ -9,9 +10,13 @@
 #include "acquisition/gui/Training.h"
 #include "base/FileUtils.h"
 #include "base/SharedRoutines.h"
+#include "shell/ParticipantTrend.h"
+#include "shell/ShellFixtures.h"
+#include "shell/gui/DynamicsPage.h"
 #include "shell/gui/Main.h"
 #include "store/RecordText.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
@@ -183,6 +188,50 @@ void BM_SwitchOneHourExamination(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_SwitchOneHourExamination)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One participant with twenty complete five-minute examinations, for the trend.
+const std::string& TrendParticipant() {
+  static const std::string ID = [] {
+    const std::string D = MakeTempDir("kesan-bench-shell-trend");
+    std::vector<TFixtureExam> Exams;
+    for (int i = 0; i < 20; ++i) {
+      char Date[32];
+      std::snprintf(Date, sizeof Date, "%02d-03-2011 10:00", i + 1);
+      Exams.push_back({Date, "1", 375, 0.75 + 0.005 * i});
+    }
+    return MakeFixtureDatabase(D, {{"Тренд", "M", Exams, {}}})[0];
+  }();
+  return ID;
+}
+
+// The trend of twenty examinations, computed the way the page "Динамика" computes it on its
+// own thread (each examination loaded, corrected and analysed, the profile blended).
+void BM_TrendOfTwentyExaminations(benchmark::State& State) {
+  const std::string& P = TrendParticipant();
+  for (auto _ : State) {
+    const TParticipantTrend T = BuildParticipantTrend(P);
+    if (T.Points.size() != 20)
+      State.SkipWithError("examinations missing");
+  }
+}
+BENCHMARK(BM_TrendOfTwentyExaminations)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the window's own thread spends when the page "Динамика" is shown for that participant:
+// starting the computation, not waiting for it.
+void BM_DynamicsPageShownWithoutWaiting(benchmark::State& State) {
+  TDynamicsPage Page;
+  Page.resize(1000, 700);
+  Page.show();
+  int i = 0;
+  for (auto _ : State) {
+    Page.SetParticipant(++i % 2 ? TrendParticipant() : std::string());
+    State.PauseTiming();
+    while (Page.Busy())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DynamicsPageShownWithoutWaiting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One participant without examinations, for the recording window.
 const std::string& RecordingDb() {

@@ -29,16 +29,34 @@ using TDriverClose = void (*)(std::int32_t Handle);
 using TDriverRead = const void* (*)(std::int32_t Handle); // TDeviceSample* or null
 }
 
+// Where a recording takes its samples from: the sensor library, or a Bluetooth strap (live or
+// replayed) whose signal arrives as the library's would, 512 samples/s with a running counter
+// in device units (× 0.5 gives µV); a gap in the counter is a gap in the signal.
+class TSensorSource {
+public:
+  virtual ~TSensorSource() = default;
+  // Opens and starts the source; false when it cannot (the source shows its own messages).
+  virtual bool DeviceOpen() = 0;
+  virtual bool DeviceClose() = 0;
+  // The next sample, or false when none is waiting.
+  virtual bool DeviceRead(float& Value, std::uint32_t& Counter) = 0;
+  // The connection to the sensor is lost (a Bluetooth strap); the recording window says so
+  // at once instead of waiting for the samples to stop.
+  virtual bool ConnectionLost() const { return false; }
+  // The source has nothing more to give (a replayed capture has ended).
+  virtual bool Exhausted() const { return false; }
+};
+
 // One sensor and its driver library. The program uses one (see the free functions below);
 // tests create as many as they like, each looking in its own folder.
-class TDevice {
+class TDevice : public TSensorSource {
 public:
   // Messages: where the error texts go (shown with the error icon and a Cancel button).
   // Folder: where the library is looked for, with a trailing "/"; empty means AppPath() at
   // the time of loading.
   explicit TDevice(TMessageSink& Messages, std::string Folder = {});
   // Stops and closes an open device and releases the library.
-  ~TDevice();
+  ~TDevice() override;
   TDevice(const TDevice&) = delete;
   TDevice& operator=(const TDevice&) = delete;
 
@@ -50,9 +68,9 @@ public:
   // it. False when the library, "Open" or "Start" fails (only the library's failures show a
   // message). A device whose start failed stays open until the next DeviceOpen or
   // DeviceClose.
-  bool DeviceOpen();
+  bool DeviceOpen() override;
   // Stops and closes the device when one is open. Always true.
-  bool DeviceClose();
+  bool DeviceClose() override;
   // The next sample: Value in device units (the 32 bits unchanged, so also NaN or infinity
   // if the sensor sends them), Time = sample counter / 512 in s. False, with both outputs
   // untouched, when no device is open or no new sample is waiting.
@@ -60,7 +78,7 @@ public:
   // The same sample with its raw running counter (wraps at 2^32). A recording measures its
   // time from counter differences: counter / 512 as a 32-bit float loses whole samples once
   // the counter is large, and jumps back when it wraps.
-  bool DeviceRead(float& Value, std::uint32_t& Counter);
+  bool DeviceRead(float& Value, std::uint32_t& Counter) override;
 
   bool DriverLoaded() const { return FLibrary != nullptr; }
   std::int32_t DeviceHandle() const { return FHandle; }

@@ -68,7 +68,7 @@ std::string MinutesSecondsText(float Seconds) {
   return std::to_string(S / 60) + ":" + (Rest < 10 ? "0" : "") + std::to_string(Rest);
 }
 
-TRecordingLoop::TRecordingLoop(TDevice& Device, TDBObject& Patient, TRecordingView& View,
+TRecordingLoop::TRecordingLoop(TSensorSource& Device, TDBObject& Patient, TRecordingView& View,
                                TMessageSink& Messages)
     : FDevice(Device), FPatient(Patient), FView(View), FMessages(Messages) {}
 

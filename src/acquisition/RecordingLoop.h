@@ -96,11 +96,13 @@ struct TRecordingResult {
   int RRRecords = 0;            // beats written to RR.bfd, each ending an interval
   bool DurationReached = false; // it ran to its duration (otherwise it was interrupted)
   int WriteError = 0;           // errno of the failed create or write that stopped it; 0: none
+  bool WithoutECG = false;      // a heart-rate strap: RR.bfd only, judged by its beats
 };
 
 class TRecordingLoop {
 public:
-  TRecordingLoop(TDevice& Device, TDBObject& Patient, TRecordingView& View, TMessageSink& Messages);
+  TRecordingLoop(TSensorSource& Device, TDBObject& Patient, TRecordingView& View,
+                 TMessageSink& Messages);
   ~TRecordingLoop();
   TRecordingLoop(const TRecordingLoop&) = delete;
   TRecordingLoop& operator=(const TRecordingLoop&) = delete;
@@ -178,7 +180,7 @@ private:
   // ending both files at the same time, and says why once the files are closed.
   void WriteFailed(const char* FileName, int Error);
 
-  TDevice& FDevice;
+  TSensorSource& FDevice;
   TDBObject& FPatient;
   TRecordingView& FView;
   TMessageSink& FMessages;

@@ -17,7 +17,7 @@ std::string CreateExamination(TDBObject& Seance, const std::string& PatientID,
 }
 
 TExaminationMark ExaminationMarkOf(const TRecordingResult& Result) {
-  if (Result.ECGRecords <= 0)
+  if ((Result.WithoutECG ? Result.RRRecords : Result.ECGRecords) <= 0)
     return TExaminationMark::Unchanged;
   if (Result.WriteError != 0)
     return TExaminationMark::Incomplete;

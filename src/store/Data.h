@@ -58,6 +58,9 @@ inline const char* const AutoExclude = "Analysis.AutoExclude";
 // "qrs" or "threshold" (the rise threshold above). Missing: "qrs" unless a fixed threshold is
 // stored.
 inline const char* const Detector = "Training.Algorithm.Detector";
+// The sensor recorded from: "hrvlink", "ble:<address>" or "capture:<file>", and its name.
+inline const char* const Sensor = "Training.Sensor";
+inline const char* const SensorName = "Training.Sensor.Name";
 inline const char* const Options = "Options";
 } // namespace PatientKey
 

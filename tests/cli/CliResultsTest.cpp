@@ -824,7 +824,6 @@ TEST_F(CliResults, ReportOfAnExaminationIsOnePdfPage) {
   const struct {
     std::string Args, Said;
   } Refused[] = {
-      {"'" + TDB::GetParentIDFromID(Exam) + "'" + Out, "trend report"},
       {"'" + Dir.Dir() + "'" + Out, "not a participant or an examination folder"},
       {"'" + Exam + "' --out '" + Dir.Dir() + "r.txt'", "must end in .pdf"},
       {"'" + Dir.Dir() + "DATA/nowhere'" + Out, "folder not found"},
@@ -834,6 +833,29 @@ TEST_F(CliResults, ReportOfAnExaminationIsOnePdfPage) {
     EXPECT_EQ(R.Exit, 1) << C.Args;
     EXPECT_NE(R.Err.find(C.Said), std::string::npos) << R.Err;
   }
+}
+
+// report of a participant folder: the trend report of its complete examinations, refused
+// while it has none.
+TEST_F(CliResults, ReportOfAParticipantIsItsTrend) {
+  const fs::path Pdf = Dir.Path() / "trend.pdf";
+  const std::string Participant = TDB::GetParentIDFromID(Exam);
+  const TRun None = Run("report '" + Participant + "' --out '" + Pdf.string() + "'");
+  EXPECT_EQ(None.Exit, 1);
+  EXPECT_NE(None.Err.find("нет завершённых обследований"), std::string::npos) << None.Err;
+  EXPECT_FALSE(fs::exists(Pdf));
+  {
+    TDB Db;
+    Db.Open(Dir.Dir());
+    Db.Seance->SetParentID(Participant);
+    ASSERT_TRUE(Db.Seance->Find(Exam));
+    Db.Seance->SetValue("Status", "1");
+    Db.Seance->Update();
+  }
+  const TRun Done = Run("report '" + Participant + "' --out '" + Pdf.string() + "'");
+  EXPECT_EQ(Done.Exit, 0) << Done.Err;
+  EXPECT_EQ(ReadAll(Pdf).substr(0, 5), "%PDF-");
+  EXPECT_NE(Done.Out.find("trend.pdf"), std::string::npos);
 }
 
 // An interval file of a chest-strap app becomes an examination without ECG that every result

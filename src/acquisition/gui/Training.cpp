@@ -1,15 +1,21 @@
 #include "acquisition/gui/Training.h"
 
 #include "acquisition/Device.h"
+#include "acquisition/StrapLink.h"
+#include "acquisition/gui/ChartLook.h"
 #include "acquisition/gui/SweepChart.h"
 #include "analysis/DecimalSeparator.h"
 #include "base/Messages.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
+#include "store/Data.h"
 #include "store/RecordText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -47,8 +53,7 @@ std::string ShortScaleText(const std::string& DotText) {
 
 TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Parent,
                          const std::string& DriverFolder)
-    : QDialog(Parent), FPatient(Patient), FMessages(Messages),
-      FDevice(std::make_unique<TDevice>(Messages, DriverFolder)) {
+    : QDialog(Parent), FPatient(Patient), FMessages(Messages), FDriverFolder(DriverFolder) {
   setObjectName(QStringLiteral("fmTraining"));
   setWindowTitle(QStringLiteral("ЭКГ"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -59,6 +64,21 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   Chart1->setObjectName(QStringLiteral("Chart1"));
   SetupSweepChart(Chart1->Chart());
   Middle->addWidget(Chart1, 1);
+  ChartRR = new TChartWidget(this);
+  ChartRR->setObjectName(QStringLiteral("ChartRR"));
+  {
+    TChart& C = ChartRR->Chart();
+    BaseLook(C, QStringLiteral("Ритмограмма"));
+    C.BottomAxis.Title = QStringLiteral("Время, мин:сек");
+    C.BottomAxis.LabelKind = TAxisLabels::DateTime;
+    C.BottomAxis.DateTimeFormat = QStringLiteral("nn:ss");
+    C.LeftAxis.Title = QStringLiteral("RR-интервал, мс");
+    auto& RR = C.AddSeries<TLineSeries>();
+    RR.Title = QStringLiteral("RR");
+    RR.Color = QColor(0, 0, 160);
+  }
+  ChartRR->hide();
+  Middle->addWidget(ChartRR, 1);
 
   pSetup = new QWidget(this);
   pSetup->setObjectName(QStringLiteral("pSetup"));
@@ -69,6 +89,17 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
     E->setObjectName(QLatin1String(Name));
     return E;
   };
+  auto* SensorBox = new QGroupBox(QStringLiteral(" Датчик "), pSetup);
+  auto* SensorL = new QVBoxLayout(SensorBox);
+  cbSensor = new QComboBox(SensorBox);
+  cbSensor->setObjectName(QStringLiteral("cbSensor"));
+  cbSensor->setToolTip(QStringLiteral("Откуда записывается сигнал: библиотека датчика или "
+                                      "запись сеанса нагрудного датчика"));
+  SensorL->addWidget(cbSensor);
+  lBluetooth = new QLabel(SensorBox);
+  lBluetooth->setObjectName(QStringLiteral("lBluetooth"));
+  lBluetooth->setWordWrap(true);
+  SensorL->addWidget(lBluetooth);
   auto* Scale = new QGroupBox(QStringLiteral(" Шкала "), pSetup);
   auto* ScaleL = new QFormLayout(Scale);
   edtScaleMin = Edit("edtScaleMin");
@@ -108,6 +139,9 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   sSpeedButton1 = new QPushButton(QStringLiteral("Сохранить настройки"), pSetup);
   sSpeedButton1->setObjectName(QStringLiteral("sSpeedButton1"));
   sSpeedButton1->setToolTip(QStringLiteral("Сохранить настройки на уровне пациента"));
+  FScaleBox = Scale;
+  FAlgorithmBox = Algorithm;
+  SL->addWidget(SensorBox);
   SL->addWidget(Scale);
   SL->addWidget(Algorithm);
   SL->addWidget(sSpeedButton1);
@@ -134,8 +168,16 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   lTime1->setObjectName(QStringLiteral("lTime1"));
   lTime2 = new QLabel(QStringLiteral("0:00"), this);
   lTime2->setObjectName(QStringLiteral("lTime2"));
+  lHeartRate = new QLabel(this);
+  lHeartRate->setObjectName(QStringLiteral("lHeartRate"));
+  lHeartRate->hide();
+  lBattery = new QLabel(this);
+  lBattery->setObjectName(QStringLiteral("lBattery"));
+  lBattery->hide();
   Bottom->addWidget(sbStart);
   Bottom->addWidget(bSetup);
+  Bottom->addWidget(lHeartRate);
+  Bottom->addWidget(lBattery);
   Bottom->addWidget(lTime1);
   Bottom->addWidget(gTime, 1);
   Bottom->addWidget(lTime2);
@@ -162,6 +204,15 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
     return Box.exec() == QMessageBox::Yes;
   };
   connect(sbStart, &QPushButton::clicked, this, [this] {
+    if (FStrap) {
+      if (!FStrap->IsRecording()) {
+        FStrap->StartRecording();
+        SetStartButton(true);
+      } else {
+        Finish();
+      }
+      return;
+    }
     if (!FLoop)
       return;
     FLoop->StartPressed();
@@ -170,11 +221,23 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
   });
   connect(bSetup, &QPushButton::clicked, this,
           [this] { pSetup->setVisible(!pSetup->isVisible()); });
+  ShowSensorChoice();
+  ChooseCaptureFile = [this] {
+    return QFileDialog::getOpenFileName(
+        this, QStringLiteral("Запись сеанса датчика"), QString(),
+        QStringLiteral("Записи сеансов (*.txt *.cap);;Все файлы (*)"));
+  };
+  connect(cbSensor, &QComboBox::activated, this, &TfmTraining::SensorPicked);
   connect(sSpeedButton1, &QPushButton::clicked, this, [this] {
-    if (!FLoop)
+    if (!FLoop && !FStrap)
       return;
-    EditsToLoop();
     try {
+      StoreSensorChoice(FPatient, FSensor);
+      if (!FLoop) { // a heart-rate strap: the sensor alone, the ECG settings stay as stored
+        FPatient.Update();
+        return;
+      }
+      EditsToLoop();
       FLoop->SaveSettings();
     } catch (const std::exception& E) {
       FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Ok,
@@ -222,6 +285,8 @@ TfmTraining::~TfmTraining() {
   Timer1->stop();
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
+  if (FStrap)
+    FStrap->Close();
 }
 
 void TfmTraining::EditsToLoop() {
@@ -260,18 +325,241 @@ bool TfmTraining::Open(const std::string& ID, const std::string& TimeLimit) {
   Timer1->stop();
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
-  FLoop = std::make_unique<TRecordingLoop>(*FDevice, FPatient, *this, FMessages);
+  FLoop.reset();
+  if (FStrap && FStrapOpen) {
+    FStrap->Close();
+    FStrapLink->Close();
+  }
+  FStrap.reset();
+  FStrapOpen = false;
+  if (FStrapLink && FConnecting)
+    FStrapLink->Close();
+  FConnecting = false;
+  FID = ID;
+  FTimeLimit = TimeLimit;
+  if (!FChosenSource && !FChosenLink) { // not a sensor the user just chose
+    FSensor = LoadSensorChoice(FPatient);
+    OpenSensor();
+    if (!FChosenSource && !FChosenLink) { // the remembered sensor cannot be used: the library
+      FSensor = {};
+      OpenSensor();
+    }
+  }
+  FSource = std::move(FChosenSource);
+  FStrapLink = std::move(FChosenLink);
+  ShowSensorChoice();
   FSignalLost = false;
+  FStrapLost = false;
   FLastSampleMs = NowMs();
   lSignal->hide();
+  lBattery->hide();
+  if (FStrapLink) {
+    FSensorFailed = !FStrapLink->Open();
+    if (FSensorFailed)
+      return false;
+    if (!FStrapLink->Kind()) {
+      // A live strap is still connecting: the window waits for it (Tick goes on from there).
+      FConnecting = true;
+      ShowHeartRateMode(false);
+      lSignal->setText(QStringLiteral("Подключение к датчику «%1»…").arg(ToQString(FSensor.Name)));
+      lSignal->show();
+      Timer1->start();
+      return true;
+    }
+  }
+  FSensorFailed = !StartSensor();
+  return !FSensorFailed;
+}
+
+bool TfmTraining::StartSensor() {
+  if (FStrapLink && *FStrapLink->Kind() == TStrapKind::Ecg)
+    FSource = std::make_unique<TStrapEcgSource>(
+        std::move(FStrapLink), [this](const std::string& T) { StrapWarning(T); }, true);
+  ShowHeartRateMode(FStrapLink != nullptr);
+  if (FStrapLink) {
+    const int Duration = TimeTextToSeconds(PadTimeText(FTimeLimit));
+    FStrap = std::make_unique<TStrapRecording>(FPatient, static_cast<TStrapRecordingView&>(*this));
+    FStrap->Begin(FID, Duration);
+    FStrapResult = {};
+    FStrapOpen = true;
+    SetStartButton(false);
+    gTime->setRange(0, Duration);
+    gTime->setValue(0);
+    lTime1->setText(QStringLiteral("0:00"));
+    lTime2->setText(ToQString(MinutesSecondsText(float(Duration))));
+    lHeartRate->setText(QStringLiteral("Пульс: —"));
+    ChartRR->Chart().Series(0).Clear();
+    Timer1->start();
+    return true;
+  }
+  FLoop = std::make_unique<TRecordingLoop>(*FSource, FPatient, *this, FMessages);
   FLoop->FilterSignal = true;
   FLoop->InvertSignal = false;
-  FSensorFailed = !FLoop->Execute(ID, TimeLimit);
-  if (FSensorFailed)
+  if (!FLoop->Execute(FID, FTimeLimit))
     return false;
   LoopToEdits();
   Timer1->start();
   return true;
+}
+
+void TfmTraining::ShowHeartRateMode(bool On) {
+  Chart1->setVisible(!On);
+  ChartRR->setVisible(On);
+  lHeartRate->setVisible(On);
+  // The ECG's scale and detector mean nothing for a strap that sends beats only.
+  FScaleBox->setVisible(!On);
+  FAlgorithmBox->setVisible(!On);
+}
+
+bool TfmTraining::RecordingOpen() const {
+  return FLoop ? FLoop->IsOpen() : FStrap && FStrapOpen;
+}
+
+bool TfmTraining::Recorded() const {
+  return FLoop ? FLoop->IsRecorded() : FStrap && FStrap->IsRecording();
+}
+
+TRecordingResult TfmTraining::RecordingResult() const {
+  if (FLoop)
+    return FLoop->Result();
+  return FStrap && FStrapOpen ? TRecordingResult{} : FStrapResult;
+}
+
+void TfmTraining::StrapWarning(const std::string& Text) {
+  // Undecodable notifications are skipped; the practitioner hears of the first one only.
+  if (FWarned)
+    return;
+  FWarned = true;
+  FMessages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
+                        "Пропущено уведомление датчика, которое не удалось разобрать: " + Text);
+}
+
+void TfmTraining::OpenSensor() {
+  FChosenSource.reset();
+  FChosenLink.reset();
+  FWarned = false;
+  switch (FSensor.Kind) {
+  case TSensorKind::Library:
+    FChosenSource = std::make_unique<TDevice>(FMessages, FDriverFolder);
+    return;
+  case TSensorKind::Bluetooth:
+    if (!FDiscovery || !FDiscovery->AdapterPresent()) {
+      FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Cancel,
+                            "Bluetooth-адаптер не найден: датчик «" + FSensor.Name +
+                                "» недоступен.");
+      return;
+    }
+    // A live session is written beside the examination, for a report should anything go
+    // wrong with the strap.
+    FChosenLink = std::make_unique<TCaptureWriter>(FDiscovery->Connect(FSensor.Address),
+                                                   FID + "Bluetooth.txt");
+    return;
+  case TSensorKind::Capture:
+    break;
+  }
+  std::string Error;
+  auto Capture = ReadCapture(FSensor.Address, Error);
+  if (!Capture) {
+    FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Cancel,
+                          "Запись сеанса датчика не открыта: " + Error);
+    return;
+  }
+  if (!Capture->Warnings.empty())
+    StrapWarning(Capture->Warnings.front());
+  auto Link = std::make_unique<TCaptureLink>(std::move(*Capture));
+  if (PaceCapture)
+    Link->SetClock([this, Start = NowMs()] { return (NowMs() - Start) / 1000.0; });
+  FChosenLink = std::move(Link);
+}
+
+void TfmTraining::SetStrapDiscovery(std::unique_ptr<TStrapDiscovery> Discovery) {
+  if (FDiscovery)
+    FDiscovery->Stop();
+  FDiscovery = std::move(Discovery);
+  // The adapter is asked for when the window opens, not at the program's start.
+  if (isVisible())
+    ShowSensorChoice();
+}
+
+void TfmTraining::ShowSensorChoice() {
+  FUpdating = true;
+  cbSensor->clear();
+  cbSensor->addItem(QStringLiteral("Библиотека датчика"), QStringLiteral("hrvlink"));
+  const QString Current = ToQString(SensorSettingText(FSensor));
+  if (FSensor.Kind == TSensorKind::Capture)
+    cbSensor->addItem(QStringLiteral("Запись сеанса: ") +
+                          QFileInfo(ToQString(FSensor.Address)).fileName(),
+                      Current);
+  auto StrapText = [](const std::string& Name, const std::string& Address) {
+    return QStringLiteral("%1 (%2)").arg(ToQString(Name), ToQString(Address));
+  };
+  if (FSensor.Kind == TSensorKind::Bluetooth)
+    cbSensor->addItem(StrapText(FSensor.Name, FSensor.Address), Current);
+  for (const TFoundStrap& F : FFound)
+    if (!(FSensor.Kind == TSensorKind::Bluetooth && F.Address == FSensor.Address))
+      cbSensor->addItem(StrapText(F.Name, F.Address), ToQString("ble:" + F.Address));
+  const bool Adapter = FDiscovery && FDiscovery->AdapterPresent();
+  if (Adapter)
+    cbSensor->addItem(QStringLiteral("Найти датчики Bluetooth"), QStringLiteral("find"));
+  cbSensor->addItem(QStringLiteral("Файл записи сеанса…"), QStringLiteral("file"));
+  cbSensor->setCurrentIndex(std::max(0, cbSensor->findData(Current)));
+  lBluetooth->setText(Adapter ? FSearchText : QStringLiteral("Bluetooth-адаптер не найден"));
+  lBluetooth->setVisible(!lBluetooth->text().isEmpty());
+  FUpdating = false;
+}
+
+void TfmTraining::SensorPicked(int Index) {
+  if (FUpdating || Recorded())
+    return;
+  const std::string Data = FromQString(cbSensor->itemData(Index).toString());
+  if (Data == SensorSettingText(FSensor))
+    return; // the one in use
+  TSensorChoice Choice;
+  if (Data == "find") {
+    FSearchText = QStringLiteral("Поиск датчиков…");
+    FFound.clear();
+    ShowSensorChoice();
+    FDiscovery->Start(
+        [this](const TFoundStrap& F) {
+          if (std::find(FFound.begin(), FFound.end(), F) == FFound.end())
+            FFound.push_back(F);
+          ShowSensorChoice();
+        },
+        [this](const std::string& Error) {
+          FSearchText = !Error.empty() ? ToQString("Поиск не удался: " + Error)
+                        : FFound.empty()
+                            ? QStringLiteral("Датчики не найдены")
+                            : QStringLiteral("Найдено датчиков: %1").arg(FFound.size());
+          ShowSensorChoice();
+        });
+    return;
+  }
+  if (Data == "file") {
+    const QString File = ChooseCaptureFile();
+    if (File.isEmpty()) {
+      ShowSensorChoice();
+      return;
+    }
+    Choice = {TSensorKind::Capture, FromQString(File), FromQString(QFileInfo(File).fileName())};
+  } else if (Data.rfind("ble:", 0) == 0) {
+    Choice = {TSensorKind::Bluetooth, Data.substr(4), {}};
+    for (const TFoundStrap& F : FFound)
+      if (F.Address == Choice.Address)
+        Choice.Name = F.Name;
+  }
+  const TSensorChoice Previous = FSensor;
+  FSensor = Choice;
+  OpenSensor();
+  if (!FChosenSource && !FChosenLink) {
+    FSensor = Previous;
+    ShowSensorChoice();
+    return;
+  }
+  if (!Open(FID, FTimeLimit)) { // it cannot be opened: back to the one before
+    FSensor = Previous;
+    OpenSensor();
+    Open(FID, FTimeLimit);
+  }
 }
 
 bool TfmTraining::Execute(const std::string& ID, const std::string& TimeLimit) {
@@ -279,12 +567,40 @@ bool TfmTraining::Execute(const std::string& ID, const std::string& TimeLimit) {
     return false;
   showMaximized();
   exec();
-  return FLoop->IsRecorded();
+  return Recorded();
 }
 
 void TfmTraining::Tick() {
-  if (!FLoop || FInTick)
+  if (FConnecting) {
+    if (FStrapLink->Kind()) {
+      FConnecting = false;
+      lSignal->hide();
+      if (!StartSensor())
+        Finish();
+    } else if (FStrapLink->Ended()) {
+      FConnecting = false;
+      FMessages.ShowMessage(TMessageKind::Error, TMessageButtons::Cancel,
+                            "Не удалось подключиться к датчику «" + FSensor.Name +
+                                "»: " + FStrapLink->Failure());
+      Finish();
+    }
     return;
+  }
+  if (FInTick || (!FLoop && !FStrap))
+    return;
+  if (FStrap) {
+    if (!FStrapOpen)
+      return;
+    FInTick = true;
+    PumpStrapRecording(*FStrapLink, *FStrap, [this](const std::string& T) { StrapWarning(T); });
+    const bool Lost = FStrapLost || NowMs() - FLastSampleMs >= kQuietMs;
+    if (Lost != FSignalLost || (Lost && FStrapLost != FShownDisconnect))
+      ShowSignalLine(Lost, FStrapLost);
+    FInTick = false;
+    if (FStrap->DurationReached() || FStrapLink->Ended())
+      Finish();
+    return;
+  }
   FInTick = true;
   FLastWritten = -1;
   FLoop->Tick();
@@ -292,33 +608,61 @@ void TfmTraining::Tick() {
   // instead of standing still without a word.
   if (FLastWritten >= 0)
     FLastSampleMs = NowMs();
-  const bool Lost = NowMs() - FLastSampleMs >= kQuietMs;
-  if (Lost != FSignalLost) {
+  // A strap tells a lost connection at once; a sensor only by its silence.
+  const bool Disconnected = FSource->ConnectionLost();
+  const bool Lost = Disconnected || NowMs() - FLastSampleMs >= kQuietMs;
+  if (Lost != FSignalLost || (Lost && Disconnected != FShownDisconnect)) {
     FSignalLost = Lost;
-    lSignal->setText(Lost ? QStringLiteral("Сигнал с датчика не поступает. Проверьте "
-                                           "подключение датчика и электродов.")
-                          : QString());
+    FShownDisconnect = Disconnected;
+    lSignal->setText(!Lost ? QString()
+                     : Disconnected ? QStringLiteral("Связь с датчиком потеряна. Запись "
+                                                     "продолжится, когда датчик подключится "
+                                                     "снова; её можно и прервать.")
+                                    : QStringLiteral("Сигнал с датчика не поступает. Проверьте "
+                                                     "подключение датчика и электродов."));
     lSignal->setVisible(Lost);
   }
   FInTick = false;
-  if (!FLoop->TimerEnabled())
+  // A played-back capture that has ended ends the recording, as the duration does.
+  if (!FLoop->TimerEnabled() || FSource->Exhausted())
     Finish();
+}
+
+void TfmTraining::ShowSignalLine(bool Lost, bool Disconnected) {
+  FSignalLost = Lost;
+  FShownDisconnect = Disconnected;
+  lSignal->setText(!Lost ? QString()
+                   : Disconnected ? QStringLiteral("Связь с датчиком потеряна. Запись "
+                                                   "продолжится, когда датчик подключится "
+                                                   "снова; её можно и прервать.")
+                                  : QStringLiteral("Сигнал с датчика не поступает. Проверьте "
+                                                   "подключение датчика и электродов."));
+  lSignal->setVisible(Lost);
 }
 
 void TfmTraining::Finish() {
   Timer1->stop();
   if (FLoop && FLoop->IsOpen())
     FLoop->Close();
+  if (FStrap && FStrapOpen) {
+    FStrapResult = FStrap->Close();
+    FStrapLink->Close();
+    FStrapOpen = false;
+  }
+  if (FConnecting) {
+    FStrapLink->Close();
+    FConnecting = false;
+  }
   if (isVisible())
     done(QDialog::Accepted);
 }
 
 bool TfmTraining::MayInterrupt() {
-  if (!FLoop || !FLoop->IsOpen() || !FLoop->IsRecorded())
+  if (!RecordingOpen() || !Recorded())
     return true;
   // The recording goes on while the question is shown; it may reach its end meanwhile.
   const bool Interrupt = AskInterrupt();
-  return Interrupt || !FLoop->IsOpen();
+  return Interrupt || !RecordingOpen();
 }
 
 void TfmTraining::AlgorithmEdited(QLineEdit* Edit) {
@@ -339,9 +683,7 @@ void TfmTraining::closeEvent(QCloseEvent* E) {
     E->ignore();
     return;
   }
-  Timer1->stop();
-  if (FLoop && FLoop->IsOpen())
-    FLoop->Close();
+  Finish();
   QDialog::closeEvent(E);
 }
 
@@ -431,6 +773,7 @@ void TfmTraining::SetTotalText(const std::string& Text) {
 void TfmTraining::SetStartButton(bool Recording) {
   sbStart->setText(Recording ? QStringLiteral("Прервать") : QStringLiteral("Начать запись"));
   sbStart->setIcon(style()->standardIcon(Recording ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+  cbSensor->setEnabled(!Recording); // the sensor is chosen before the recording starts
 }
 
 void TfmTraining::ProcessMessages() {
@@ -440,4 +783,42 @@ void TfmTraining::ProcessMessages() {
 
 void TfmTraining::CloseWindow() {
   Timer1->stop();
+}
+
+// ------------------------------------------------------------- heart-rate strap view
+
+void TfmTraining::AddBeat(double Time, double Interval) {
+  if (Interval <= 0) // the beat that starts the first interval
+    return;
+  TChart& C = ChartRR->Chart();
+  TChartSeries& RR = C.Series(0);
+  RR.Add(Time / 86400, Interval * 1000);
+  // Whole minutes across, and the intervals in steps of 100 ms with room around them.
+  const double Minutes = std::max(1.0, std::ceil(Time / 60));
+  C.BottomAxis.SetMinMax(0, Minutes * 60 / 86400);
+  double Low = 0, High = 0;
+  RR.YMinMax(0, RR.Count() - 1, Low, High);
+  C.LeftAxis.SetMinMax(std::floor((Low - 50) / 100) * 100, std::ceil((High + 50) / 100) * 100);
+  C.Title.Lines = QStringList{QStringLiteral("Ритмограмма"), ToQString(BeatText(float(Interval)))};
+  C.Changed();
+}
+
+void TfmTraining::SetHeartRate(int BeatsPerMinute) {
+  FLastSampleMs = NowMs(); // the strap is heard
+  lHeartRate->setText(QStringLiteral("Пульс: %1 уд./мин.").arg(BeatsPerMinute));
+}
+
+void TfmTraining::SetBattery(int Percent) {
+  lBattery->setText(QStringLiteral("Батарея датчика: %1 %").arg(Percent));
+  lBattery->show();
+}
+
+void TfmTraining::SetConnectionLost(bool Lost) {
+  FStrapLost = Lost;
+}
+
+void TfmTraining::SetElapsed(int Seconds, int Duration) {
+  gTime->setRange(0, Duration);
+  gTime->setValue(Seconds);
+  lTime1->setText(ToQString(MinutesSecondsText(float(Seconds))));
 }

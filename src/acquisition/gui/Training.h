@@ -4,7 +4,11 @@
 // (sensor, filters, detector, files, sweep) is the window-free recording loop, which this
 // window drives with its 100 ms timer and shows through TRecordingView.
 #include "acquisition/RecordingLoop.h"
+#include "acquisition/SensorChoice.h"
+#include "acquisition/StrapLink.h"
+#include "acquisition/StrapRecording.h"
 #include "acquisition/gui/SweepChart.h"
+#include "platform/charts/ChartWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,12 +23,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDBObject;
-class TDevice;
+class TSensorSource;
 class TMessageSink;
 
-class TfmTraining : public QDialog, public TRecordingView {
+class TfmTraining : public QDialog, public TRecordingView, private TStrapRecordingView {
   Q_OBJECT
 public:
   // Patient: the participant cursor (the recording settings and the name come from the
@@ -40,7 +45,13 @@ public:
   // Execute without the modal loop: the window is shown and watching; tests and the
   // screenshot drive it from there. False when the sensor could not be opened.
   bool Open(const std::string& ID, const std::string& TimeLimit);
+  // The ECG recording; nullptr while a heart-rate strap is recorded (Strap() then).
   TRecordingLoop* Loop() const { return FLoop.get(); }
+  TStrapRecording* Strap() const { return FStrap.get(); }
+  // The recording under way or last made, whichever kind.
+  bool RecordingOpen() const;
+  bool Recorded() const;
+  TRecordingResult RecordingResult() const;
   // One tick of the window's 100 ms timer.
   void Tick();
   // Ends a recording or a watch under way as the close box does: timer off, sensor and
@@ -56,11 +67,25 @@ public:
   // Real time in ms (a monotonic clock) by which the window tells that samples stopped
   // arriving. Tests replace it, so that they do not depend on how fast the machine is.
   std::function<qint64()> NowMs;
+  // The capture file chosen with "Файл записи сеанса…"; empty when cancelled. Tests replace it.
+  std::function<QString()> ChooseCaptureFile;
+  // A capture plays back at the pace it was recorded (NowMs); tests play it as fast as read.
+  bool PaceCapture = true;
+  // The sensor the window records from (cbSensor).
+  const TSensorChoice& Sensor() const { return FSensor; }
+  // Where Bluetooth straps are found; none: no adapter ("Bluetooth-адаптер не найден").
+  void SetStrapDiscovery(std::unique_ptr<TStrapDiscovery> Discovery);
+  // A live strap is being connected: the window waits for it before it watches.
+  bool Connecting() const { return FConnecting; }
 
   QPushButton *sbStart = nullptr, *bSetup = nullptr, *sSpeedButton1 = nullptr;
   QProgressBar* gTime = nullptr;
   QLabel *lTime1 = nullptr, *lTime2 = nullptr, *lSignal = nullptr;
   TSweepChartWidget* Chart1 = nullptr;
+  // A heart-rate strap gives no ECG: its beats as a live rhythmogram, the heart rate and the
+  // strap's battery instead of the sweep.
+  TChartWidget* ChartRR = nullptr;
+  QLabel *lHeartRate = nullptr, *lBattery = nullptr;
   QWidget* pSetup = nullptr;
   QLineEdit *edtScaleMin = nullptr, *edtScaleMax = nullptr, *edtScaleInterval = nullptr,
             *edtAlgorithmThreshold = nullptr, *edtAlgorithmSkipTime = nullptr;
@@ -70,6 +95,9 @@ public:
   // cbDetector ("Детектор"): the QRS detector or the threshold one; the threshold, its "Авто"
   // and the skip time apply to the threshold detector only.
   QComboBox* cbDetector = nullptr;
+  // cbSensor ("Датчик"): the sensor library or a capture of a strap's session.
+  QComboBox* cbSensor = nullptr;
+  QLabel* lBluetooth = nullptr; // the adapter's absence, or how a search went
   QTimer* Timer1 = nullptr;
 
   // TRecordingView
@@ -104,14 +132,50 @@ private:
   void LoopToEdits();
   // The threshold edits are enabled for the threshold detector only.
   void EnableThresholdEdits();
+  // The source of FSensor, or nullptr after saying why it cannot be used.
+  // Makes what FSensor names, for the next Open: FChosenSource (the sensor library) or
+  // FChosenLink (a strap); neither, after saying why, when it cannot be used.
+  void OpenSensor();
+  // Watching begins on the opened sensor: the recording loop, or a heart-rate strap's
+  // recording. False when the sensor cannot be started.
+  bool StartSensor();
+  // The ECG sweep, or for a heart-rate strap the rhythmogram and the heart rate.
+  void ShowHeartRateMode(bool On);
+  void ShowSignalLine(bool Lost, bool Disconnected);
+  void StrapWarning(const std::string& Text);
+  // TStrapRecordingView
+  void AddBeat(double Time, double Interval) override;
+  void SetHeartRate(int BeatsPerMinute) override;
+  void SetBattery(int Percent) override;
+  void SetConnectionLost(bool Lost) override;
+  void SetElapsed(int Seconds, int Duration) override;
+  // cbSensor's entries for FSensor; SensorPicked handles the user's choice.
+  void ShowSensorChoice();
+  void SensorPicked(int Index);
 
   TDBObject& FPatient;
   TMessageSink& FMessages;
-  std::unique_ptr<TDevice> FDevice;
+  std::string FDriverFolder;
+  TSensorChoice FSensor;
+  std::unique_ptr<TSensorSource> FSource;
+  std::unique_ptr<TSensorSource> FChosenSource; // for the next Open: the user chose it
+  std::unique_ptr<TStrapLink> FStrapLink, FChosenLink;
+  std::unique_ptr<TStrapRecording> FStrap;
+  TRecordingResult FStrapResult;
+  bool FStrapLost = false;
+  bool FStrapOpen = false; // the strap recording has not been closed
+  bool FWarned = false;    // the practitioner has heard of a skipped notification
+  QWidget *FScaleBox = nullptr, *FAlgorithmBox = nullptr;
+  std::unique_ptr<TStrapDiscovery> FDiscovery;
+  std::vector<TFoundStrap> FFound; // straps found by the latest search
+  QString FSearchText;             // how it went
+  bool FConnecting = false;
+  std::string FID, FTimeLimit; // of the latest Open, to open again on another sensor
   std::unique_ptr<TRecordingLoop> FLoop;
   bool FUpdating = false;
   bool FInTick = false;
   bool FSignalLost = false;
+  bool FShownDisconnect = false; // lSignal tells a lost connection
   bool FSensorFailed = false;
   qint64 FLastSampleMs = 0; // NowMs when a sample last arrived
   int FLastWritten = -1;    // set when a tick put a sample on the chart

@@ -32,7 +32,8 @@ QImage ChartToImage(TChart& Chart, QSize Size) {
   return Image;
 }
 
-QByteArray ChartToSvg(TChart& Chart, QSize Size, const QString& Title) {
+QByteArray PaintToSvg(QSize Size, const QString& Title,
+                      const std::function<void(QPainter&)>& Paint) {
   Size = Size.expandedTo(QSize(1, 1));
   QByteArray Bytes;
   QBuffer Buffer(&Bytes);
@@ -42,13 +43,19 @@ QByteArray ChartToSvg(TChart& Chart, QSize Size, const QString& Title) {
   Svg.setSize(Size);
   Svg.setViewBox(QRect(QPoint(0, 0), Size));
   Svg.setResolution(96);
-  Svg.setTitle(Title.isEmpty() && !Chart.Title.Lines.isEmpty() ? Chart.Title.Lines.join(' ')
-                                                               : Title);
+  Svg.setTitle(Title);
   {
     QPainter P(&Svg);
-    DrawKeepingLayout(Chart, P, QRect(QPoint(0, 0), Size));
+    Paint(P);
   }
   return Bytes;
+}
+
+QByteArray ChartToSvg(TChart& Chart, QSize Size, const QString& Title) {
+  Size = Size.expandedTo(QSize(1, 1));
+  return PaintToSvg(
+      Size, Title.isEmpty() && !Chart.Title.Lines.isEmpty() ? Chart.Title.Lines.join(' ') : Title,
+      [&](QPainter& P) { DrawKeepingLayout(Chart, P, QRect(QPoint(0, 0), Size)); });
 }
 
 void DrawChartScaled(TChart& Chart, QPainter& Painter, const QRectF& Target, QSize Logical) {

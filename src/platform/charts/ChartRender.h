@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <filesystem>
+#include <functional>
 
 class QMimeData;
 class QPainter;
@@ -18,6 +19,9 @@ class TChart;
 QImage ChartToImage(TChart& Chart, QSize Size);
 // The chart as an SVG document of Size pixels (96 dpi).
 QByteArray ChartToSvg(TChart& Chart, QSize Size, const QString& Title = QString());
+// Whatever Paint draws, as an SVG document of Size pixels (96 dpi).
+QByteArray PaintToSvg(QSize Size, const QString& Title,
+                      const std::function<void(QPainter&)>& Paint);
 // The chart laid out at Logical pixels and scaled into Target of the painter (for printers
 // and PDF, whose pixels are far smaller than the screen's).
 void DrawChartScaled(TChart& Chart, QPainter& Painter, const QRectF& Target, QSize Logical);

@@ -1,4 +1,5 @@
 #include "shell/gui/Main.h"
+#include "shell/gui/RRImportDialog.h"
 
 #include "acquisition/gui/SesDuration.h"
 #include "acquisition/gui/Training.h"
@@ -14,6 +15,7 @@
 #include "recommend/gui/RecommendationPages.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/SignalsView.h"
+#include "shell/gui/DynamicsPage.h"
 #include "shell/gui/ECGImportDialog.h"
 #include "shell/gui/TextInput.h"
 
@@ -214,6 +216,14 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
                          TECGImportOptions& Options) {
     return fmECGChannel->Execute(FileName, Info, Options);
   };
+  AskRRImport = [this](const QString& FileName, const TRRFileText& Text,
+                       std::vector<double>& Seconds) {
+    TRRImportDialog Dialog(Text, FileName, this);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.Seconds().empty())
+      return false;
+    Seconds = Dialog.Seconds();
+    return true;
+  };
   AskImportFile = [this](QString& File) {
     File = OpenFileDialog(
         this, QStringLiteral("Импорт записи из файла"),
@@ -403,6 +413,9 @@ void TfmMain::CreateRightPanel() {
   connect(Card, &TPatientCard::AnamnesisRequested, this, &TfmMain::bAnamnezClick);
   TabSheet1 = Card;
   PageControl1->addTab(TabSheet1, QStringLiteral("Информация"));
+  Dynamics = new TDynamicsPage;
+  Dynamics->OnSelectExamination = [this](const std::string& ID) { SelectFromDynamics(ID); };
+  PageControl1->addTab(Dynamics, QStringLiteral("Динамика"));
 
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -562,7 +575,7 @@ void TfmMain::closeEvent(QCloseEvent* E) {
   }
   // A recording under way ends first, its files closed with everything written so far; the
   // recording step then marks the examination as it would after "Прервать".
-  if (fmTraining->Loop() && fmTraining->Loop()->IsOpen())
+  if (fmTraining->RecordingOpen())
     fmTraining->EndRecording();
   // Pending edits are saved; a failed save is reported (in a box with Cancel, the program
   // closing anyway) and does not stop the exit.
@@ -708,6 +721,13 @@ void TfmMain::ActionList1Update() {
   const bool HasPatient = PatientTV->RootNodeCount() > 0 && PatientTV->FocusedNode();
   if (sbPatientView->isVisibleTo(sbPatientView->parentWidget()) != HasPatient)
     sbPatientView->setVisible(HasPatient);
+  // The participant's trend follows the focused participant and the examination shown.
+  const TTVNode* Focused = FocusedPatient();
+  const int ID = PageControl1->indexOf(Dynamics);
+  if (PageControl1->isTabVisible(ID) != (Focused != nullptr))
+    PageControl1->setTabVisible(ID, Focused != nullptr);
+  Dynamics->SetParticipant(Focused ? Focused->Data->ID : std::string());
+  Dynamics->SetShownExamination(Selection->Current().ExamID);
   const TSeanceData* Seance = FocusedSeance();
   const bool Incomplete = Seance && !IsSeanceComplete(*Seance);
   const bool Complete = Seance && IsSeanceComplete(*Seance);

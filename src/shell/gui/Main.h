@@ -35,6 +35,7 @@
 
 class TChartWidget;
 class TConclusionPage;
+class TDynamicsPage;
 class TfmSignalsview;
 class TRecommendationPages;
 class TFrameResultsView;
@@ -52,6 +53,8 @@ public:
 private:
   TReport::TShow FShow;
 };
+
+struct TRRFileText;
 
 class TfmMain : public QMainWindow, private TSelectionObserver {
   Q_OBJECT
@@ -84,6 +87,7 @@ public:
   // The pages of the results, filled by their own classes.
   TRecommendationPages* Pages = nullptr; // "Фито", "Арома", "БАД", "Диета"
   TConclusionPage* Conclusion = nullptr; // "Заключение"
+  TDynamicsPage* Dynamics = nullptr;     // "Динамика", beside the card (tsDynamics)
 
   // Start-up after the window is first shown: the first list fades in, the database is
   // opened and the participants listed.
@@ -146,6 +150,9 @@ public:
   // A results page by its caption (a page of the results area or of the results frame).
   bool ShowResultsPage(const QString& Caption);
   QStringList ResultsPageCaptions() const;
+  // A start page that does not exist or is not available for the opened folder; the desktop
+  // program prints Text and exits with code 2. Unset: a warning only.
+  std::function<void(const QString& Text)> StartOptionError;
   // Confirmation questions and error boxes; tests replace them.
   std::function<bool(const QString& Question)> Confirm;
   TReport Report;
@@ -156,6 +163,10 @@ public:
   std::function<bool(QString& File)> AskImportFile;
   std::function<bool(const QString& FileName, const TECGFileInfo& Info, TECGImportOptions& Options)>
       AskECGChannel;
+  // The confirmation of an interval file's reading: the intervals to import (s) on Accept.
+  std::function<bool(const QString& FileName, const TRRFileText& Text,
+                     std::vector<double>& Seconds)>
+      AskRRImport;
   // The export's save dialog; "" when cancelled. Tests replace it.
   std::function<QString(const QString& DefaultName)> AskXlsxFileName;
 
@@ -182,6 +193,9 @@ private:
   void ShowError(const QString& Text);
   // The buttons of ShowError's box: a single Cancel while closing.
   TMessageButtons FErrorButtons = TMessageButtons::Ok;
+  // A click on the trend: the participant's examination list shows, the examination is
+  // selected, and the trend stays in view.
+  void SelectFromDynamics(const std::string& ExamID);
 
   // Steps of the examination selection that belong to the main window.
   void ExaminationSelected(const TSelectedExamination& Exam, bool SexChange) override;

@@ -12,6 +12,7 @@
 #include "shell/ParticipantFind.h"
 #include "shell/RemoteImport.h"
 #include "shell/gui/AboutForm.h"
+#include "shell/gui/DynamicsPage.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/SetupSkin.h"
 
@@ -132,9 +133,8 @@ bool TfmMain::StartExamination(const TSeanceData* Existing) {
     DiscardExamination(*Database.Seance, ID);
     return false;
   }
-  const TRecordingResult Result =
-      fmTraining->Loop() ? fmTraining->Loop()->Result() : TRecordingResult{};
-  const int Written = Result.ECGRecords;
+  const TRecordingResult Result = fmTraining->RecordingResult();
+  const int Written = Result.WithoutECG ? Result.RRRecords : Result.ECGRecords;
   try {
     FinishExamination(*Database.Seance, ID, Result);
   } catch (const std::exception& Ex) {
@@ -324,6 +324,10 @@ void TfmMain::ActHelpAboutExecute() {
 
 QStringList TfmMain::ResultsPageCaptions() const {
   QStringList C;
+  if (PageControl1->isTabVisible(PageControl1->indexOf(Dynamics)))
+    C << PageControl1->tabText(PageControl1->indexOf(Dynamics)) << Dynamics->PageCaptions();
+  if (!PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
+    return C;
   for (int i = 0; i < pcResults->count(); ++i)
     if (pcResults->isTabVisible(i))
       C << pcResults->tabText(i);
@@ -331,21 +335,35 @@ QStringList TfmMain::ResultsPageCaptions() const {
 }
 
 bool TfmMain::ShowResultsPage(const QString& Caption) {
+  if (!ResultsPageCaptions().contains(Caption))
+    return false;
+  if (Caption == PageControl1->tabText(PageControl1->indexOf(Dynamics)) ||
+      Dynamics->SetCurrentPage(Caption)) {
+    PageControl1->setCurrentWidget(Dynamics);
+    return true;
+  }
+  PageControl1->setCurrentWidget(TabSheet3);
   if (fmSignalsView->PageCaptions().contains(Caption)) {
-    if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
-      PageControl1->setCurrentWidget(TabSheet3);
     pcResults->setCurrentWidget(tsECG);
     fmSignalsView->SetCurrentPage(Caption);
     return true;
   }
   for (int i = 0; i < pcResults->count(); ++i)
-    if (pcResults->isTabVisible(i) && pcResults->tabText(i) == Caption) {
-      if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3)))
-        PageControl1->setCurrentWidget(TabSheet3);
+    if (pcResults->isTabVisible(i) && pcResults->tabText(i) == Caption)
       pcResults->setCurrentIndex(i);
-      return true;
+  return true;
+}
+
+void TfmMain::SelectFromDynamics(const std::string& ExamID) {
+  if (PatientListShowing())
+    SetPatientObservationView(false, false);
+  for (int i = 0; i < CourseTV->RootNodeCount(); ++i)
+    if (CourseTV->RootNode(i)->Data->ID == ExamID) {
+      CourseTV->SetFocusedNode(CourseTV->RootNode(i));
+      break;
     }
-  return false;
+  ActionList1Update();
+  PageControl1->setCurrentWidget(Dynamics);
 }
 
 void TfmMain::ApplyStartOptions() {
@@ -384,6 +402,16 @@ void TfmMain::ApplyStartOptions() {
   }
   if (!FOptions.Page.empty()) {
     ActionList1Update();
-    ShowResultsPage(ToQString(FOptions.Page));
+    const QString Page = ToQString(FOptions.Page);
+    if (!ShowResultsPage(Page)) {
+      const QStringList Known = ResultsPageCaptions();
+      const QString Text = QStringLiteral("the page \"%1\" is not available here; pages: %2")
+                               .arg(Page, Known.isEmpty() ? QStringLiteral("(none)")
+                                                          : Known.join(QStringLiteral(", ")));
+      if (StartOptionError)
+        StartOptionError(Text);
+      else
+        qWarning("%s", qPrintable(Text));
+    }
   }
 }

@@ -3,8 +3,10 @@
 #include "shell/gui/Main.h"
 
 #include "acquisition/RecordingLoop.h"
+#include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "shell/NewExamination.h"
+#include "shell/RRImport.h"
 #include "shell/gui/ECGImportDialog.h"
 
 #include <QApplication>
@@ -35,12 +37,41 @@ bool TfmMain::ImportRecordFile(const QString& File) {
   return ImportECGRecordFile(File);
 }
 
-// RR-interval texts get an import of their own; until it is here the practitioner is told so.
+// An interval file: read, its reading confirmed (unit, count, duration), then an examination of
+// RR.bfd alone for the focused participant.
 bool TfmMain::ImportRRFile(const QString& File) {
-  Report(TMessageKind::Information,
-         QStringLiteral("Импорт RR-интервалов из текстовых файлов пока недоступен:\n%1")
-             .arg(QFileInfo(File).fileName()));
-  return false;
+  TTVNode* P = FocusedPatient();
+  if (!P)
+    return false;
+  const QString Name = QFileInfo(File).fileName();
+  TRRFileText Text;
+  std::string Error;
+  if (!ReadRRFile(FromQString(File), Text, Error)) {
+    ShowError(
+        QStringLiteral("Файл «%1» не удалось импортировать:\n%2").arg(Name, ToQString(Error)));
+    return false;
+  }
+  std::vector<double> Seconds;
+  if (!AskRRImport(File, Text, Seconds))
+    return false;
+  // Whatever is pending for the examination shown is saved before the list is refilled.
+  SaveChanges();
+  Selection->SaveAll(false);
+  const std::string ExamID =
+      ImportRRExamination(Database, P->Data->ID, Seconds, FromQString(Name), NowDateText(), Error);
+  if (ExamID.empty()) {
+    ShowError(
+        QStringLiteral("Файл «%1» не удалось импортировать:\n%2").arg(Name, ToQString(Error)));
+    return false;
+  }
+  if (FClosing)
+    return true;
+  SetPatientObservationView(false, false);
+  FillCourse();
+  if (TTVNode* N = CourseTV->FindByID(ExamID))
+    CourseTV->SetFocusedNode(N);
+  ActionList1Update();
+  return true;
 }
 
 bool TfmMain::ImportECGRecordFile(const QString& File) {

@@ -5,6 +5,7 @@
 #include "base/SharedRoutines.h"
 #include "platform/QtText.h"
 #include "shell/gui/AboutForm.h"
+#include "shell/gui/DynamicsPage.h"
 #include "shell/gui/ECGImportDialog.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Main.h"
@@ -113,7 +114,11 @@ void ScheduleScreenshot(TfmMain& Main, const TProgramOptions& Options) {
     }
     // The recording window shows a few sweeps of the signal first.
     const int Wait = Window.startsWith(QLatin1String("fmTraining")) ? 6000 : kSettleMs / 2;
-    QTimer::singleShot(Wait, &Main, [Target, File] {
+    QTimer::singleShot(Wait, &Main, [&Main, Target, File] {
+      // The participant's trend is computed on a thread of its own: the picture shows it done.
+      while (Main.Dynamics->Busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+      QCoreApplication::processEvents();
       const QImage Picture = Target->grab().toImage();
       const bool Saved = Picture.save(File, "PNG");
       if (!Saved)

@@ -13,6 +13,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "acquisition/SignalFiles.h"
+#include "shell/RRImport.h"
+#include "shell/gui/RRImportDialog.h"
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -85,16 +88,47 @@ TEST_F(TImportWindow, EdfFileBecomesTheFocusedExamination) {
                                                     "взяты из аннотаций файла")));
 }
 
-TEST_F(TImportWindow, RRTextsAndBadFilesLeaveNoExamination) {
+TEST_F(TImportWindow, AnRRFileBecomesAnExaminationWithoutECG) {
+  const fs::path Rr = T.Path() / "strap.csv";
+  std::string Text = "RR\n";
+  for (int i = 0; i < 120; ++i)
+    Text += std::to_string(800 + (i % 9) * 5) + "\n";
+  WriteBytes(Rr, Text);
+  std::optional<TRRUnit> Confirmed; // the unit the confirmation showed
+  W->AskRRImport = [&](const QString& FileName, const TRRFileText& T, std::vector<double>& S) {
+    TRRImportDialog Dialog(T, FileName, W.get());
+    Confirmed = Dialog.Unit();
+    S = Dialog.Seconds();
+    return !S.empty();
+  };
+  W->SetPatientObservationView(false, false);
+  ASSERT_TRUE(W->ImportRecordFile(QString::fromStdString(Rr.string())));
+  EXPECT_EQ(Confirmed, TRRUnit::Milliseconds); // recognised by the values' size
+  const std::string Exam = IDs[0] + "Testblock01/";
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 1);
+  EXPECT_EQ(W->CourseTV->FocusedNode()->Data->ID, Exam);
+  EXPECT_EQ(Info(Exam, "Source"), "RR:strap.csv");
+  EXPECT_EQ(Info(Exam, "Status"), "1");
+  EXPECT_FALSE(fs::exists(Exam + "ECG.bfd"));
+  TSignalFileHolder Beats(OpenSignalFile(Exam + "RR.bfd"));
+  ASSERT_TRUE(Beats);
+  EXPECT_EQ(Beats->Count, 121); // n intervals, n + 1 beats
+  EXPECT_TRUE(Offered.empty());
+}
+
+TEST_F(TImportWindow, UnreadableFilesLeaveNoExamination) {
   const fs::path Rr = T.Path() / "strap.csv", Bad = T.Path() / "notes.edf";
   WriteBytes(Rr, "812\n798\n");
   WriteBytes(Bad, "0       not an EDF file");
+  W->AskRRImport = [](const QString&, const TRRFileText& T, std::vector<double>& S) {
+    TRRImportDialog Dialog(T, QStringLiteral("strap.csv"));
+    S = Dialog.Seconds();
+    return !S.empty();
+  };
   EXPECT_FALSE(W->ImportRecordFile(QString::fromStdString(Rr.string())));
   EXPECT_FALSE(W->ImportRecordFile(QString::fromStdString(Bad.string())));
-  ASSERT_EQ(Reported.size(), 2u);
-  EXPECT_EQ(Reported[0],
-            QStringLiteral("Импорт RR-интервалов из текстовых файлов пока недоступен:\nstrap.csv"));
-  EXPECT_EQ(Reported[1], QStringLiteral("Файл «notes.edf» не удалось импортировать:\nфайл "
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_EQ(Reported[0], QStringLiteral("Файл «notes.edf» не удалось импортировать:\nфайл "
                                         "EDF/BDF оборван или не читается"));
   EXPECT_TRUE(Offered.empty());
   EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01"));

@@ -5,6 +5,7 @@
 #include "../../MainWindowDriver.h"
 
 #include "../ShellFixtures.h"
+#include "StrapCaptures.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/SesDuration.h"
 #include "acquisition/gui/SweepChart.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -767,4 +769,177 @@ TEST_F(TRecordingWindow, SettingsFieldsApplyWhenFinishedAndEnterPressesNoButton)
   EXPECT_EQ(Patient.Read("Training.Algorithm.Threshold"), "10");
   EXPECT_EQ(Patient.Read("Training.Algorithm.SkipTime"), "350");
   R.close();
+}
+
+// Captures of straps as the recording window's sensor, played unpaced: chosen in "Датчик",
+// recorded as a live strap would be, a disconnect shown at once and kept as a gap.
+TEST_F(TRecordingFlow, AnEcgStrapCaptureIsRecordedAndItsDisconnectShown) {
+  ::setenv("HRVLINK_SPEED", "0", 1);
+  Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+  W->Database.Patient->Find(IDs[0]);
+  const fs::path Ecg = T.Path() / "strap.txt";
+  std::ofstream(Ecg) << EcgStrapCapture(20, {}, 10, 14);
+  TfmTraining& R = *W->fmTraining;
+  R.PaceCapture = false;
+  R.ChooseCaptureFile = [&] { return ToQString(Ecg.string()); };
+  const std::string Exam = IDs[0] + "Testblock01/";
+  ASSERT_TRUE(R.Open(Exam, "01:00"));
+  R.show();
+  ASSERT_EQ(R.cbSensor->count(), 2); // the sensor library, and a capture file to choose
+  emit R.cbSensor->activated(1);
+  ASSERT_EQ(R.Sensor().Kind, TSensorKind::Capture);
+  EXPECT_EQ(R.cbSensor->currentText(), QStringLiteral("Запись сеанса: strap.txt"));
+  EXPECT_TRUE(R.Chart1->isVisibleTo(&R));
+  R.sbStart->click();
+  EXPECT_FALSE(R.cbSensor->isEnabled());
+  bool SawDisconnect = false;
+  for (int i = 0; i < 50 && R.RecordingOpen(); ++i) {
+    R.Tick();
+    SawDisconnect |= R.lSignal->isVisible() &&
+                     R.lSignal->text().indexOf(QStringLiteral("Связь с датчиком потеряна")) != -1;
+  }
+  EXPECT_TRUE(SawDisconnect);
+  EXPECT_FALSE(R.RecordingOpen()); // the capture's end ended the recording
+  const TWrittenECG Written = ReadWrittenECG(Exam);
+  ASSERT_TRUE(Written.Readable);
+  // The four frames of the lost connection are a gap of 4 × 73 / 130 s in the times.
+  const auto Jumps = TimeJumps(Written.Times);
+  ASSERT_EQ(Jumps.size(), 1u);
+  EXPECT_NEAR(Jumps[0], 4 * 73 / 130.0, 0.01);
+  // "Сохранить настройки" remembers the sensor with the participant.
+  R.sSpeedButton1->click();
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor"), "capture:" + Ecg.string());
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor.Name"), "strap.txt");
+}
+
+// A heart-rate strap gives beats only: the window shows them as a rhythmogram with the heart
+// rate, and the whole new-examination flow makes an examination of RR.bfd alone.
+TEST_F(TRecordingFlow, AHeartRateStrapCaptureBecomesAnExaminationWithoutECG) {
+  Open({{"Анна", "W", {}, {}}});
+  const fs::path Rate = T.Path() / "rate.txt";
+  std::vector<int> RR;
+  for (int i = 0; i < 100; ++i)
+    RR.push_back(800 + (i % 7) * 10);
+  std::ofstream(Rate) << "0 00002a19-0000-1000-8000-00805f9b34fb 4d\n" << HeartRateCapture(RR);
+  ASSERT_TRUE(W->Database.Patient->Find(IDs[0]));
+  StoreSensorChoice(*W->Database.Patient, {TSensorKind::Capture, Rate.string(), "rate.txt"});
+  W->Database.Patient->Update();
+  TfmTraining& R = *W->fmTraining;
+  R.PaceCapture = false;
+  Duration = "01:00";
+  // Once the window is up: started, and ticked to the end of the capture.
+  bool ModeShown = false;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    if (!R.isVisible())
+      return;
+    Poll.stop();
+    ModeShown = R.ChartRR->isVisible() && !R.Chart1->isVisible() && R.lHeartRate->isVisible();
+    R.sbStart->click();
+    for (int i = 0; i < 20 && R.RecordingOpen(); ++i)
+      R.Tick();
+  });
+  Poll.start(10);
+  Child<QAction>(*W, "ActSeanceAdd")->trigger();
+  EXPECT_TRUE(ModeShown);
+  EXPECT_EQ(R.lHeartRate->text(), QStringLiteral("Пульс: 75 уд./мин."));
+  EXPECT_EQ(R.lBattery->text(), QStringLiteral("Батарея датчика: 77 %"));
+  EXPECT_GT(R.ChartRR->Chart().Series(0).Count(), 70);
+  const std::string Exam = IDs[0] + "Testblock01/";
+  EXPECT_FALSE(fs::exists(Exam + "ECG.bfd"));
+  TSignalFileHolder Beats(OpenSignalFile(Exam + "RR.bfd"));
+  ASSERT_TRUE(Beats);
+  EXPECT_EQ(Beats->Count, 75); // the beats of the first 60 s
+  EXPECT_EQ(Info(Exam, "Status"), "1");
+}
+
+namespace {
+
+// A strap found by a search that is told when it has connected; its notifications are those
+// of a capture.
+struct TFakeLink : TStrapLink {
+  TCaptureLink Capture;
+  bool* Connected;
+  TFakeLink(TCapture C, bool* Connected) : Capture(std::move(C)), Connected(Connected) {}
+  bool Open() override { return Capture.Open(); }
+  void Close() override {}
+  bool NextEvent(TCaptureEvent& E) override { return *Connected && Capture.NextEvent(E); }
+  bool Ended() const override { return *Connected && Capture.Ended(); }
+  std::optional<TStrapKind> Kind() const override {
+    return *Connected ? Capture.Kind() : std::nullopt;
+  }
+};
+
+struct TFakeDiscovery : TStrapDiscovery {
+  std::string CaptureText;
+  bool* Connected;
+  std::string* ConnectedTo;
+  bool AdapterPresent() const override { return true; }
+  void Start(std::function<void(const TFoundStrap&)> Found,
+             std::function<void(const std::string&)> Finished) override {
+    Found({"Тестовый датчик", "A0:9E:1A:00:00:01"});
+    Finished("");
+  }
+  void Stop() override {}
+  std::unique_ptr<TStrapLink> Connect(const std::string& Address) override {
+    *ConnectedTo = Address;
+    std::istringstream In(CaptureText);
+    return std::make_unique<TFakeLink>(ParseCapture(In), Connected);
+  }
+};
+
+} // namespace
+
+// Without an adapter the chooser says so and offers the library and capture files; with one,
+// a search lists the straps found, and a chosen strap is watched once it has connected, its
+// session written beside the examination.
+TEST_F(TRecordingFlow, BluetoothStrapsAreFoundConnectedAndTheirSessionKept) {
+  ::setenv("HRVLINK_SPEED", "0", 1);
+  Open({{"Анна", "W", {{"05-03-2010 14:07", "", 0}}, {}}});
+  W->Database.Patient->Find(IDs[0]);
+  TfmTraining& R = *W->fmTraining;
+  const std::string Exam = IDs[0] + "Testblock01/";
+  ASSERT_TRUE(R.Open(Exam, "01:00"));
+  R.show();
+  EXPECT_EQ(R.lBluetooth->text(), QStringLiteral("Bluetooth-адаптер не найден"));
+  EXPECT_EQ(R.cbSensor->findData(QStringLiteral("find")), -1);
+
+  bool Connected = false;
+  std::string ConnectedTo;
+  auto Fake = std::make_unique<TFakeDiscovery>();
+  Fake->CaptureText = EcgStrapCapture(12);
+  Fake->Connected = &Connected;
+  Fake->ConnectedTo = &ConnectedTo;
+  R.SetStrapDiscovery(std::move(Fake));
+  EXPECT_FALSE(R.lBluetooth->isVisible());
+  emit R.cbSensor->activated(R.cbSensor->findData(QStringLiteral("find")));
+  EXPECT_EQ(R.lBluetooth->text(), QStringLiteral("Найдено датчиков: 1"));
+  const int Strap = R.cbSensor->findData(QStringLiteral("ble:A0:9E:1A:00:00:01"));
+  ASSERT_NE(Strap, -1);
+  EXPECT_EQ(R.cbSensor->itemText(Strap), QStringLiteral("Тестовый датчик (A0:9E:1A:00:00:01)"));
+  emit R.cbSensor->activated(Strap);
+  EXPECT_EQ(ConnectedTo, "A0:9E:1A:00:00:01");
+  ASSERT_TRUE(R.Connecting());
+  EXPECT_EQ(R.lSignal->text(), QStringLiteral("Подключение к датчику «Тестовый датчик»…"));
+  R.Tick(); // still connecting
+  EXPECT_TRUE(R.Connecting());
+  Connected = true;
+  R.Tick();
+  ASSERT_FALSE(R.Connecting());
+  ASSERT_NE(R.Loop(), nullptr); // an ECG strap: the recording loop watches it
+  R.sbStart->click();
+  for (int i = 0; i < 20 && R.RecordingOpen(); ++i)
+    R.Tick();
+  EXPECT_FALSE(R.RecordingOpen());
+  EXPECT_GT(ReadWrittenECG(Exam).Times.size(), 5000u);
+  // The session as a capture that plays back the same.
+  std::string Error;
+  const auto Kept = ReadCapture(Exam + "Bluetooth.txt", Error);
+  ASSERT_TRUE(Kept) << Error;
+  EXPECT_TRUE(Kept->Warnings.empty());
+  EXPECT_GT(Kept->Events.size(), 20u);
+  EXPECT_EQ(StrapKindOf(*Kept), TStrapKind::Ecg);
+  R.sSpeedButton1->click();
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor"), "ble:A0:9E:1A:00:00:01");
+  EXPECT_EQ(Info(IDs[0], "Training.Sensor.Name"), "Тестовый датчик");
 }
