@@ -241,6 +241,11 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
     return true;
   };
 
+  // Tab goes from the participant list to the card's first field (set last: placing a widget
+  // in its panel moves it in the focus chain).
+  if (auto* First = Card->findChild<QLineEdit*>(QStringLiteral("ENickName")))
+    setTabOrder(PatientTV, First);
+
   // The action state follows whenever the program is idle.
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           [this] { ActionList1Update(); });
@@ -400,9 +405,6 @@ void TfmMain::CreateLeftPanel() {
   CourseTV->OnFocusChanging = [this](TTVNode* O, TTVNode* N) { CourseTVFocusChanging(O, N); };
   CourseTV->setDragEnabled(true);
   connect(sbPatientView, &QToolButton::clicked, this, &TfmMain::sbPatientViewClick);
-  // Tab goes from the participant list to the card's first field.
-  if (auto* First = Card->findChild<QLineEdit*>(QStringLiteral("ENickName")))
-    setTabOrder(PatientTV, First);
 }
 
 void TfmMain::CreateRightPanel() {

@@ -801,6 +801,8 @@ TEST_F(TMainWindow, KeyboardReachesTheListsTheCardAndTheExit) {
   // Back on the participants, Tab goes on to the card's first field.
   Child<QToolButton>(*W, "sbPatientView")->click();
   Settle();
+  auto* Pages = Child<QTabWidget>(*W, "PageControl1");
+  Pages->setCurrentIndex(Pages->indexOf(Child<QWidget>(*W, "TabSheet1")));
   W->PatientTV->setFocus();
   QTest::keyClick(W->PatientTV, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), CardEdit(*W, "ENickName"));
