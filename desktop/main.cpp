@@ -3,6 +3,7 @@
 #include "acquisition/gui/BluetoothStraps.h"
 #include "acquisition/gui/Training.h"
 #include "base/gui/RememberedState.h"
+#include "base/gui/ThreadExecutor.h"
 #include "platform/QtText.h"
 #include "shell/ProgramOptions.h"
 #include "shell/gui/QtTranslation.h"
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
   // Splitters and dialog folders are remembered between the user's own runs; a screenshot
   // run neither reads nor changes them.
   SetRememberState(Options.Screenshot.empty());
-  TfmMain Main(Options);
+  // Declared first, so that it outlives the window: its worker finishes what it runs, and
+  // results still queued for a window that is gone are dropped.
+  TThreadExecutor Worker;
+  TfmMain Main(Options, nullptr, &Worker);
   // Straps are looked for with the machine's Bluetooth; a screenshot stays off the air.
   if (Options.Screenshot.empty())
     Main.fmTraining->SetStrapDiscovery(std::make_unique<TQtStrapDiscovery>());

@@ -1,11 +1,14 @@
-// The results frame on a one-hour examination (1,843,200 ECG samples, about 4,500 beats):
-// selecting it (both signal files read, the analysis, every page refilled) against the
-// analysis alone; one marker edit from the edit to every page refilled; painting the ECG
-// chart of the page while it scrolls.
+// The results frame on a one-hour examination (1,843,200 ECG samples, about 4,500 beats), shown
+// as in the program: selecting it (both signal files read, the analysis, every page refilled)
+// until the frame is painted, against the analysis alone; one marker edit until the frame is
+// painted; the first visit of "Статистика" until it is painted; painting the ECG chart of the
+// page while it scrolls.
 #include "QtBenchMain.h"
+#include "UserWait.h"
 #include "acquisition/SignalFiles.h"
 #include "base/Messages.h"
 #include "base/SharedRoutines.h"
+#include "base/gui/ThreadExecutor.h"
 #include "platform/charts/ChartWidget.h"
 #include "recommend/ConstitutionProfile.h"
 #include "results/ExaminationAnalysis.h"
@@ -63,17 +66,79 @@ void WriteHourExam(const fs::path& Folder) {
   CloseSignalHandle(R);
 }
 
+// The frame shown as in the program, each selection until the frame is painted again.
 void BM_SelectHourExamination(benchmark::State& State) {
   TfmSignalsview Frame;
   Frame.resize(1280, 800);
+  Frame.show();
   for (auto _ : State) {
     Frame.SetSessionID("");
     Frame.SetSessionID(gExam);
-    benchmark::DoNotOptimize(Frame.V);
+    benchmark::DoNotOptimize(Frame.grab());
   }
   State.counters["beats"] = double(Frame.Editor().Count());
 }
 BENCHMARK(BM_SelectHourExamination)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The first visit of "Статистика" after a selection: the conclusion filled and the page
+// painted.
+void BM_FirstVisitStatistics(benchmark::State& State) {
+  TfmSignalsview Frame;
+  Frame.resize(1280, 800);
+  Frame.show();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Frame.SetCurrentPage(QStringLiteral("ЭКГ"));
+    Frame.SetSessionID("");
+    Frame.SetSessionID(gExam);
+    Frame.grab();
+    State.ResumeTiming();
+    Frame.SetCurrentPage(QStringLiteral("Статистика"));
+    benchmark::DoNotOptimize(Frame.grab());
+  }
+}
+BENCHMARK(BM_FirstVisitStatistics)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same with the analysis on the program's worker thread: the selection until its results
+// are painted, and the first visit of "Статистика" once the worker has filled the conclusion.
+void BM_FirstVisitStatisticsWorker(benchmark::State& State) {
+  TThreadExecutor Worker;
+  TfmSignalsview Frame;
+  Frame.SetExecutor(&Worker);
+  Frame.resize(1280, 800);
+  Frame.show();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Frame.SetCurrentPage(QStringLiteral("ЭКГ"));
+    Frame.SetSessionID("");
+    Frame.SetSessionID(gExam);
+    RunEventLoopUntil([&] { return !Frame.Analysing() && !Frame.PreparingConclusion(); });
+    Frame.grab();
+    State.ResumeTiming();
+    Frame.SetCurrentPage(QStringLiteral("Статистика"));
+    benchmark::DoNotOptimize(Frame.grab());
+  }
+}
+BENCHMARK(BM_FirstVisitStatisticsWorker)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_SelectHourExaminationWorker(benchmark::State& State) {
+  TThreadExecutor Worker;
+  TfmSignalsview Frame;
+  Frame.SetExecutor(&Worker);
+  Frame.resize(1280, 800);
+  Frame.show();
+  for (auto _ : State) {
+    Frame.SetSessionID("");
+    Frame.SetSessionID(gExam);
+    RunEventLoopUntil([&] { return !Frame.Analysing(); });
+    benchmark::DoNotOptimize(Frame.grab());
+    // The conclusion filled ahead afterwards is not part of this wait.
+    State.PauseTiming();
+    RunEventLoopUntil([&] { return !Frame.PreparingConclusion(); });
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SelectHourExaminationWorker)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_AnalysisAlone(benchmark::State& State) {
   TSilentMessageSink Silent;
@@ -92,6 +157,7 @@ void BM_MarkerEdit(benchmark::State& State) {
   Frame.resize(1280, 800);
   Frame.SetSessionID(gExam);
   Frame.Editor().SetExcluded(100, true);
+  Frame.show();
   bool Back = true;
   for (auto _ : State) {
     if (Back)
@@ -99,6 +165,7 @@ void BM_MarkerEdit(benchmark::State& State) {
     else
       Frame.Redo();
     Back = !Back;
+    benchmark::DoNotOptimize(Frame.grab());
   }
 }
 BENCHMARK(BM_MarkerEdit)->Unit(benchmark::kMillisecond)->MinTime(3);

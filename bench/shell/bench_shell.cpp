@@ -1,15 +1,18 @@
 // Start-up of the main window until its participant list is painted, with an empty database
 // and with 10,000 participants, against the floor of reading those participants' Info.txt
-// files; switching participant (card filled) and examination (one-hour recordings); and the
-// recording window's share of a core at real time; the trend of twenty examinations and the
-// window thread's share of starting it.
+// files; switching participant (card filled) and examination (one-hour recordings, the list's
+// slides and the worker's analysis included, until painted); the recording window's share of
+// a core at real time; the trend of twenty examinations and the window thread's share of
+// starting it.
 //   QT_QPA_PLATFORM=offscreen build/test/bench/shell/bench_shell
 #include "QtBenchMain.h"
+#include "UserWait.h"
 #include "acquisition/RecordingLoop.h"
 #include "acquisition/SignalFiles.h"
 #include "acquisition/gui/Training.h"
 #include "base/FileUtils.h"
 #include "base/SharedRoutines.h"
+#include "base/gui/ThreadExecutor.h"
 #include "shell/ParticipantTrend.h"
 #include "shell/ShellFixtures.h"
 #include "shell/gui/DynamicsPage.h"
@@ -106,10 +109,10 @@ const std::string& HourDb() {
   return Dir;
 }
 
-std::unique_ptr<TfmMain> StartMain(const std::string& Db) {
+std::unique_ptr<TfmMain> StartMain(const std::string& Db, TWorkExecutor* Worker = nullptr) {
   TProgramOptions O;
   O.Db = Db;
-  auto W = std::make_unique<TfmMain>(O);
+  auto W = std::make_unique<TfmMain>(O, nullptr, Worker);
   W->Report = [](TMessageKind, const QString&) {};
   W->resize(1280, 800);
   W->show();
@@ -170,19 +173,24 @@ void BM_SwitchParticipant(benchmark::State& State) {
 }
 BENCHMARK(BM_SwitchParticipant)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Switching between two participants' one-hour examinations: each switch loads and
-// analyses the recording and refreshes every page that exists.
+// Switching between two participants' one-hour examinations as the user sees it, on the
+// program's worker thread: back to the participants (the list slides), the other participant,
+// its examinations (the list slides, the first one is loaded and analysed) until both slides
+// are over and the window is painted with the results.
 void BM_SwitchOneHourExamination(benchmark::State& State) {
-  auto W = StartMain(HourDb());
+  TThreadExecutor Worker;
+  auto W = StartMain(HourDb(), &Worker);
   W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(0));
   W->SetPatientObservationView(false, true);
-  W->fcTV->FinishTransition();
+  RunEventLoopUntil([&] { return !W->fcTV->InTransition() && !W->Analysing(); });
   int i = 0;
   for (auto _ : State) {
     W->SetPatientObservationView(true, false);
+    RunEventLoopUntil([&] { return !W->fcTV->InTransition(); });
     W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(++i % 2));
     W->SetPatientObservationView(false, true); // the examination list, first one focused
-    W->fcTV->FinishTransition();
+    RunEventLoopUntil([&] { return !W->fcTV->InTransition() && !W->Analysing(); });
+    benchmark::DoNotOptimize(W->grab());
     if (W->Selection->Current().ExamID.empty())
       State.SkipWithError("no examination selected");
   }

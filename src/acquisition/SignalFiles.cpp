@@ -109,34 +109,61 @@ int CreateSignalFileAt(const std::filesystem::path& FileName, std::string_view P
 }
 
 bool WriteSignalRecord(int Handle, float First, float Second) {
+  const TSignalRecord Record{First, Second};
+  return WriteSignalRecords(Handle, &Record, 1) == 1;
+}
+
+std::size_t WriteSignalRecords(int Handle, const TSignalRecord* Records, std::size_t Count) {
   if (Handle < 0) {
     errno = EBADF;
-    return false;
+    return 0;
   }
-  std::uint8_t Record[SignalRecordSize];
-  PutFloatLE(Record, First);
-  PutFloatLE(Record + 4, Second);
-  std::size_t Size = sizeof Record;
-  if (GDiskSpaceForTesting >= 0) {
-    Size = std::min<std::size_t>(Size, static_cast<std::size_t>(GDiskSpaceForTesting));
-    GDiskSpaceForTesting -= static_cast<long long>(Size);
-  }
-  const std::size_t Done = WriteAll(Handle, Record, Size);
-  if (Done == sizeof Record)
-    return true;
-  if (Done == Size)
-    errno = ENOSPC; // the test's disk is full
-  const int Error = errno;
-  if (Done > 0) {
-    // Cut the partial record off again: later records must stay on 8-byte boundaries.
-    const off_t End = ::lseek(Handle, 0, SEEK_END);
-    if (End >= static_cast<off_t>(Done)) {
-      while (::ftruncate(Handle, End - static_cast<off_t>(Done)) != 0 && errno == EINTR) {
+  // Encoded a piece at a time on the stack: a single record (the recording) allocates nothing.
+  constexpr std::size_t PieceRecords = 8192;
+  std::uint8_t Bytes[PieceRecords * SignalRecordSize];
+  std::size_t Done = 0;
+  while (Done < Count) {
+    const std::size_t N = std::min(Count - Done, PieceRecords);
+    for (std::size_t i = 0; i < N; ++i) {
+      PutFloatLE(Bytes + i * SignalRecordSize, Records[Done + i].First);
+      PutFloatLE(Bytes + i * SignalRecordSize + 4, Records[Done + i].Second);
+    }
+    const std::size_t Want = N * SignalRecordSize;
+    std::size_t Size = Want;
+    if (GDiskSpaceForTesting >= 0) {
+      Size = std::min<std::size_t>(Size, static_cast<std::size_t>(GDiskSpaceForTesting));
+      GDiskSpaceForTesting -= static_cast<long long>(Size);
+    }
+    const std::size_t Wrote = WriteAll(Handle, Bytes, Size);
+    if (Wrote == Want) {
+      Done += N;
+      continue;
+    }
+    if (Wrote == Size)
+      errno = ENOSPC; // the test's disk is full
+    const int Error = errno;
+    if (const std::size_t Partial = Wrote % SignalRecordSize; Partial > 0) {
+      // Cut the partial record off again: later records must stay on 8-byte boundaries.
+      const off_t End = ::lseek(Handle, 0, SEEK_END);
+      if (End >= static_cast<off_t>(Partial)) {
+        while (::ftruncate(Handle, End - static_cast<off_t>(Partial)) != 0 && errno == EINTR) {
+        }
       }
     }
+    errno = Error;
+    return Done + Wrote / SignalRecordSize;
   }
+  return Count;
+}
+
+bool TSignalFileWriter::Flush() {
+  const std::size_t Done = WriteSignalRecords(FHandle, FBlock.data(), FBlock.size());
+  FWritten += static_cast<std::int64_t>(Done);
+  const bool Ok = Done == FBlock.size();
+  const int Error = errno;
+  FBlock.clear();
   errno = Error;
-  return false;
+  return Ok;
 }
 
 bool DropLastSignalRecord(int Handle) {

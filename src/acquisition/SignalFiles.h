@@ -4,7 +4,8 @@
 // of two little-endian 32-bit floats up to the end of the file.
 //
 // Writing: the recording creates both files, appends one record per write call and holds
-// them exclusively (an advisory flock here) until it closes them. Reading maps a whole file
+// them exclusively (an advisory flock here) until it closes them; an import writes the same
+// records a block at a time (TSignalFileWriter). Reading maps a whole file
 // for the duration of one load; readers never parse the header, the first zero byte alone
 // separates it from the records.
 #include "analysis/BeatTimes.h"
@@ -69,6 +70,44 @@ int CreateSignalFileAt(const std::filesystem::path& FileName, std::string_view P
 // written record is cut off again, so the records already in the file stay aligned. -1 as
 // Handle simply fails. On failure errno says why.
 bool WriteSignalRecord(int Handle, float First, float Second);
+
+// Appends Count records in as few write calls as the system allows; the number of whole
+// records written, Count unless it failed (errno then says why). As with WriteSignalRecord a
+// partly written record is cut off again, so the file ends on a record boundary whatever
+// happened.
+std::size_t WriteSignalRecords(int Handle, const TSignalRecord* Records, std::size_t Count);
+
+// Records gathered and written a block at a time: for a writer of millions of records (an
+// import), where one write call a record costs most of the time. Not for a recording: what is
+// still held here is lost when the program dies, and a recording must keep every sample it
+// has taken. The handle stays the caller's.
+class TSignalFileWriter {
+public:
+  explicit TSignalFileWriter(int Handle) : FHandle(Handle) { FBlock.reserve(kBlockRecords); }
+  TSignalFileWriter(const TSignalFileWriter&) = delete;
+  TSignalFileWriter& operator=(const TSignalFileWriter&) = delete;
+  // What is still held when the writer goes is dropped, never written: the handle may be
+  // closed by then (its number even reused by another file), and a failure could not be
+  // told. A writer that keeps its file calls Flush.
+  ~TSignalFileWriter() = default;
+
+  // False (errno set) when the block this record completed could not be written; the records
+  // of that block not written are dropped, the file keeps whole records only.
+  bool Append(float First, float Second) {
+    FBlock.push_back({First, Second});
+    return FBlock.size() < kBlockRecords || Flush();
+  }
+  // Writes what is held; false (errno set) as Append.
+  bool Flush();
+  // Records in the file so far (what is held not counted).
+  std::int64_t Written() const { return FWritten; }
+
+private:
+  static constexpr std::size_t kBlockRecords = 32768; // 256 KiB a write
+  int FHandle;
+  std::vector<TSignalRecord> FBlock;
+  std::int64_t FWritten = 0;
+};
 
 // Removes the last record of a file open for writing; false (errno set) when it cannot.
 bool DropLastSignalRecord(int Handle);

@@ -13,6 +13,7 @@ struct TAnthropometry {
   std::string ClothingSize;  // "Antro3_W", 44..54 (women)
   std::string PupilDistance; // "Antro4", mm
   std::string Weight;        // "Antro5", kg
+  bool operator==(const TAnthropometry&) const = default;
 };
 
 // The card's values of the participant under the participant cursor.

@@ -95,6 +95,8 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
   std::optional<TStreamDetection> Detection;
   if (!Result.FromAnnotations)
     Detection.emplace(Detector);
+  // A day is 44 million records: written a block at a time, not one call each.
+  TSignalFileWriter ECG(Files.ECG);
   std::vector<float> Out;
   std::int64_t Written = 0, Read = 0;
   float LastGood = 0, Min = INFINITY, Max = -INFINITY;
@@ -103,7 +105,7 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
     for (const float V : Out) {
       const float Time = static_cast<float>(static_cast<double>(Written) / RecordingSampleRate);
       const float Filtered = Filters.Filter(V);
-      if (!WriteSignalRecord(Files.ECG, Time, Filtered)) {
+      if (!ECG.Append(Time, Filtered)) {
         WriteErrno = errno;
         return false;
       }
@@ -141,8 +143,8 @@ TECGReadResult WriteImportedSignals(const fs::path& File, const TECGFileInfo& In
   if (R != TECGReadResult::Done)
     return R;
   Resampler.Flush(Out);
-  if (!WriteOut()) {
-    Error = WriteFailedText("ECG.bfd", WriteErrno);
+  if (!WriteOut() || !ECG.Flush()) {
+    Error = WriteFailedText("ECG.bfd", WriteErrno != 0 ? WriteErrno : errno);
     return TECGReadResult::Failed;
   }
   if (Written == 0) {

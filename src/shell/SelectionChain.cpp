@@ -71,15 +71,54 @@ TCardValues TExaminationSelection::CurrentCard(const std::string& ExamID) {
 }
 
 void TExaminationSelection::Load(const TSeanceData& Exam, bool SexChange) {
+  // A change of sex while the same examination is still loading: the pending chain was a
+  // selection, which also shows the results page; it stays one.
+  const bool WasSelection = FAwaiting && !FAwaitingSexChange && FCurrent.ExamID == Exam.ID;
+  FAwaiting = false;
   FCurrent = {};
   FCurrent.ExamID = Exam.ID;
   FCurrent.Complete = IsSeanceComplete(Exam);
   FDB.Seance->SetParentID(TDB::GetParentIDFromID(Exam.ID));
   if (FResults) {
     FDB.Seance->Find(Exam.ID);
-    FResults->SetSessionID(Exam.ID);
+    // A view that analyses at once reports its results inside SetSessionID; the chain goes
+    // on below, as it always did.
+    FInLoad = true;
+    try {
+      FResults->SetSessionID(Exam.ID);
+    } catch (...) {
+      FInLoad = false;
+      throw;
+    }
+    FInLoad = false;
+    if (FResults->Analysing()) {
+      // The profile and the pages wait for the analysis (AnalysisArrived).
+      FAwaiting = true;
+      FAwaitingSexChange = SexChange && !WasSelection;
+      return;
+    }
   }
   Publish(SexChange);
+}
+
+void TExaminationSelection::AnalysisArrived() {
+  if (FInLoad || !FResults || FCurrent.ExamID.empty() || FResults->SessionID() != FCurrent.ExamID)
+    return;
+  if (!FAwaiting) {
+    ResultsChanged();
+    return;
+  }
+  if (FResults->Analysing())
+    return;
+  FAwaiting = false;
+  FSexChange = FAwaitingSexChange;
+  try {
+    Publish(FAwaitingSexChange);
+  } catch (...) {
+    FSexChange = false;
+    throw;
+  }
+  FSexChange = false;
 }
 
 void TExaminationSelection::Publish(bool SexChange) {
@@ -116,6 +155,7 @@ void TExaminationSelection::Forget(const std::string& Prefix) {
   }
   if (IsForgotten(FCurrent.ExamID)) {
     FCurrent = {};
+    FAwaiting = false;
     for (auto* O : FObservers)
       O->SelectionCleared();
   }
@@ -142,6 +182,7 @@ void TExaminationSelection::PrefixRenamed(const std::string& OldPrefix,
 
 void TExaminationSelection::Clear() {
   FCurrent = {};
+  FAwaiting = false;
   if (FResults)
     FResults->SetSessionID("");
   for (auto* O : FObservers)

@@ -23,8 +23,11 @@ public:
   // Gives the view the chance to save its edits of the examination shown. False only when
   // the user cancelled (possible only with CanCancel).
   virtual bool SaveChanges(bool ShowMessage, bool CanCancel) = 0;
-  // Loads and analyses an examination ("" empties the view). The same ID does nothing.
+  // Loads and analyses an examination ("" empties the view). The same ID does nothing. The
+  // analysis may finish later (Analysing): the view's owner then calls AnalysisArrived.
   virtual void SetSessionID(const std::string& ID) = 0;
+  // An analysis of the examination shown is still running; its results are not there yet.
+  virtual bool Analysing() const { return false; }
   // The view's examination ID ("" when none).
   virtual std::string SessionID() const = 0;
   // Forgets unsaved edits without writing them (the examination was deleted).
@@ -68,6 +71,13 @@ public:
   // The results view re-analysed the same examination (a marker edit): the profile and the
   // pages follow, the visible page stays.
   void ResultsChanged();
+  // The results view's analysis arrived, whether of a load or of an edit. A load's results
+  // finish the chain that selected the examination (the profile, then the pages, as if the
+  // load had run at once); an edit's results are ResultsChanged. Results of an examination
+  // that is no longer the selected one are not told.
+  void AnalysisArrived();
+  // The chain is waiting for the results view's analysis before it tells the pages.
+  bool Awaiting() const { return FAwaiting; }
   // Saves everything pending for the examination shown (before a list is refilled, and at
   // close). False only when the user cancelled (CanCancel).
   bool SaveAll(bool CanCancel = false);
@@ -95,6 +105,9 @@ private:
   std::vector<TSelectionObserver*> FObservers;
   TSelectedExamination FCurrent;
   bool FSexChange = false;
+  bool FAwaiting = false;          // the load's analysis is still out
+  bool FAwaitingSexChange = false; // ... and the chain it ends was a change of sex
+  bool FInLoad = false;            // inside the view's SetSessionID
   std::string FForgotten;
   bool IsForgotten(const std::string& ID) const;
 };

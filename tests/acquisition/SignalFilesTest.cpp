@@ -244,6 +244,57 @@ TEST_F(SignalFiles, FullDiskNeverLeavesPartialRecordsOrHeaders) {
   EXPECT_FALSE(fs::exists(Other));
 }
 
+// Blocks of records give the same bytes as one write a record, across the writer's blocks
+// and the pieces a block is written in; a full disk mid-block (the test's hook, at a byte count
+// inside a record) keeps the whole records before it and says ENOSPC.
+TEST_F(SignalFiles, BlockWritesMatchSingleWritesAndStopOnWholeRecords) {
+  std::vector<TSignalRecord> Records;
+  for (int i = 0; i < 70001; ++i)
+    Records.push_back({float(i) / 512, float(i % 977) - 400.25f});
+  std::string Expected = EmptyNameHeader;
+  for (const auto& R : Records)
+    Expected += Rec(R.First, R.Second);
+
+  const fs::path Whole = Dir.Path() / "whole.bfd";
+  const int W = CreateSignalFileAt(Whole, "");
+  ASSERT_NE(W, -1);
+  EXPECT_EQ(WriteSignalRecords(W, Records.data(), Records.size()), Records.size());
+  CloseSignalHandle(W);
+  EXPECT_EQ(ReadBytes(Whole), Expected);
+
+  const int H = CreateSignalFileAt(File(), "");
+  ASSERT_NE(H, -1);
+  {
+    TSignalFileWriter Writer(H);
+    bool Ok = true;
+    for (const auto& R : Records)
+      Ok = Writer.Append(R.First, R.Second) && Ok;
+    EXPECT_TRUE(Ok);
+    EXPECT_LT(Writer.Written(), std::int64_t(Records.size())); // the last block is still held
+    EXPECT_TRUE(Writer.Flush());
+    EXPECT_EQ(Writer.Written(), std::int64_t(Records.size()));
+  }
+  CloseSignalHandle(H);
+  EXPECT_EQ(ReadBytes(File()), Expected);
+
+  const int F = CreateSignalFileAt(File(), "");
+  ASSERT_NE(F, -1);
+  {
+    TSignalFileWriter Writer(F);
+    SetSignalDiskSpaceForTesting(8 * 40000 + 5);
+    bool Ok = true;
+    for (const auto& R : Records)
+      Ok = Writer.Append(R.First, R.Second) && Ok;
+    const int Error = errno;
+    SetSignalDiskSpaceForTesting(-1);
+    EXPECT_FALSE(Ok);
+    EXPECT_EQ(Error, ENOSPC);
+    EXPECT_EQ(Writer.Written(), 40000);
+  }
+  CloseSignalHandle(F);
+  EXPECT_EQ(ReadBytes(File()), Expected.substr(0, 46 + 8 * 40000));
+}
+
 TEST_F(SignalFiles, DamagedOrForeignFilesGiveNothingOrTheWholeRecords) {
   struct Case {
     const char* What;

@@ -55,10 +55,6 @@ protected:
   }
 };
 
-std::string Hex(const std::vector<std::uint8_t>& B) {
-  return HexText(B);
-}
-
 std::vector<TSignalRecord> Records(const fs::path& File) {
   std::vector<TSignalRecord> All;
   TSignalFileHolder View(OpenSignalFile(File));

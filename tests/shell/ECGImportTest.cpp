@@ -2,6 +2,7 @@
 
 #include "acquisition/BeatScoring.h"
 #include "acquisition/SignalFiles.h"
+#include "base/SystemErrors.h"
 #include "results/EDFExport.h"
 #include "results/MarkerEdits.h"
 #include "store/Data.h"
@@ -10,6 +11,8 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +179,12 @@ TEST_F(ECGImport, CancelledOrFailedImportLeavesNothing) {
     EXPECT_EQ(Import(C.File, R, Error, C.Options), TECGReadResult::Failed);
     EXPECT_EQ(Error, C.Error);
   }
+  // The disk fills while ECG.bfd is written (inside a block, inside a record).
+  SetSignalDiskSpaceForTesting(8 * 50000 + 3);
+  const TECGReadResult Full = Import(File, R, Error);
+  SetSignalDiskSpaceForTesting(-1);
+  EXPECT_EQ(Full, TECGReadResult::Failed);
+  EXPECT_EQ(Error, "не удалось записать ECG.bfd: " + SystemErrorText(ENOSPC));
   EXPECT_TRUE(Examinations().empty());
   Db.Seance->SetParentID(PatientID);
   EXPECT_EQ(Db.Seance->RecordCount(), 0);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct TLog {
@@ -15,7 +17,8 @@ struct TLog {
 // A results view that records what the chain asks of it and analyses like the real one.
 class TRecordingView : public TAnalysisResultsView {
 public:
-  TRecordingView(TMessageSink& M, TLog& Log) : TAnalysisResultsView(M), FLog(Log) {}
+  TRecordingView(TMessageSink& M, TLog& Log, TWorkExecutor* Executor = nullptr)
+      : TAnalysisResultsView(M, Executor), FLog(Log) {}
   bool SaveChanges(bool Show, bool CanCancel) override {
     FLog.Lines.push_back("results.save(" + SessionID() + "," + (Show ? "ask" : "quiet") + ")");
     return !(CanCancel && CancelNext);
@@ -86,8 +89,39 @@ struct TChainFixture : ::testing::Test {
     Chain = std::make_unique<TExaminationSelection>(Db, Messages);
     Chain->SetResultsView(View.get());
     Chain->AddObserver(Page.get());
+    View->OnAnalysed = [this] { Chain->AnalysisArrived(); };
   }
+  // The view's loads and analyses from now on go to Worker, stepped by the test.
+  void UseWorker() {
+    View = std::make_unique<TRecordingView>(Messages, Log, &Worker);
+    View->OnAnalysed = [this] { Chain->AnalysisArrived(); };
+    Chain->SetResultsView(View.get());
+  }
+  // What the pages are told for Exam when everything runs at once.
+  TSelectedExamination AtOnce(const TSeanceData& E) {
+    TLog Quiet;
+    TRecordingView V(Messages, Quiet);
+    TRecordingObserver O(Quiet);
+    TExaminationSelection C(Db, Messages);
+    C.SetResultsView(&V);
+    C.AddObserver(&O);
+    C.FocusChanging(nullptr, &E);
+    return O.Last;
+  }
+  TManualExecutor Worker; // outlives the views that post to it
 };
+
+void ExpectSameSelection(const TSelectedExamination& A, const TSelectedExamination& B) {
+  EXPECT_EQ(A.ExamID, B.ExamID);
+  EXPECT_EQ(A.Complete, B.Complete);
+  EXPECT_EQ(A.Profile.V, B.Profile.V);
+  EXPECT_EQ(A.Profile.P, B.Profile.P);
+  EXPECT_EQ(A.Profile.K, B.Profile.K);
+  EXPECT_EQ(A.FactorOrder, B.FactorOrder);
+  EXPECT_EQ(A.Dominant, B.Dominant);
+  EXPECT_EQ(A.MeridianText, B.MeridianText);
+  EXPECT_EQ(A.Sex, B.Sex);
+}
 
 } // namespace
 
@@ -186,4 +220,101 @@ TEST_F(TChainFixture, CancelAtCloseIsReported) {
   View->CancelNext = true;
   EXPECT_FALSE(Chain->SaveAll(true));
   EXPECT_TRUE(Chain->SaveAll(false));
+}
+
+// With the analysis on a worker the chain keeps its order: the examination left is saved and
+// the new one asked for at once, and the pages are told only when its analysis arrives, with
+// exactly what they are told when it runs at once.
+TEST_F(TChainFixture, WorkerKeepsTheOrderAndTheResults) {
+  const TSeanceData A = Exam(E1), B = Exam(E2);
+  const TSelectedExamination Reference = AtOnce(B);
+  ASSERT_FALSE(Reference.MeridianText.empty());
+  UseWorker();
+  Chain->FocusChanging(nullptr, &A);
+  Worker.Drain();
+  Log.Lines.clear();
+  Chain->FocusChanging(&A, &B);
+  const std::vector<std::string> Asked{"page.leave(" + E1 + ")", "results.save(" + E1 + ",ask)",
+                                       "results.load(" + E2 + ")"};
+  EXPECT_EQ(Log.Lines, Asked);
+  EXPECT_TRUE(Chain->Awaiting());
+  ASSERT_TRUE(Worker.RunNext());
+  EXPECT_EQ(Log.Lines, Asked); // done on the worker, not yet applied
+  ASSERT_TRUE(Worker.DeliverNext());
+  std::vector<std::string> Told = Asked;
+  Told.push_back("page.show(" + E2 + ")");
+  EXPECT_EQ(Log.Lines, Told);
+  EXPECT_FALSE(Chain->Awaiting());
+  ExpectSameSelection(Page->Last, Reference);
+
+  // A change of the automatic exclusion is an edit: the page stays.
+  Log.Lines.clear();
+  View->SetAutoExclude(false);
+  Worker.Drain();
+  EXPECT_EQ(Log.Lines, std::vector<std::string>{"page.show(" + E2 + ",keep)"});
+}
+
+// A selection, or an edit, that a newer one overtakes while its analysis runs is never told,
+// whichever order the worker finishes them in.
+TEST_F(TChainFixture, OvertakenResultsAreDropped) {
+  const TSeanceData A = Exam(E1), B = Exam(E2);
+  const TSelectedExamination Reference = AtOnce(B);
+  UseWorker();
+  Chain->FocusChanging(nullptr, &A);
+  Chain->FocusChanging(&A, &B);
+  ASSERT_TRUE(Worker.RunNext()); // A's analysis finishes first and is delivered first
+  Worker.Drain();
+  EXPECT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(), "page.show(" + E1 + ")"), 0);
+  EXPECT_EQ(Log.Lines.back(), "page.show(" + E2 + ")");
+  ExpectSameSelection(Page->Last, Reference);
+  ASSERT_NE(View->Result(), nullptr);
+  EXPECT_EQ(View->Result()->ExamID, E2);
+
+  // Two edits in a row: only the second one's results are told.
+  Log.Lines.clear();
+  View->SetAutoExclude(false);
+  View->SetAutoExclude(true);
+  Worker.Drain();
+  EXPECT_EQ(Log.Lines, std::vector<std::string>{"page.show(" + E2 + ",keep)"});
+  ExpectSameSelection(Page->Last, Reference);
+
+  // A change of sex while the examination still loads leaves it a selection.
+  Log.Lines.clear();
+  Chain->FocusChanging(&B, &A);
+  Chain->Reselect(A);
+  Worker.Drain();
+  EXPECT_EQ(Log.Lines.back(), "page.show(" + E1 + ")");
+  EXPECT_EQ(std::count_if(Log.Lines.begin(), Log.Lines.end(),
+                          [](const std::string& L) { return L.rfind("page.show", 0) == 0; }),
+            1);
+}
+
+// Leaving the examination, deleting it or closing the program while its analysis runs: the
+// late result reaches nobody.
+TEST_F(TChainFixture, LeavingOrClosingDuringAnalysisIsSafe) {
+  const TSeanceData A = Exam(E1), B = Exam(E2);
+  UseWorker();
+  Chain->FocusChanging(nullptr, &A);
+  Chain->Forget(IDs[0]);
+  Chain->ClearForgotten();
+  Chain->FocusChanging(nullptr, &B);
+  Chain->Clear();
+  Worker.Drain();
+  for (const auto& L : Log.Lines)
+    EXPECT_EQ(L.rfind("page.show", 0), std::string::npos) << L;
+  EXPECT_EQ(View->Result(), nullptr);
+  EXPECT_FALSE(Chain->Awaiting());
+
+  // Closing: everything is saved at once, and the window-side objects go before the worker
+  // is done.
+  Chain->FocusChanging(nullptr, &B);
+  Log.Lines.clear();
+  EXPECT_TRUE(Chain->SaveAll(true));
+  EXPECT_EQ(Log.Lines,
+            (std::vector<std::string>{"page.leave(" + E2 + ")", "results.save(" + E2 + ",ask)"}));
+  Chain.reset();
+  View.reset();
+  Log.Lines.clear();
+  Worker.Drain();
+  EXPECT_TRUE(Log.Lines.empty());
 }

@@ -51,9 +51,9 @@ void RememberSaveFolder(const QString& ChosenFile) {
 }
 
 QString SaveFileDialog(QWidget* Parent, const QString& Caption, const QString& ProposedName,
-                       const QString& Filter) {
+                       const QString& Filter, QString* SelectedFilter) {
   const QString Chosen = QFileDialog::getSaveFileName(
-      Parent, Caption, QDir(SaveDialogFolder()).filePath(ProposedName), Filter);
+      Parent, Caption, QDir(SaveDialogFolder()).filePath(ProposedName), Filter, SelectedFilter);
   RememberSaveFolder(Chosen);
   return Chosen;
 }

@@ -18,7 +18,7 @@ void RememberSaveFolder(const QString& ChosenFile);
 // The save dialog in SaveDialogFolder() with ProposedName filled in; the folder of the file
 // chosen is remembered. Empty when cancelled.
 QString SaveFileDialog(QWidget* Parent, const QString& Caption, const QString& ProposedName,
-                       const QString& Filter);
+                       const QString& Filter, QString* SelectedFilter = nullptr);
 // The open dialog in the folder last opened from (else the documents folder); the folder of
 // the file chosen is remembered for the next open dialog. Empty when cancelled.
 QString OpenFileDialog(QWidget* Parent, const QString& Caption, const QString& Filter);

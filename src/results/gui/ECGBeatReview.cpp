@@ -2,6 +2,7 @@
 // and RR charts, brought into view one after the other (F3) and repaired with one click.
 #include "results/gui/ECGPage.h"
 
+#include "acquisition/ECGSignal.h"
 #include "platform/charts/ChartWidget.h"
 #include "results/gui/PageTools.h"
 #include "results/gui/ResultCharts.h"
@@ -16,41 +17,57 @@
 // Run when an analysis has finished, so that the suspects, their marks on the RR and ECG
 // charts and the current one always show the markers just analysed.
 void TECGPage::ShowSuspects() {
-  FindSuspects();
+  const TRRList& M = FEditor.Markers();
+  ShowSuspects(FindSuspects(M, MarkerHeights(M), FAcceptedSuspects));
+}
+
+void TECGPage::ShowSuspects(std::vector<TSuspectBeat> Found) {
+  FSuspects = std::move(Found);
+  // The current one is the beat F3 showed, wherever the edits moved it in the list; once it
+  // is repaired (no longer a suspect) there is none until the next F3.
+  const TRRList& M = FEditor.Markers();
+  FCurrentSuspect = -1;
+  if (FSuspectPosition)
+    for (int K = 0; K < int(FSuspects.size()); ++K) {
+      const std::size_t Marker = std::size_t(FSuspects[std::size_t(K)].Marker);
+      if (Marker < M.size() && double(M[Marker].Rtime) == *FSuspectPosition)
+        FCurrentSuspect = K;
+    }
   std::vector<int> SuspectIntervals;
   for (const TSuspectBeat& S : FSuspects)
     SuspectIntervals.push_back(S.Marker - 1);
-  FillRRChart(Chart3->Chart(), FRRDoc, FEditor.Markers(), SuspectIntervals);
+  FillRRChart(Chart3->Chart(), FRRDoc, M, SuspectIntervals);
   ShowCurrentSuspect();
   RepaintECG();
 }
 
-void TECGPage::FindSuspects() {
-  const TRRList& M = FEditor.Markers();
-  // The ECG's height at each marker, when the ECG is loaded.
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M) const {
+  return MarkerHeights(M, FSignal.get());
+}
+
+// The ECG's height at each marker: the first sample not earlier than the marker (the last one
+// after the end); none without an ECG.
+std::vector<float> TECGPage::MarkerHeights(const TRRList& M, const TECGSignal* ECG) {
   std::vector<float> Heights;
-  const auto* Series = Chart1 ? Chart1->Chart().SeriesAs<TLineSeries>(0) : nullptr;
-  if (Series && Series->Count() > 0) {
-    Heights.reserve(M.size());
-    for (const TRRData& D : M) {
-      int I = Series->LowerIndex(D.Rtime / kDayMs, 0, Series->Count());
-      I = std::clamp(I, 0, Series->Count() - 1);
-      Heights.push_back(float(Series->Y(I)));
-    }
+  if (!ECG || ECG->Empty())
+    return Heights;
+  Heights.reserve(M.size());
+  const std::int32_t Count = ECG->Count();
+  for (const TRRData& D : M) {
+    const std::int32_t I = std::clamp(ECG->LowerIndex(D.Rtime / 1000.0, 0, Count), 0, Count - 1);
+    Heights.push_back(ECG->Amplitude(I));
   }
+  return Heights;
+}
+
+std::vector<TSuspectBeat> TECGPage::FindSuspects(const TRRList& M,
+                                                 const std::vector<float>& Heights,
+                                                 const std::vector<float>& AcceptedTimes) {
   std::vector<int> Accepted;
   for (std::size_t I = 0; I < M.size(); ++I)
-    if (std::find(FAcceptedSuspects.begin(), FAcceptedSuspects.end(), M[I].Rtime) !=
-        FAcceptedSuspects.end())
+    if (std::find(AcceptedTimes.begin(), AcceptedTimes.end(), M[I].Rtime) != AcceptedTimes.end())
       Accepted.push_back(int(I));
-  FSuspects = FindSuspectBeats(M, Heights, Accepted);
-  // The current one is the beat F3 showed, wherever the edits moved it in the list; once it
-  // is repaired (no longer a suspect) there is none until the next F3.
-  FCurrentSuspect = -1;
-  if (FSuspectPosition)
-    for (int K = 0; K < int(FSuspects.size()); ++K)
-      if (double(M[std::size_t(FSuspects[std::size_t(K)].Marker)].Rtime) == *FSuspectPosition)
-        FCurrentSuspect = K;
+  return FindSuspectBeats(M, Heights, Accepted);
 }
 
 void TECGPage::ShowCurrentSuspect() {

@@ -352,21 +352,26 @@ void TECGPage::Clear() {
       W->Chart().Series(i).Clear();
 }
 
-// The chart shares the signal and turns only what is in view into points as it paints.
-bool TECGPage::LoadECG(const std::string& ExamID, int& Duration) {
+// The signal is read on any thread (the frame's worker); the chart shares it and turns only
+// what is in view into points as it paints.
+std::shared_ptr<TECGSignal> TECGPage::ReadECG(const std::string& ExamID) {
+  auto Signal = std::make_shared<TECGSignal>();
+  if (!LoadECGSignal(ExamID + "ECG.bfd", *Signal))
+    return nullptr;
+  return Signal;
+}
+
+void TECGPage::ShowECG(std::shared_ptr<const TECGSignal> Signal) {
   // The signal shown before goes first, so two long recordings are never held at once.
   FSignal.reset();
   FillECGChart(Chart1->Chart(), nullptr);
-  auto Signal = std::make_shared<TECGSignal>();
-  if (!LoadECGSignal(ExamID + "ECG.bfd", *Signal))
-    return false;
-  Duration = Signal->RealSessionDuration();
+  if (!Signal)
+    return;
   FSampleCount = std::max(FSampleCount, Signal->Count());
   if (!Signal->Empty())
     FLastSampleTime = std::max(FLastSampleTime, Signal->Time(Signal->Count() - 1) / SecondsPerDay);
   FSignal = std::move(Signal);
   FillECGChart(Chart1->Chart(), FSignal);
-  return true;
 }
 
 void TECGPage::SetupScroll() {

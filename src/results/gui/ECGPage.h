@@ -39,17 +39,28 @@ public:
   void Reset();
   // Empties the ECG, RR and scatter charts.
   void Clear();
-  // Reads ExamID's ECG.bfd into the ECG chart. False when there is none; Duration gets the
-  // whole seconds of its last sample.
-  bool LoadECG(const std::string& ExamID, int& Duration);
+  // ExamID's ECG.bfd, read on any thread (a long recording is read on the frame's worker);
+  // null when there is none.
+  static std::shared_ptr<TECGSignal> ReadECG(const std::string& ExamID);
+  // Shows Signal (null: none) in the ECG chart.
+  void ShowECG(std::shared_ptr<const TECGSignal> Signal);
   // The scroll bar over the samples loaded, at the start.
   void SetupScroll();
   // An analysis of the markers has run: the scattergram, the statement (lines of what the
   // analysis did not take) and the hover text follow. ShowSuspects comes after it.
   void Analysed(const QStringList& Statement);
   // Suspects, their marks on the RR and ECG charts and the current one, for the markers just
-  // analysed.
+  // analysed: found here, or found already (on the frame's worker) with FindSuspects.
   void ShowSuspects();
+  void ShowSuspects(std::vector<TSuspectBeat> Found);
+  // What FindSuspects needs, taken on the window's thread: the ECG's height at each marker
+  // and the times of the suspects accepted as they are.
+  std::vector<float> MarkerHeights(const TRRList& Markers) const;
+  static std::vector<float> MarkerHeights(const TRRList& Markers, const TECGSignal* ECG);
+  const std::vector<float>& AcceptedSuspects() const { return FAcceptedSuspects; }
+  static std::vector<TSuspectBeat> FindSuspects(const TRRList& Markers,
+                                                const std::vector<float>& Heights,
+                                                const std::vector<float>& AcceptedTimes);
   // The save, undo, redo and revert buttons follow the editor.
   void SetModified();
   // An examination of RR intervals only: the ECG area says so instead of showing an empty
@@ -92,7 +103,6 @@ private:
   // The RR-only view and the RR chart's menu (ECGPageRR.cpp).
   QWidget* BuildNoECGLabel();
   void RRMenuPopup(QMouseEvent* E);
-  void FindSuspects();
   void ShowCurrentSuspect();
   void DrawSuspects(QPainter& P, const TChart& C) const;
   void DrawCurrentSuspectRR(QPainter& P, const TChart& C) const;

@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -47,6 +48,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,14 +61,8 @@
 namespace {
 
 const QColor kNoteColor(128, 48, 0); // on the charts: what the values shown cannot say
-
-// Restores the cursor however the analysis ends.
-struct TBusyCursor {
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
+// A run shorter than this shows only the hourglass; a longer one the progress line too.
+constexpr int kProgressDelayMs = 300;
 
 // Note: a line under the table (what its values cannot say), or empty.
 void FillTableEditor(QTextEdit* Editor, const std::vector<TIndexTableRow>& Rows,
@@ -110,6 +107,21 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
 
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
+  pbAnalysis = new QProgressBar(this);
+  pbAnalysis->setObjectName(QStringLiteral("pbAnalysis"));
+  pbAnalysis->setRange(0, 0); // how long is not known: a moving bar
+  pbAnalysis->setTextVisible(true);
+  pbAnalysis->setFormat(QStringLiteral("Идёт анализ обследования…"));
+  pbAnalysis->setMaximumHeight(18);
+  pbAnalysis->hide();
+  Layout->addWidget(pbAnalysis);
+  FProgressDelay = new QTimer(this);
+  FProgressDelay->setSingleShot(true);
+  FProgressDelay->setInterval(kProgressDelayMs);
+  connect(FProgressDelay, &QTimer::timeout, this, [this] {
+    if (FRun.Running() || FRedetectRun.Running())
+      pbAnalysis->show();
+  });
   sPageControl1 = new QTabWidget(this);
   sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
   Layout->addWidget(sPageControl1);
@@ -143,7 +155,11 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
   sPageControl1->setCurrentIndex(0);
 }
 
-TfmSignalsview::~TfmSignalsview() = default;
+TfmSignalsview::~TfmSignalsview() {
+  // Whatever is still out is dropped with the runs' lines; the cursor is the window's.
+  if (FBusyCursor)
+    QApplication::restoreOverrideCursor();
+}
 
 void TfmSignalsview::BuildSpectrumPage() {
   auto* Page = new QWidget;
@@ -173,8 +189,11 @@ void TfmSignalsview::BuildSpectrumPage() {
   auto* Grid =
       ChartButton("sbSpectrumShowGrid", QStringLiteral("Показать/Скрыть значения в табличном виде"),
                   QStringLiteral("▦"));
-  connect(Grid, &QToolButton::clicked, this,
-          [this] { SpectrumGrid->setVisible(!SpectrumGrid->isVisible()); });
+  connect(Grid, &QToolButton::clicked, this, [this] {
+    SpectrumGrid->setVisible(SpectrumGrid->isHidden());
+    if (!SpectrumGrid->isHidden() && FSpectrumGridStale)
+      FillSpectrumGrid();
+  });
   H->addWidget(WithButtons(Chart4, {Copy5, Grid}), 1);
 
   // The splitter sets its own maximum width from its children's, so the fixed width is held
@@ -347,8 +366,70 @@ void TfmSignalsview::Reload() {
   Load(FPrevSessionID == " " ? std::string() : FPrevSessionID);
 }
 
+void TfmSignalsview::SetExecutor(TWorkExecutor* Executor) {
+  FExecutor = Executor ? Executor : &FInline;
+}
+
+// The worker's half of a load: both signal files, the markers shown (stored corrections,
+// automatic exclusion), the participant folder's card and the analysis of those markers. It
+// owns everything it reads; nothing of the frame is touched until it is applied.
+TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
+  TRun Run;
+  Run.Load = std::make_unique<TLoadPart>();
+  TLoadPart& L = *Run.Load;
+  L.ECG = TECGPage::ReadECG(ExamID);
+  // The default analysis: the stored corrections and the participant's automatic
+  // exclusion. "Вернуть исходные маркеры" goes back to the recording as first shown.
+  TBeatTimeFault Fault;
+  L.HasRR = LoadRRMarkers(ExamID + "RR.bfd", L.Recorded, &Fault);
+  if (Fault)
+    L.BadBeatTimes = BeatTimeFaultText(ExamID + "RR.bfd", Fault);
+  if (L.HasRR && !L.ECG) // intervals only: their length is the examination's
+    L.RROnlyDuration = LastBeatSeconds(L.Recorded);
+  L.Auto = AutoExcludeOf(ExamID);
+  L.Shown = L.Recorded;
+  if (L.HasRR) {
+    TSilentMessageSink Silent; // told once when applied
+    L.Status = DefaultAnalysisMarkers(ExamID, L.Shown, L.Options, Silent, &Fault);
+    if (L.Status == TEditsStatus::BadTimes) {
+      L.BadBeatTimes = MarkerEditsStatusText(L.Status, ExamID, Fault);
+      L.HasRR = false;
+    }
+  }
+  if (L.BadBeatTimes.empty())
+    ClassifyMarkers(L.Recorded, L.Auto);
+  else
+    L.Recorded.clear(), L.Shown.clear();
+  // The participant folder, for when no card supplies the values.
+  TDB Db;
+  auto& Patient = *Db.Patient;
+  const std::string PatientID = TDB::GetParentIDFromID(ExamID);
+  Patient.SetParentID(TDB::GetParentIDFromID(PatientID));
+  if (!PatientID.empty() && Patient.Find(PatientID)) {
+    L.Sex = ReadPatientSex(Patient);
+    L.Age = Patient.GetValue(PatientKey::Age);
+    L.Body = ReadAnthropometry(Patient);
+    L.FolderName = Patient.GetValue(PatientKey::Name);
+    L.FolderSurname = Patient.GetValue(PatientKey::Surname);
+  }
+  Analyse(Run, L.Shown, L.Options, L.HasRR, L.Auto);
+  Run.Suspects = TECGPage::FindSuspects(L.Shown, TECGPage::MarkerHeights(L.Shown, L.ECG.get()), {});
+  return Run;
+}
+
+void TfmSignalsview::Analyse(TRun& Run, const TRRList& Markers, const THRVOptions& Options,
+                             bool HasRR, bool AutoExclude) {
+  Run.Analysis.Markers = Markers;
+  Run.Analysis.Options = Options;
+  ReanalyseMarkers(Run.Analysis);
+  // The statement: what the automatic exclusion did and what could not be analysed.
+  if (HasRR)
+    Run.Statement = AnalysisStatement(Markers, Run.Analysis.HRV, AutoExclude);
+}
+
 void TfmSignalsview::Load(const std::string& ID) {
   FPrevSessionID = ID;
+  FRedetectRun.Cancel();
   FECG->Reset();
   Clear();
   FResult = TExaminationResult{};
@@ -357,53 +438,46 @@ void TfmSignalsview::Load(const std::string& ID) {
   if (!ID.empty()) {
     FResult.ExamID = AddTrailingBackslash(ID);
     FResult.PatientID = TDB::GetParentIDFromID(FResult.ExamID);
-    FResult.HasECG = FECG->LoadECG(FResult.ExamID, FResult.RealSessionDuration);
-    // The default analysis: the stored corrections and the participant's automatic
-    // exclusion. "Вернуть исходные маркеры" goes back to the recording as first shown.
-    TRRList Recorded;
-    TBeatTimeFault Fault;
-    FResult.HasRR = LoadRRMarkers(FResult.ExamID + "RR.bfd", Recorded, &Fault);
-    if (Fault)
-      FResult.BadBeatTimes = BeatTimeFaultText(FResult.ExamID + "RR.bfd", Fault);
-    if (IsRROnly(FResult))
-      FResult.RealSessionDuration = LastBeatSeconds(Recorded);
-    const bool Auto = AutoExcludeOf(FResult.ExamID);
-    TRRList Shown = Recorded;
-    TEditsStatus Status = TEditsStatus::None;
-    if (FResult.HasRR) {
-      TSilentMessageSink Silent; // told once below
-      Status = DefaultAnalysisMarkers(FResult.ExamID, Shown, FResult.Options, Silent, &Fault);
-      if (Status == TEditsStatus::BadTimes) {
-        FResult.BadBeatTimes = MarkerEditsStatusText(Status, FResult.ExamID, Fault);
-        FResult.HasRR = false;
-      }
-    }
-    if (!FResult.BadBeatTimes.empty()) {
-      // Damaged beat times: the examination is shown without markers and without results,
-      // and told every time it is opened.
-      FEditor.Clear();
-      ShowText(ToQString(FResult.BadBeatTimes));
-    } else {
-      ClassifyMarkers(Recorded, Auto);
-      FEditor.SetAutoExclude(Auto);
-      FEditor.Load(std::move(Recorded), std::move(Shown));
-      TellOnce(Status);
-    }
-    // The participant folder, for when no card supplies the values.
-    TDB Db;
-    auto& Patient = *Db.Patient;
-    Patient.SetParentID(TDB::GetParentIDFromID(FResult.PatientID));
-    if (!FResult.PatientID.empty() && Patient.Find(FResult.PatientID)) {
-      FResult.Sex = ReadPatientSex(Patient);
-      FResult.Age = Patient.GetValue(PatientKey::Age);
-      FResult.Body = ReadAnthropometry(Patient);
-      FFolderName = Patient.GetValue(PatientKey::Name);
-      FFolderSurname = Patient.GetValue(PatientKey::Surname);
-    }
   }
   FECG->ShowNoECG(IsRROnly(FResult));
   FECG->SetupScroll();
-  RunAnalysis();
+  if (ID.empty()) {
+    RunAnalysis();
+    return;
+  }
+  const std::string ExamID = FResult.ExamID;
+  StartRun([ExamID] { return LoadRun(ExamID); });
+}
+
+void TfmSignalsview::StartRun(std::function<TRun()> Work) {
+  FRun.Start(*FExecutor, std::move(Work), [this](TRun&& Run) { Apply(std::move(Run)); });
+  ShowBusy();
+}
+
+void TfmSignalsview::ApplyLoad(TLoadPart& L) {
+  FResult.HasECG = L.ECG != nullptr;
+  FResult.RealSessionDuration = L.RROnlyDuration.value_or(L.ECG ? L.ECG->RealSessionDuration() : 0);
+  FECG->ShowECG(std::move(L.ECG));
+  FResult.HasRR = L.HasRR;
+  FResult.BadBeatTimes = L.BadBeatTimes;
+  FResult.Options = L.Options;
+  if (!FResult.BadBeatTimes.empty()) {
+    // Damaged beat times: the examination is shown without markers and without results,
+    // and told every time it is opened.
+    FEditor.Clear();
+    ShowText(ToQString(FResult.BadBeatTimes));
+  } else {
+    FEditor.SetAutoExclude(L.Auto);
+    FEditor.Load(std::move(L.Recorded), std::move(L.Shown));
+    TellOnce(L.Status);
+  }
+  FResult.Sex = L.Sex;
+  FResult.Age = L.Age;
+  FResult.Body = L.Body;
+  FFolderName = L.FolderName;
+  FFolderSurname = L.FolderSurname;
+  FECG->ShowNoECG(IsRROnly(FResult));
+  FECG->SetupScroll();
 }
 
 void TfmSignalsview::SetAutoExclude(bool On) {
@@ -457,40 +531,106 @@ TFrameParticipant TfmSignalsview::Participant() const {
 // --------------------------------------------------------------------------- analysis
 
 void TfmSignalsview::RunAnalysis() {
-  const TBusyCursor Busy;
-  const TRRList& M = FEditor.Markers();
-  FResult.Markers = M;
-  ReanalyseMarkers(FResult);
-  // The statement: what the automatic exclusion did and what could not be analysed.
-  QStringList Statement;
-  if (FResult.HasRR)
-    for (const std::string& Line : AnalysisStatement(M, FResult.HRV, FEditor.AutoExclude()))
-      Statement << ToQString(Line);
-  FECG->Analysed(Statement);
-  FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
-  FillSpectrumGrid();
-  V = FResult.Factors.V;
-  P = FResult.Factors.P;
-  K = FResult.Factors.K;
-  FillFactorCharts(Chart2->Chart(), Chart6->Chart(), Chart8->Chart(), FResult.Factors);
-  FillIndexTables();
-  FillHistogram(Chart7->Chart(), FResult.Index);
-  Meridians = FResult.Meridians;
-  tsMeridians->SetMeridians(Meridians);
-  {
-    const TFrameParticipant Who = Participant();
-    tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
-  }
-  FConclusionStale = true;
-  if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
-    EnsureConclusion();
-  ++FAnalysisRuns;
-  SetModified();
-  FECG->ShowSuspects();
-  emit AnalysisDone();
+  StartRun([Markers = FEditor.Markers(), Options = FResult.Options, HasRR = FResult.HasRR,
+            Auto = FEditor.AutoExclude(), Heights = FECG->MarkerHeights(FEditor.Markers()),
+            Accepted = FECG->AcceptedSuspects()] {
+    TRun Run;
+    Analyse(Run, Markers, Options, HasRR, Auto);
+    Run.Suspects = TECGPage::FindSuspects(Markers, Heights, Accepted);
+    return Run;
+  });
 }
 
+void TfmSignalsview::Apply(TRun&& Run) {
+  ApplyStep(0, std::make_shared<TRun>(std::move(Run)));
+}
+
+// The run's result reaches the pages in the order they always had, in a few steps of a few
+// dozen milliseconds each on a day's recording, so that the window reacts in between; a load
+// or edit made meanwhile drops the steps still to come, and AnalysisDone comes with the last.
+void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
+  switch (Step) {
+  case 0: {
+    if (Run->Load)
+      ApplyLoad(*Run->Load);
+    // The markers analysed are the editor's: an edit made after the run started overtook it.
+    FResult.Markers = std::move(Run->Analysis.Markers);
+    FResult.HRV = std::move(Run->Analysis.HRV);
+    FResult.Index = std::move(Run->Analysis.Index);
+    FResult.Factors = std::move(Run->Analysis.Factors);
+    FResult.Meridians = Run->Analysis.Meridians;
+    FResult.MeridianText = std::move(Run->Analysis.MeridianText);
+    QStringList Statement;
+    for (const std::string& Line : Run->Statement)
+      Statement << ToQString(Line);
+    FECG->Analysed(Statement);
+    break;
+  }
+  case 1:
+    FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
+    FSpectrumGridStale = true;
+    if (!SpectrumGrid->isHidden())
+      FillSpectrumGrid();
+    V = FResult.Factors.V;
+    P = FResult.Factors.P;
+    K = FResult.Factors.K;
+    FillFactorCharts(Chart2->Chart(), Chart6->Chart(), Chart8->Chart(), FResult.Factors);
+    break;
+  case 2:
+    FillIndexTables();
+    FillHistogram(Chart7->Chart(), FResult.Index);
+    Meridians = FResult.Meridians;
+    tsMeridians->SetMeridians(Meridians);
+    {
+      const TFrameParticipant Who = Participant();
+      tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
+    }
+    FConclusionStale = true;
+    FReadyConclusion.reset();
+    FConclusionRun.Cancel();
+    if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
+      EnsureConclusion();
+    break;
+  case 3:
+    ++FAnalysisRuns;
+    SetModified();
+    FECG->ShowSuspects(std::move(Run->Suspects));
+    break;
+  default:
+    ShowBusy();
+    // Filled ahead on the worker, ready when the page is first looked at; where everything
+    // runs at once it is filled when looked at, as it always was.
+    if (FConclusionStale && FExecutor != &FInline)
+      PrepareConclusion();
+    emit AnalysisDone();
+    return;
+  }
+  FRun.Then(*FExecutor, [this, Step, Run] { ApplyStep(Step + 1, Run); });
+}
+
+// The hourglass while a run is out, and the progress line once it has taken longer than a
+// moment; the window itself stays usable.
+void TfmSignalsview::ShowBusy() {
+  const bool Busy = FRun.Running() || FRedetectRun.Running();
+  if (Busy != FBusyCursor) {
+    FBusyCursor = Busy;
+    if (Busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  if (!Busy) {
+    FProgressDelay->stop();
+    pbAnalysis->hide();
+  } else if (!pbAnalysis->isVisible() && !FProgressDelay->isActive()) {
+    FProgressDelay->start();
+  }
+}
+
+// The grid is hidden until asked for: it is filled when it is shown (a day's spectrum has
+// tens of thousands of rows).
 void TfmSignalsview::FillSpectrumGrid() {
+  FSpectrumGridStale = false;
   const TChart& C = Chart4->Chart();
   const TChartSeries& S = C.Series(0);
   SpectrumGrid->setRowCount(S.Count());
@@ -536,29 +676,115 @@ void TfmSignalsview::EnsureConclusion() {
   if (!FConclusionStale)
     return;
   FConclusionStale = false;
+  FConclusionRun.Cancel();
+  if (FReadyConclusion && FReadyConclusion->Who == Participant()) {
+    InstallConclusion(*FReadyConclusion);
+    FReadyConclusion.reset();
+    return;
+  }
+  FReadyConclusion.reset();
   FillConclusion();
 }
 
+TfmSignalsview::TConclusionInputs TfmSignalsview::ConclusionInputs(const TExaminationResult& Result,
+                                                                   const TFrameParticipant& Who) {
+  TConclusionInputs In;
+  In.Who = Who;
+  In.ForCard.ExamID = Result.ExamID;
+  In.ForCard.Age = Who.Age;
+  In.ForCard.Sex = Who.Sex;
+  In.ForCard.Surname = Who.Surname;
+  In.ForCard.Date = ExaminationRecordDate(Result.ExamID);
+  In.ForCard.Body = Who.Body;
+  In.ForCard.Index = Result.Index;
+  In.ForCard.RealSessionDuration = Result.RealSessionDuration;
+  In.ForCard.Meridians = Result.Meridians;
+  return In;
+}
+
+void TfmSignalsview::FillConclusionDocument(QTextDocument& Doc, const TConclusionInputs& In,
+                                            TChart& RRDoc, TChart& SpectrumDoc, QString& TooLarge) {
+  const TConclusionInput Input = ConclusionInputOf(In.ForCard, ToQString(In.Who.Name),
+                                                   DocumentChartImage(RRDoc, kDocChartSize),
+                                                   DocumentChartImage(SpectrumDoc, kDocChartSize));
+  ::FillConclusion(Doc, Input, ConclusionTemplatePath(), &TooLarge);
+}
+
 void TfmSignalsview::FillConclusion() {
-  const TFrameParticipant Who = Participant();
-  TExaminationResult ForCard;
-  ForCard.ExamID = FResult.ExamID;
-  ForCard.Age = Who.Age;
-  ForCard.Sex = Who.Sex;
-  ForCard.Surname = Who.Surname;
-  ForCard.Date = ExaminationRecordDate(FResult.ExamID);
-  ForCard.Body = Who.Body;
-  ForCard.Index = FResult.Index;
-  ForCard.RealSessionDuration = FResult.RealSessionDuration;
-  ForCard.Meridians = FResult.Meridians;
-  const TConclusionInput Input =
-      ConclusionInputOf(ForCard, ToQString(Who.Name), DocumentChartImage(*FRRDoc, kDocChartSize),
-                        DocumentChartImage(*FSpectrumDoc, kDocChartSize));
   QString TooLarge;
-  ::FillConclusion(*rvECGConclusion->document(), Input, ConclusionTemplatePath(), &TooLarge);
+  FillConclusionDocument(*rvECGConclusion->document(), ConclusionInputs(FResult, Participant()),
+                         *FRRDoc, *FSpectrumDoc, TooLarge);
   rvECGConclusion->moveCursor(QTextCursor::Start);
   if (!TooLarge.isEmpty())
     ShowText(TooLarge);
+}
+
+// The worker draws the document's two charts again from the same markers, suspects and index
+// record (the frame's own document charts belong to this thread) and fills a document of its
+// own, which it hands over to this thread.
+void TfmSignalsview::PrepareConclusion() {
+  FReadyConclusion.reset();
+  TConclusionInputs In = ConclusionInputs(FResult, Participant());
+  In.Markers = FEditor.Markers();
+  for (const TSuspectBeat& S : FECG->Suspects())
+    In.SuspectIntervals.push_back(S.Marker - 1);
+  // The editor's defaults, which a document of its own has (values, shared with the worker).
+  const QTextDocument* Like = rvECGConclusion->document();
+  struct TDefaults {
+    QFont Font;
+    qreal Margin, Indent;
+    QTextOption Option;
+    bool DesignMetrics;
+    QString StyleSheet;
+  };
+  const TDefaults Defaults{Like->defaultFont(),      Like->documentMargin(),
+                           Like->indentWidth(),      Like->defaultTextOption(),
+                           Like->useDesignMetrics(), Like->defaultStyleSheet()};
+  QThread* Home = thread();
+  FConclusionRun.Start(
+      *FExecutor,
+      [In = std::move(In), Home, Defaults]() mutable {
+        TChart RR, RRDoc, Spectrum, SpectrumDoc;
+        SetupRRChart(RR);
+        SetupRRDocChart(RRDoc);
+        FillRRChart(RR, RRDoc, In.Markers, In.SuspectIntervals);
+        SetupSpectrumChart(Spectrum);
+        SetupSpectrumDocChart(SpectrumDoc);
+        FillSpectrumChart(Spectrum, SpectrumDoc, In.ForCard.Index);
+        TPreparedConclusion Ready;
+        Ready.Who = In.Who;
+        Ready.Doc.reset(new QTextDocument);
+        QTextDocument& Doc = *Ready.Doc;
+        Doc.setDefaultFont(Defaults.Font);
+        Doc.setDocumentMargin(Defaults.Margin);
+        Doc.setDefaultTextOption(Defaults.Option);
+        Doc.setIndentWidth(Defaults.Indent);
+        Doc.setUseDesignMetrics(Defaults.DesignMetrics);
+        Doc.setDefaultStyleSheet(Defaults.StyleSheet);
+        FillConclusionDocument(Doc, In, RRDoc, SpectrumDoc, Ready.TooLarge);
+        Doc.moveToThread(Home);
+        return Ready;
+      },
+      [this](TPreparedConclusion&& Ready) { FReadyConclusion = std::move(Ready); });
+}
+
+void TfmSignalsview::TDeleteLater::operator()(QTextDocument* Doc) const {
+  Doc->deleteLater(); // on its own thread, wherever the result is dropped
+}
+
+void TfmSignalsview::InstallConclusion(TPreparedConclusion& Ready) {
+  // The editor's first document belongs to the editor's text control, which deletes it when
+  // another is set; one set here is the editor's child, deleted here when it is replaced.
+  QTextDocument* Old = rvECGConclusion->document();
+  const bool OldIsOurs = Old->parent() == rvECGConclusion;
+  QTextDocument* Doc = Ready.Doc.release();
+  Doc->setParent(rvECGConclusion);
+  rvECGConclusion->setDocument(Doc);
+  if (OldIsOurs)
+    delete Old;
+  rvECGConclusion->moveCursor(QTextCursor::Start);
+  if (!Ready.TooLarge.isEmpty())
+    ShowText(Ready.TooLarge);
 }
 
 void TfmSignalsview::SetModified() {
@@ -615,18 +841,32 @@ void TfmSignalsview::DiscardChanges() {
 bool TfmSignalsview::RedetectBeats(const TDetectorSettings& Settings) {
   if (FResult.ExamID.empty())
     return false;
-  TRRList Markers;
-  std::string Error;
-  if (!FindBeatsAgain(FResult.ExamID, Settings, Markers, Error)) {
-    ShowText(QString::fromStdString(Error));
-    return false;
-  }
-  if (!FEditor.Replace(std::move(Markers)))
-    return false;
-  FECG->ForgetCurrentSuspect();
-  AfterEdit();
-  SaveChanges(false);
-  return true;
+  // Finding the beats of a long recording takes seconds: it runs on the worker, and the
+  // markers are replaced when it is done (at once with an executor that runs at once, which
+  // is when the answer is known here).
+  auto Changed = std::make_shared<bool>(false);
+  FRedetectRun.Start(
+      *FExecutor,
+      [ExamID = FResult.ExamID, Settings] {
+        TRedetected Found;
+        Found.Read = FindBeatsAgain(ExamID, Settings, Found.Markers, Found.Error);
+        return Found;
+      },
+      [this, Changed](TRedetected&& Found) {
+        ShowBusy();
+        if (!Found.Read) {
+          ShowText(QString::fromStdString(Found.Error));
+          return;
+        }
+        if (!FEditor.Replace(std::move(Found.Markers)))
+          return;
+        *Changed = true;
+        FECG->ForgetCurrentSuspect();
+        AfterEdit();
+        SaveChanges(false);
+      });
+  ShowBusy();
+  return *Changed;
 }
 
 void TfmSignalsview::RedetectDialog() {
@@ -671,20 +911,46 @@ QString TfmSignalsview::DefaultExportName(bool ECG) const {
 }
 
 void TfmSignalsview::ExportDialog(bool ECG) {
+  if (!ECG) {
+    ExportRRDialog();
+    return;
+  }
   const QString Name =
       ChooseSaveFile(QStringLiteral("Экспорт в текстовый файл"), DefaultExportName(ECG),
                      QStringLiteral("Text files (*.txt);;All files (*)"));
-  if (Name.isEmpty())
-    return;
-  if (ECG)
+  if (!Name.isEmpty())
     ExportECGSamples(Name);
-  else
-    ExportRRIntervals(Name);
 }
 
-bool TfmSignalsview::ExportRRIntervals(const QString& FileName) {
+void TfmSignalsview::ExportRRDialog() {
+  // In the order of TRRExportForm; "All files" writes the program's own text.
+  const QStringList Types = {
+      QStringLiteral("Интервалы RR, текст программы (*.txt)"),
+      QStringLiteral("Интервалы RR в мс, по одному в строке (*.txt)"),
+      QStringLiteral("CSV: время и интервал RR (*.csv)"),
+      QStringLiteral("All files (*)"),
+  };
+  QString Type = Types.front();
+  QString Name = ChooseSaveFile(QStringLiteral("Экспорт в текстовый файл"),
+                                DefaultExportName(false), Types.join(QStringLiteral(";;")), &Type);
+  if (Name.isEmpty())
+    return;
+  const auto Form = Type == Types[1]   ? TRRExportForm::Ms
+                    : Type == Types[2] ? TRRExportForm::Csv
+                                       : TRRExportForm::Text;
+  // The proposed name ends with ".txt": a CSV keeps its own ending.
+  if (Form == TRRExportForm::Csv && Name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+    Name.replace(Name.size() - 4, 4, QStringLiteral(".csv"));
+  ExportRRIntervals(Name, Form);
+}
+
+bool TfmSignalsview::ExportRRIntervals(const QString& FileName, TRRExportForm Form) {
+  const TRRList& Markers = FEditor.Markers();
+  const std::string Text = Form == TRRExportForm::Ms    ? RRIntervalsMsText(Markers)
+                           : Form == TRRExportForm::Csv ? RRIntervalsCsvText(Markers)
+                                                        : RRIntervalsText(Markers);
   try {
-    WriteFileAtomic(QStringToPath(FileName), RRIntervalsText(FEditor.Markers()));
+    WriteFileAtomic(QStringToPath(FileName), Text);
   } catch (const std::system_error& E) {
     ShowText(QStringLiteral("Не удалось записать файл %1: %2")
                  .arg(FileName, ToQString(SystemErrorText(E.code().value()))));
@@ -733,10 +999,12 @@ bool TfmSignalsview::ExportEDF(const QString& FileName) {
 // --------------------------------------------------------------- the other pages' tools
 
 QString TfmSignalsview::ChooseSaveFile(const QString& Title, const QString& DefaultName,
-                                       const QString& Filter) {
+                                       const QString& Filter, QString* SelectedFilter) {
+  if (SelectedFilter && AskSaveFileNameAndType)
+    return AskSaveFileNameAndType(Title, DefaultName, Filter, *SelectedFilter);
   if (AskSaveFileName)
     return AskSaveFileName(Title, DefaultName, Filter);
-  return SaveFileDialog(this, Title, DefaultName, Filter);
+  return SaveFileDialog(this, Title, DefaultName, Filter, SelectedFilter);
 }
 
 void TfmSignalsview::CopyTable(QTextEdit* Editor) {

@@ -8,6 +8,7 @@
 // The window only collects input and shows results: the analysis, the charts' contents, the
 // conclusion and the edit model are window-free and shared with the command line.
 #include "acquisition/BeatDetector.h"
+#include "base/WorkExecutor.h"
 #include "results/BeatReview.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
@@ -26,6 +27,9 @@
 #include <string>
 
 class QPainter;
+class QProgressBar;
+class QTextDocument;
+class QTimer;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
@@ -39,6 +43,7 @@ class TBriefReport;
 struct TFrameParticipant {
   std::string Name, Surname, Sex, Age;
   TAnthropometry Body;
+  bool operator==(const TFrameParticipant&) const = default;
 };
 
 class TfmSignalsview : public QWidget {
@@ -46,6 +51,15 @@ class TfmSignalsview : public QWidget {
 public:
   explicit TfmSignalsview(QWidget* Parent = nullptr);
   ~TfmSignalsview() override;
+
+  // Where loads, analyses and re-detections run; unset (or null): at once, inside the call
+  // that asks for them. With a worker the frame is emptied at once and filled when the run
+  // is applied; a run that a newer load or edit overtook is dropped. Must outlive the frame.
+  void SetExecutor(TWorkExecutor* Executor);
+  // A load, analysis or re-detection is out: the results shown are not the markers' yet.
+  bool Analysing() const { return FRun.Running() || FRedetectRun.Running(); }
+  // The conclusion of the last analysis is still being filled ahead on the worker.
+  bool PreparingConclusion() const { return FConclusionRun.Running(); }
 
   // Examination folder with a trailing "/". The same ID does nothing; another one (or "")
   // forgets unsaved marker edits — the caller gives SaveChanges its chance first. "" empties
@@ -89,6 +103,12 @@ public:
   // cancelled.
   std::function<QString(const QString& Title, const QString& DefaultName, const QString& Filter)>
       AskSaveFileName;
+  // The same for a save that offers several file types (Filter holds them, ";;" between):
+  // SelectedFilter comes in as the type proposed and goes back as the one chosen. Unset:
+  // AskSaveFileName with the type proposed, or QFileDialog.
+  std::function<QString(const QString& Title, const QString& DefaultName, const QString& Filter,
+                        QString& SelectedFilter)>
+      AskSaveFileNameAndType;
 
   // The blended constitution profile for the brief report; unset: the analysis' own.
   std::function<TVPK()> ProfileProvider;
@@ -123,7 +143,10 @@ public:
   void Undo() { FECG->Undo(); }
   void Redo() { FECG->Redo(); }
   void RevertMarkers() { FECG->RevertMarkers(); }
-  bool ExportRRIntervals(const QString& FileName);
+  // The RR export of the markers shown: the program's own text, or a form other HRV programs
+  // import (MarkerEdits.h), as the save dialog's file type chooses.
+  enum class TRRExportForm { Text, Ms, Csv };
+  bool ExportRRIntervals(const QString& FileName, TRRExportForm Form = TRRExportForm::Text);
   bool ExportECGSamples(const QString& FileName);
   QString DefaultExportName(bool ECG) const;
   // A file name for the examination's documents: Prefix, the participant's name and the
@@ -146,7 +169,7 @@ public:
   bool RepairSuspect(TSuspectAction Action) { return FECG->RepairSuspect(Action); }
   // "Найти R-зубцы заново…": the beats of the stored ECG with Settings become the markers
   // (one undo step) and are saved as the corrections. False when the ECG cannot be read or
-  // the markers did not change.
+  // the markers did not change, or when the run is still out on a worker.
   bool RedetectBeats(const TDetectorSettings& Settings);
   // The small dialog that asks for the settings, with a preview of the count.
   void RedetectDialog();
@@ -164,16 +187,74 @@ private:
   void BuildHistogramPage();
   void BuildStatisticsPage();
 
+  // What a run gives back: the analysis of the markers, and for a load what was read.
+  struct TLoadPart {
+    std::shared_ptr<TECGSignal> ECG; // null: none
+    bool HasRR = false;
+    std::optional<int> RROnlyDuration; // s, without an ECG
+    std::string BadBeatTimes;
+    TRRList Recorded, Shown;
+    TEditsStatus Status = TEditsStatus::None;
+    THRVOptions Options;
+    bool Auto = false;
+    std::string Sex, Age, FolderName, FolderSurname;
+    TAnthropometry Body;
+  };
+  struct TRun {
+    std::unique_ptr<TLoadPart> Load;
+    TExaminationResult Analysis; // Markers, Options and what ReanalyseMarkers fills
+    std::vector<std::string> Statement;
+    std::vector<TSuspectBeat> Suspects; // of Analysis.Markers
+  };
+  struct TRedetected {
+    bool Read = false;
+    TRRList Markers;
+    std::string Error;
+  };
+  static TRun LoadRun(const std::string& ExamID);
+  static void Analyse(TRun& Run, const TRRList& Markers, const THRVOptions& Options, bool HasRR,
+                      bool AutoExclude);
+  void StartRun(std::function<TRun()> Work);
+  void Apply(TRun&& Run);
+  void ApplyStep(int Step, const std::shared_ptr<TRun>& Run);
+  void ApplyLoad(TLoadPart& Load);
+  void ShowBusy();
+
   void Load(const std::string& ID);
   void Clear();
   void RunAnalysis();
   void FillIndexTables();
   void FillConclusion();
   // The conclusion is filled when it is looked at, saved or printed: its pictures are drawn
-  // at print density, too slow to redo on every marker edit.
+  // at print density, too slow to redo on every marker edit. After each analysis the worker
+  // fills it ahead (PrepareConclusion); a look then only shows what is ready, unless the card
+  // changed since.
   void EnsureConclusion();
+  void PrepareConclusion();
+  struct TConclusionInputs {
+    TFrameParticipant Who;
+    TExaminationResult ForCard;
+    TRRList Markers;
+    std::vector<int> SuspectIntervals;
+  };
+  struct TDeleteLater {
+    void operator()(QTextDocument* Doc) const;
+  };
+  struct TPreparedConclusion {
+    std::unique_ptr<QTextDocument, TDeleteLater> Doc; // of the window's thread
+    QString TooLarge;
+    TFrameParticipant Who;
+  };
+  static TConclusionInputs ConclusionInputs(const TExaminationResult& Result,
+                                            const TFrameParticipant& Who);
+  static void FillConclusionDocument(QTextDocument& Doc, const TConclusionInputs& In, TChart& RRDoc,
+                                     TChart& SpectrumDoc, QString& TooLarge);
+  void InstallConclusion(TPreparedConclusion& Ready);
   bool FConclusionStale = false;
+  TLatestRun<TPreparedConclusion> FConclusionRun;
+  std::optional<TPreparedConclusion> FReadyConclusion;
   void FillSpectrumGrid();
+  bool FSpectrumGridStale = false;
   void SetModified();
   void AfterEdit();
   void DrawVLFNote(QPainter& P, const TChart& C) const;
@@ -181,6 +262,7 @@ private:
   void TellOnce(TEditsStatus Status);
   void ShowText(const QString& Text);
   void ExportDialog(bool ECG);
+  void ExportRRDialog();
   void ExportEDFDialog();
 
   void CopyTable(QTextEdit* Editor);
@@ -188,7 +270,16 @@ private:
   void SaveConclusionPdf();
   void PrintConclusion();
   std::unique_ptr<TBriefReport> MakeBriefReport();
-  QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter);
+  QString ChooseSaveFile(const QString& Title, const QString& DefaultName, const QString& Filter,
+                         QString* SelectedFilter = nullptr);
+
+  TInlineExecutor FInline;
+  TWorkExecutor* FExecutor = &FInline;
+  TLatestRun<TRun> FRun;                // the load and every edit's analysis
+  TLatestRun<TRedetected> FRedetectRun; // beats found again
+  bool FBusyCursor = false;
+  QTimer* FProgressDelay = nullptr;
+  QProgressBar* pbAnalysis = nullptr;
 
   // Examination shown and its analysis.
   std::string FPrevSessionID = " ";

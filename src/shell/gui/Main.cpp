@@ -54,11 +54,8 @@ public:
   bool SaveChanges(bool ShowMessage, bool CanCancel) override {
     return F.SaveChanges(ShowMessage, CanCancel);
   }
-  void SetSessionID(const std::string& ID) override {
-    Loading = true;
-    F.SetSessionID(ID);
-    Loading = false;
-  }
+  void SetSessionID(const std::string& ID) override { F.SetSessionID(ID); }
+  bool Analysing() const override { return F.Analysing(); }
   std::string SessionID() const override { return F.SessionID(); }
   void DiscardChanges() override { F.DiscardChanges(); }
   void FolderRenamed(const std::string&, const std::string& NewID) override {
@@ -74,7 +71,6 @@ public:
     F.AtlasSetParams(Sex, Age);
   }
   void SetAutoExclude(bool On) override { F.SetAutoExclude(On); }
-  bool Loading = false; // an analysis run of a load, not of an edit
 
 private:
   TfmSignalsview& F;
@@ -82,7 +78,7 @@ private:
 
 // ------------------------------------------------------------------------------ creation
 
-TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
+TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent, TWorkExecutor* Executor)
     : QMainWindow(Parent), FOptions(Options) {
   setObjectName(QStringLiteral("fmMain"));
   Report = [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
@@ -143,6 +139,9 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   };
   fmSignalsView->Tell = [this](const QString& Text) { Report(TMessageKind::Warning, Text); };
   FResultsView = std::make_unique<TFrameResultsView>(*fmSignalsView);
+  // Loading and analysing an examination runs on the worker, so the window stays usable on
+  // a long recording.
+  fmSignalsView->SetExecutor(Executor);
 
   // Numbers are shown with "," until the first analysis.
   SavedSeparator = QLocale::system().decimalPoint().isEmpty()
@@ -158,12 +157,10 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent)
   };
   Selection = std::make_unique<TExaminationSelection>(Database, *Messages);
   Selection->SetResultsView(FResultsView.get());
-  // A marker edit re-runs the analysis: the profile and the pages follow.
-  connect(fmSignalsView, &TfmSignalsview::AnalysisDone, this, [this] {
-    if (!FResultsView->Loading && !Selection->Current().ExamID.empty() &&
-        FResultsView->SessionID() == Selection->Current().ExamID)
-      Selection->ResultsChanged();
-  });
+  // The frame's analysis (of a load or of a marker edit) arrives from its worker: the chain
+  // goes on with the profile and the pages.
+  connect(fmSignalsView, &TfmSignalsview::AnalysisDone, this,
+          [this] { Selection->AnalysisArrived(); });
   Selection->CardValues = [this] { return Card->Values(); };
   Selection->AddObserver(this);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the participant and examination lists on the left, the participant card
 // and the examination's results on the right, the commands in the menu and the tool bar.
+#include "base/WorkExecutor.h"
 #include "base/gui/MessageBox.h"
 #include "platform/skins/SkinManager.h"
 #include "recommend/RecommendationTables.h"
@@ -59,8 +60,14 @@ struct TRRFileText;
 class TfmMain : public QMainWindow, private TSelectionObserver {
   Q_OBJECT
 public:
-  explicit TfmMain(const TProgramOptions& Options = {}, QWidget* Parent = nullptr);
+  // Executor: where the results frame loads and analyses examinations (the program's worker
+  // thread; unset: at once, inside each call). It must outlive the window.
+  explicit TfmMain(const TProgramOptions& Options = {}, QWidget* Parent = nullptr,
+                   TWorkExecutor* Executor = nullptr);
   ~TfmMain() override;
+  // The examination selected is still being loaded or analysed: the pages follow when it
+  // arrives.
+  bool Analysing() const { return Selection && Selection->Awaiting(); }
 
   // Fields the shell and the tests use.
   TFormContainer* fcTV = nullptr;

@@ -99,6 +99,23 @@ QWidget* OpenScreenshotWindow(TfmMain& Main, const QString& Name) {
   return W;
 }
 
+// The examination opened is still being analysed on the worker: its results go in the picture.
+static void GrabWhenAnalysed(TfmMain& Main, QWidget* Target, const QString& File) {
+  // The participant's trend is computed on a thread of its own: the picture shows it done.
+  while (Main.Dynamics->Busy())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  if (Main.Analysing()) {
+    QTimer::singleShot(50, &Main, [&Main, Target, File] { GrabWhenAnalysed(Main, Target, File); });
+    return;
+  }
+  QCoreApplication::processEvents();
+  const QImage Picture = Target->grab().toImage();
+  const bool Saved = Picture.save(File, "PNG");
+  if (!Saved)
+    std::fprintf(stderr, "kesan-ritm: cannot write %s\n", qPrintable(File));
+  QApplication::exit(Saved ? 0 : 1);
+}
+
 void ScheduleScreenshot(TfmMain& Main, const TProgramOptions& Options) {
   const QString File = ToQString(Options.Screenshot);
   const QString Window = ToQString(Options.ScreenshotWindow);
@@ -114,16 +131,7 @@ void ScheduleScreenshot(TfmMain& Main, const TProgramOptions& Options) {
     }
     // The recording window shows a few sweeps of the signal first.
     const int Wait = Window.startsWith(QLatin1String("fmTraining")) ? 6000 : kSettleMs / 2;
-    QTimer::singleShot(Wait, &Main, [&Main, Target, File] {
-      // The participant's trend is computed on a thread of its own: the picture shows it done.
-      while (Main.Dynamics->Busy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-      QCoreApplication::processEvents();
-      const QImage Picture = Target->grab().toImage();
-      const bool Saved = Picture.save(File, "PNG");
-      if (!Saved)
-        std::fprintf(stderr, "kesan-ritm: cannot write %s\n", qPrintable(File));
-      QApplication::exit(Saved ? 0 : 1);
-    });
+    QTimer::singleShot(Wait, &Main,
+                       [&Main, Target, File] { GrabWhenAnalysed(Main, Target, File); });
   });
 }

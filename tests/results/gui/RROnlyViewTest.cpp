@@ -153,3 +153,39 @@ TEST_F(RROnlyView, TheECGPageExportsARecordingAsEDF) {
   In.read(Head.data(), 8);
   EXPECT_EQ(Head, "0       ");
 }
+
+// The RR chart's export writes the form the save dialog's file type chooses: the program's own
+// text, one interval in ms a line, or CSV with the times (a ".txt" name then ends in ".csv").
+TEST_F(RROnlyView, TheRRExportWritesTheChosenForm) {
+  ChooseOnRRChart(10, "miRRExclude"); // an edit not saved yet is exported too
+  const TRRList& Markers = Frame.Editor().Markers();
+  const struct {
+    int Type;
+    const char* Name;
+    const char* Written;
+    std::string Text;
+  } Cases[] = {
+      {0, "own.txt", "own.txt", RRIntervalsText(Markers)},
+      {1, "ms.txt", "ms.txt", RRIntervalsMsText(Markers)},
+      {2, "times.txt", "times.csv", RRIntervalsCsvText(Markers)},
+  };
+  for (const auto& C : Cases) {
+    QStringList Types;
+    QString Proposed;
+    Frame.AskSaveFileNameAndType = [&](const QString&, const QString& Default,
+                                       const QString& Filter, QString& Type) {
+      Proposed = Default;
+      Types = Filter.split(QStringLiteral(";;"));
+      EXPECT_EQ(Type, Types.value(0));
+      Type = Types.value(C.Type);
+      return QString::fromStdString((Dir.Path() / C.Name).string());
+    };
+    Frame.findChild<QToolButton*>("sSpeedButton12")->click();
+    EXPECT_EQ(Types.size(), 4);
+    EXPECT_TRUE(Proposed.endsWith(".txt")) << Proposed.toStdString();
+    std::ifstream In(Dir.Path() / C.Written, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), C.Text) << C.Written;
+  }
+  EXPECT_NE(RRIntervalsMsText(Markers), RRIntervalsText(Markers));
+  EXPECT_TRUE(Told.isEmpty()) << Told.join(" ").toStdString();
+}

@@ -11,6 +11,7 @@
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
+#include "platform/richtext/RtfWriter.h"
 #include "platform/skins/SkinManager.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/ResultCharts.h"
@@ -1198,4 +1199,89 @@ TEST_F(SignalsView, ConclusionIsShownAsPaperInTheDarkSkin) {
   const QImage Shot = Page->viewport()->grab().toImage();
   EXPECT_EQ(QColor(Shot.pixel(Shot.width() - 3, Shot.height() - 3)), QColor(Qt::white));
   Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
+}
+
+// On a worker the frame empties at once and shows the load, and each edit, when its run is
+// applied, exactly as the same steps at once show them; a run overtaken by a newer load or
+// edit is dropped, and so is one whose frame moved on or is gone.
+TEST_F(SignalsView, WorkerRunsGiveTheSameResultsAndOvertakenOnesAreDropped) {
+  const std::string AppFolder = AppPath();
+  SetAppPathForTesting(KESAN_APP_DIR); // the conclusion template
+  Open(30, EveryBeat(0.5f, 0.8f, 30));
+  const std::vector<std::string> Loaded = Frame.Result().HRV.Record().Lines;
+  const float V = Frame.V, P = Frame.P, K = Frame.K;
+  const int Points = Chart1->Chart().Series(0).Count();
+  auto* Progress = Frame.findChild<QWidget*>("pbAnalysis");
+  ASSERT_NE(Progress, nullptr);
+  auto* Conclusion = Frame.findChild<QTextEdit*>("rvECGConclusion");
+  Frame.SetCurrentPage("Статистика");
+  const QByteArray ConclusionRtf = WriteRtf(*Conclusion->document());
+  const QTextDocument* FilledHere = Conclusion->document();
+  ASSERT_FALSE(Conclusion->document()->isEmpty());
+  Frame.SetCurrentPage("ЭКГ");
+
+  TManualExecutor Worker;
+  Frame.SetExecutor(&Worker);
+  Frame.SetSessionID("");
+  Frame.SetSessionID(Exam); // overtakes the empty frame's run
+  EXPECT_TRUE(Frame.Analysing());
+  EXPECT_EQ(Frame.Editor().Count(), 0);
+  EXPECT_FALSE(Frame.HasResults());
+  EXPECT_FALSE(Progress->isVisible()); // not at once: only a run that takes a while shows it
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Progress->isVisible(); }, 10000));
+  const int Runs = Frame.AnalysisRuns();
+  Worker.Drain();
+  EXPECT_EQ(Frame.AnalysisRuns(), Runs + 1);
+  EXPECT_FALSE(Frame.Analysing());
+  EXPECT_FALSE(Progress->isVisible());
+  EXPECT_EQ(Frame.Result().HRV.Record().Lines, Loaded);
+  EXPECT_EQ(Frame.V, V);
+  EXPECT_EQ(Frame.P, P);
+  EXPECT_EQ(Frame.K, K);
+  EXPECT_EQ(Chart1->Chart().Series(0).Count(), Points);
+  EXPECT_EQ(Frame.Editor().Count(), 37);
+  // The conclusion was filled ahead on the worker, the same to the byte.
+  Frame.SetCurrentPage("Статистика");
+  EXPECT_NE(Conclusion->document(), FilledHere);
+  EXPECT_EQ(WriteRtf(*Conclusion->document()), ConclusionRtf);
+  Frame.SetCurrentPage("ЭКГ");
+
+  // Undo and redo in a row: the undo's run finishes first and is dropped.
+  ASSERT_TRUE(Frame.Editor().SetExcluded(3, true));
+  Frame.Undo();
+  Frame.Redo();
+  ASSERT_TRUE(Worker.RunNext());
+  ASSERT_TRUE(Worker.DeliverNext());
+  EXPECT_EQ(Frame.AnalysisRuns(), Runs + 1);
+  Worker.Drain();
+  EXPECT_EQ(Frame.AnalysisRuns(), Runs + 2);
+  TExaminationResult AtOnce;
+  AtOnce.Markers = Frame.Editor().Markers();
+  AtOnce.Options = Frame.Result().Options;
+  ReanalyseMarkers(AtOnce);
+  EXPECT_TRUE(Frame.Editor().Markers()[3].IsBad);
+  EXPECT_EQ(Frame.Result().HRV.Record().Lines, AtOnce.HRV.Record().Lines);
+  EXPECT_NE(Frame.Result().HRV.Record().Lines, Loaded);
+
+  // Leaving while the load runs: the empty frame stays empty.
+  Frame.SetSessionID("");
+  Worker.Drain();
+  Frame.SetSessionID(Exam);
+  Frame.SetSessionID("");
+  Worker.Drain();
+  EXPECT_EQ(Frame.Editor().Count(), 0);
+  EXPECT_TRUE(Frame.Result().ExamID.empty());
+  EXPECT_EQ(Chart1->Chart().Series(0).Count(), 0);
+
+  // A frame closed while its run is out.
+  {
+    auto Other = std::make_unique<TfmSignalsview>();
+    Other->SetExecutor(&Worker);
+    Other->SetSessionID(Exam);
+    ASSERT_TRUE(Worker.RunNext());
+  }
+  Worker.Drain();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  Frame.SetExecutor(nullptr);
+  SetAppPathForTesting(AppFolder);
 }

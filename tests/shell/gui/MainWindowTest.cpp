@@ -6,6 +6,7 @@
 #include "../../XlsxEntries.h"
 #include "../ShellFixtures.h"
 #include "analysis/DecimalSeparator.h"
+#include "base/WorkExecutor.h"
 #include "platform/QtText.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/SignalsView.h"
@@ -51,6 +52,8 @@ void Type(QWidget* W, const QString& Text) {
 struct TMainWindow : ::testing::Test {
   TTempDir T;
   std::vector<std::string> IDs;
+  TManualExecutor Worker;
+  TWorkExecutor* Executor = nullptr; // where the window's analyses run; unset: at once
   std::unique_ptr<TfmMain> W;
   std::vector<QString> Asked, Reported;
   bool Answer = true;
@@ -61,7 +64,7 @@ struct TMainWindow : ::testing::Test {
       IDs = MakeFixtureDatabase(T.Dir(), Patients);
     TProgramOptions O;
     O.Db = T.Dir();
-    W = std::make_unique<TfmMain>(O);
+    W = std::make_unique<TfmMain>(O, nullptr, Executor);
     W->Confirm = [this](const QString& Q) {
       Asked.push_back(Q);
       return Answer;
@@ -816,6 +819,34 @@ TEST_F(TMainWindow, KeyboardReachesTheListsTheCardAndTheExit) {
   EXPECT_EQ(Exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
   Exit->trigger();
   EXPECT_FALSE(W->isVisible());
+}
+
+// With the analysis on a worker, selecting an examination asks for it at once and the pages
+// follow when it arrives; closing the program while it runs saves what there is and leaves
+// the late result to nobody.
+TEST_F(TMainWindow, WorkerAnalysisFillsThePagesWhenItArrivesAndClosingDuringItIsSafe) {
+  Executor = &Worker;
+  Open({{"Анна", "W", {Complete, Complete}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_EQ(W->CourseTV->RootNodeCount(), 2);
+  EXPECT_EQ(W->Selection->Current().ExamID, W->CourseTV->RootNode(0)->Data->ID);
+  EXPECT_TRUE(W->Analysing());
+  EXPECT_TRUE(Child<QTextEdit>(*W, "reObrazJizni")->toPlainText().isEmpty());
+  Worker.Drain();
+  Settle();
+  EXPECT_FALSE(W->Analysing());
+  EXPECT_EQ(Child<QTabWidget>(*W, "PageControl1")->currentWidget(),
+            Child<QWidget>(*W, "TabSheet3"));
+  EXPECT_FALSE(Child<QTextEdit>(*W, "reObrazJizni")->toPlainText().isEmpty());
+  EXPECT_FALSE(W->Selection->Current().MeridianText.empty());
+
+  ClickNode(W->CourseTV, W->CourseTV->RootNode(1));
+  EXPECT_TRUE(W->Analysing());
+  ASSERT_TRUE(Worker.RunNext());
+  EXPECT_TRUE(W->close());
+  W.reset();
+  Worker.Drain();
+  EXPECT_TRUE(Reported.empty());
 }
 
 // The brief report of the examination shown, from the results frame, and the database as a
