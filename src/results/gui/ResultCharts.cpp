@@ -49,6 +49,11 @@ long long RoundMs(float Length) {
   return std::isfinite(Length) ? RoundHalfEven(Length) : 0;
 }
 
+// Interval i (ms), from the markers' exact times where the recording keeps them.
+float IntervalMs(const TRRList& Markers, std::size_t i) {
+  return float(MarkerTime(Markers[i + 1]) - MarkerTime(Markers[i]));
+}
+
 // A number of the index record read in double precision, so that "0.040" compares as
 // 0.04 with the band limits.
 bool TryDouble(const TIndexRecord& Index, const std::string& Key, double& Value) {
@@ -274,7 +279,7 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     return N;
   };
   auto Digits = [&](std::size_t i) {
-    return Count((long long)(i) + 1) + Count(RoundMs(Markers[i + 1].Rtime - Markers[i].Rtime));
+    return Count((long long)(i) + 1) + Count(RoundMs(IntervalMs(Markers, i)));
   };
   int LastA = INT_MIN, LastB = INT_MIN;
   double RowRight[2] = {-1e9, -1e9};
@@ -291,8 +296,7 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     // When the next label starts at the same column and is no narrower, its box hides this
     // one entirely: zoomed far out, thousands of labels share a few hundred columns.
     const bool Hidden = i + 2 < Markers.size() && X2 == X1 && Digits(i + 1) >= Digits(i);
-    const QString Text =
-        Hidden ? QString() : ECGIntervalLabel(int(i), Markers[i + 1].Rtime - Markers[i].Rtime);
+    const QString Text = Hidden ? QString() : ECGIntervalLabel(int(i), IntervalMs(Markers, i));
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
     QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
     const bool InView = Box.right() >= Plot.left() && Box.left() <= Plot.right();
@@ -384,7 +388,7 @@ void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers,
   Area.Reserve(N);
   Line.Reserve(N);
   for (int i = 0; i + 1 < N; ++i) {
-    const float L = Markers[std::size_t(i) + 1].Rtime - Markers[std::size_t(i)].Rtime;
+    const float L = IntervalMs(Markers, std::size_t(i));
     const QString Label = RRPointLabel(i + 1, L);
     const bool Suspect = std::binary_search(SuspectIntervals.begin(), SuspectIntervals.end(), i);
     const TRRData& M = Markers[std::size_t(i)];
