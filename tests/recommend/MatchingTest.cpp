@@ -308,7 +308,10 @@ TEST(Matching, FoodsInGroupOrderWithHeadingsInAllThreeLists) {
               ElementsAre("[Овощи]", "Кабачок", "[Крупы]", "Рис", "[Сладости]"));
   EXPECT_THAT(Show(Lists.Bad, Foods),
               ElementsAre("[Овощи]", "Морковь", "[Крупы]", "Гречка", "[Сладости]", "Сахар"));
-  EXPECT_EQ(Lists.IdealSelected, 0); // the heading: it describes nothing
+  // The first food is selected, never a heading (which describes nothing); a list of
+  // headings only has no selection.
+  EXPECT_EQ(Lists.IdealSelected, -1);
+  EXPECT_EQ(Lists.OptimalSelected, 1);
   // Кабачок: (100 + 175 + 400) / 3 and its own meridian 105.
   const auto Zucchini = std::find_if(Foods.begin(), Foods.end(),
                                      [](const TAromaData& F) { return F.Name == "Кабачок"; });

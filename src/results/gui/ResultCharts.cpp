@@ -192,6 +192,16 @@ QString ECGIntervalLabel(int Index, float LengthMs) {
   return QStringLiteral("%1 (%2 мс)").arg(Index + 1).arg(RoundMs(LengthMs));
 }
 
+int ECGLabelRow(double (&RowRight)[2], double Left, double Right) {
+  constexpr double kGap = 2;
+  for (int Row = 0; Row < 2; ++Row)
+    if (Left >= RowRight[Row] + kGap) {
+      RowRight[Row] = Right;
+      return Row;
+    }
+  return -1;
+}
+
 void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
   const QRect Plot = C.PlotRect();
   // Columns are worked out for the markers within a window's width of the view; those
@@ -272,6 +282,7 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     return Count((long long)(i) + 1) + Count(RoundMs(IntervalMs(Markers, i)));
   };
   int LastA = INT_MIN, LastB = INT_MIN;
+  double RowRight[2] = {-1e9, -1e9};
   // An interval is reachable from the one whose label could reach the plot's left edge; the
   // one before it may still span into the plot.
   const std::size_t FirstInterval =
@@ -287,10 +298,15 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     const bool Hidden = i + 2 < Markers.size() && X2 == X1 && Digits(i + 1) >= Digits(i);
     const QString Text = Hidden ? QString() : ECGIntervalLabel(int(i), IntervalMs(Markers, i));
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
-    const QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
+    QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
     const bool InView = Box.right() >= Plot.left() && Box.left() <= Plot.right();
-    if (!Hidden && InView &&
-        (Clips || (Box.left() >= Plot.left() && Box.right() <= Plot.right()))) {
+    const bool InPlot = Box.left() >= Plot.left() && Box.right() <= Plot.right();
+    const int Row = Hidden || !InView || !(Clips || InPlot)
+                        ? -1
+                        : ECGLabelRow(RowRight, Box.left(), Box.right());
+    if (Row == 1)
+      Box.moveTop(Y0 + 5); // under the arrow
+    if (Row >= 0) {
       const TRRData& M = Markers[i];
       P.fillRect(Box, !M.IsBad    ? (M.Class != TIntervalClass::Normal ? kECGAcceptedLabel
                                                                        : QColor(255, 255, 191))
