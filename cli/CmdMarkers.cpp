@@ -62,7 +62,7 @@ void PrintMarkers(const TRRList& M) {
   for (std::size_t i = 0; i < M.size(); ++i) {
     std::cout << i + 1 << '\t' << FloatToStrDot(M[i].Rtime) << '\t';
     if (i + 1 < M.size())
-      std::cout << FloatToStrDot(M[i + 1].Rtime - M[i].Rtime) << '\t'
+      std::cout << FloatToStrDot(float(MarkerTime(M[i + 1]) - MarkerTime(M[i]))) << '\t'
                 << (!M[i].IsBad    ? "0"
                     : M[i].AutoBad ? "auto"
                                    : "1")

@@ -19,7 +19,7 @@ void PrintGroups(const TRecommendationTables& Tables, const char* BoxName, TReco
     for (const auto& Piece :
          SplitText(Tables.Workbook.ReadCellText(Sheet, Column('B'), E.Index), ';'))
       if (const auto Key = SplitFilterItem(Piece).Key;
-          !Key.empty() && OffersKey(Tables.Offer(P), Tables.OfferCodes(P), Key))
+          !Key.empty() && OffersKey(TFilterOffer::PageUse, Tables.OfferCodes(P), Key))
         ++Entries;
     std::cout << "    " << i << ". " << E.Text << ": " << Entries << " entries\n";
   }

@@ -27,6 +27,7 @@ install(TARGETS hrvlink LIBRARY DESTINATION ${KESAN_INSTALL_APPDIR}
 # file left over in the build's program folder, or its DB/, never reaches an installation).
 install(FILES ${PROJECT_SOURCE_DIR}/resources/app/Conclusion.rtf
               ${PROJECT_SOURCE_DIR}/resources/app/Suppliers.txt
+              ${PROJECT_SOURCE_DIR}/resources/app/About.txt
               ${PROJECT_SOURCE_DIR}/packaging/UserDatabase.txt
         DESTINATION ${KESAN_INSTALL_APPDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/Atlas DESTINATION ${KESAN_INSTALL_APPDIR})

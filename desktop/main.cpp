@@ -2,6 +2,7 @@
 #include "shell/gui/Main.h"
 #include "acquisition/gui/BluetoothStraps.h"
 #include "acquisition/gui/Training.h"
+#include "base/gui/RememberedState.h"
 #include "base/gui/ThreadExecutor.h"
 #include "platform/QtText.h"
 #include "shell/ProgramOptions.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString());
   QApplication::setStyle(QStringLiteral("Fusion"));
 
+  // Splitters and dialog folders are remembered between the user's own runs; a screenshot
+  // run neither reads nor changes them.
+  SetRememberState(Options.Screenshot.empty());
   // Declared first, so that it outlives the window: its worker finishes what it runs, and
   // results still queued for a window that is gone are dropped.
   TThreadExecutor Worker;

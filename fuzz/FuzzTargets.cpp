@@ -26,6 +26,9 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
       {"skins", "skin style sheets (Skins/*.qss)", FuzzSkins},
       {"wfdb", "WFDB record headers (.hea) and annotation files (.atr)", FuzzWfdb},
       {"strap-captures", "captures of Bluetooth strap sessions", FuzzStrapCaptures},
+      {"rr-files", "RR-interval text and CSV files of other programs", FuzzRRFile},
+      {"edf-files", "EDF, EDF+, BDF and BDF+ recordings (headers, annotations, samples)",
+       FuzzEdfFiles},
   };
   return Targets;
 }

@@ -45,3 +45,5 @@ std::string FuzzSuppliers(std::string_view Input);
 std::string FuzzSkins(std::string_view Input);
 std::string FuzzWfdb(std::string_view Input);
 std::string FuzzStrapCaptures(std::string_view Input);
+std::string FuzzRRFile(std::string_view Input);
+std::string FuzzEdfFiles(std::string_view Input);

@@ -403,9 +403,10 @@ bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List, TBeatTi
   const bool Exact = LoadRRTimes(FileName, static_cast<std::size_t>(View->Count), Samples);
   for (std::int32_t i = 0; i < View->Count; ++i) {
     TRRData Marker;
-    if (Exact) // one rounding, from the exact time
-      Marker.Rtime = static_cast<float>(double(Samples[std::size_t(i)]) * 1000 / 512);
-    else
+    if (Exact) { // one rounding, from the exact time
+      Marker.Sample = Samples[std::size_t(i)];
+      Marker.Rtime = static_cast<float>(MarkerTime(Marker));
+    } else
       Marker.Rtime = SignalRecordAt(*View, i).First * 1000.0f; // s to ms
     List.push_back(Marker);
   }

@@ -259,12 +259,12 @@ struct TECGChartData {
 bool LoadECGPoints(const std::filesystem::path& FileName, TECGChartData& Data);
 
 // Reads RR.bfd into beat markers in file order, record n giving marker n: Rtime = first
-// float × 1000 (ms), or from the sample index in RR.times when that matches, none excluded; the
-// interval stored in the second float is not used (the markers define the intervals). List is
-// emptied first; false when the file cannot be opened. Also false, with List empty and Fault (when
-// given) naming the first bad record, when the beat times break the rule of CheckBeatTimes (a time
-// that is not a finite number, or one not later than the record before it): such a file is damaged
-// and is not analysed.
+// float × 1000 (ms), or, when RR.times matches, Sample from it and Rtime rounded from that,
+// none excluded; the interval stored in the second float is not used (the markers define the
+// intervals). List is emptied first; false when the file cannot be opened. Also false, with
+// List empty and Fault (when given) naming the first bad record, when the beat times break the
+// rule of CheckBeatTimes (a time that is not a finite number, or one not later than the record
+// before it): such a file is damaged and is not analysed.
 bool LoadRRMarkers(const std::filesystem::path& FileName, TRRList& List,
                    TBeatTimeFault* Fault = nullptr);
 

@@ -1,5 +1,6 @@
 #include "acquisition/StrapEcgStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,19 +31,22 @@ void TStrapEcgStream::AddFrame(const TStrapEcgFrame& Frame) {
     if (FResampler && FirstNs - Expected > kGapPeriods * kPeriodNs) {
       ++FGaps;
       Disconnected();
-    } else if (FResampler && FirstNs < Expected - kPeriodNs / 2) {
-      // Overlaps what was taken: only the samples after it are new.
+    } else if (FirstNs < Expected - kPeriodNs / 2) {
+      // Overlaps what was taken, also across a lost connection: only the samples after it
+      // are new.
       Skip = static_cast<std::size_t>(std::ceil((Expected - kPeriodNs / 2 - FirstNs) / kPeriodNs));
       if (Skip >= N)
         return;
     }
   } else {
-    FOriginNs = static_cast<std::uint64_t>(std::llround(FirstNs));
+    FOriginNs = FirstNs;
   }
   if (!FResampler) {
-    // A new piece starts at the 512-Hz index of its first sample's time.
+    // A new piece starts at the 512-Hz index of its first sample's time, and never before
+    // what the last piece gave out: the recording counts its samples by the counter.
     const double StartNs = FirstNs + Skip * kPeriodNs;
-    FNextIndex = std::llround((StartNs - static_cast<double>(*FOriginNs)) * 512 / 1e9);
+    FNextIndex =
+        std::max<std::int64_t>(FNextIndex, std::llround((StartNs - *FOriginNs) * 512 / 1e9));
     FResampler = std::make_unique<TResampler>(StrapEcgSampleRate, 512);
   }
   std::vector<float> In;

@@ -35,9 +35,11 @@ private:
   void Drain(const std::vector<float>& Out);
 
   std::unique_ptr<TResampler> FResampler; // the current piece; null between pieces
-  std::optional<std::uint64_t> FOriginNs; // strap time of the first sample
-  std::uint64_t FLastNs = 0;              // strap time of the latest sample taken
-  std::int64_t FNextIndex = 0;            // 512-Hz index of the next output sample
+  // Strap time of the first sample; before the clock's zero when the first frame's
+  // timestamp is smaller than the frame's length.
+  std::optional<double> FOriginNs;
+  std::uint64_t FLastNs = 0;   // strap time of the latest sample taken
+  std::int64_t FNextIndex = 0; // 512-Hz index of the next output sample
   std::deque<std::pair<float, std::uint32_t>> FReady;
   int FGaps = 0;
   int FDroppedRepeats = 0;

@@ -29,11 +29,17 @@ bool ToInt64(const std::string& T, std::int64_t& V) {
   return R.ec == std::errc() && R.ptr == T.data() + T.size();
 }
 
+// What separates the fields of a header line: every blank that reading words from a stream
+// skips, so that fields and the description after them are found alike.
+constexpr const char* kBlanks = " \t\n\v\f\r";
+
 std::vector<std::string> Words(const std::string& Line) {
-  std::istringstream In(Line);
   std::vector<std::string> W;
-  for (std::string S; In >> S;)
-    W.push_back(S);
+  for (auto Start = Line.find_first_not_of(kBlanks); Start != std::string::npos;) {
+    const auto End = Line.find_first_of(kBlanks, Start);
+    W.push_back(Line.substr(Start, End - Start));
+    Start = Line.find_first_not_of(kBlanks, End);
+  }
   return W;
 }
 
@@ -249,10 +255,10 @@ bool ParseWfdbHeader(const std::string& Text, TWfdbHeader& H, std::string& Error
     if (W.size() > 8) {
       std::size_t Pos = 0;
       for (int Field = 0; Field < 8; ++Field) {
-        Pos = Line.find_first_not_of(" \t", Pos);
-        Pos = Line.find_first_of(" \t", Pos);
+        Pos = Line.find_first_not_of(kBlanks, Pos);
+        Pos = Line.find_first_of(kBlanks, Pos);
       }
-      S.Description = Line.substr(Line.find_first_not_of(" \t", Pos));
+      S.Description = Line.substr(Line.find_first_not_of(kBlanks, Pos));
     }
     H.Signals.push_back(S);
   }

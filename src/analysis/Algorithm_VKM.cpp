@@ -66,7 +66,7 @@ void IncludedIntervalsNumbered(const TRRList& RRList, std::vector<float>& Interv
   Intervals.reserve(RRList.size() - 1);
   for (std::size_t i = 0; i + 1 < RRList.size(); ++i)
     if (!RRList[i].IsBad) {
-      Intervals.push_back(F32(static_cast<double>(RRList[i + 1].Rtime) - RRList[i].Rtime));
+      Intervals.push_back(F32(MarkerTime(RRList[i + 1]) - MarkerTime(RRList[i])));
       if (Numbers)
         Numbers->push_back(static_cast<int>(i));
     }

@@ -217,7 +217,7 @@ void ClassifyMarkers(TRRList& Markers, bool AutoExclude) {
   if (AutoExclude) {
     std::vector<float> RR(Intervals);
     for (std::size_t i = 0; i < Intervals; ++i)
-      RR[i] = float(double(Markers[i + 1].Rtime) - Markers[i].Rtime);
+      RR[i] = float(MarkerTime(Markers[i + 1]) - MarkerTime(Markers[i]));
     Class = ClassifyIntervals(RR);
   }
   for (std::size_t i = 0; i < Markers.size(); ++i) {
@@ -255,7 +255,7 @@ std::vector<TOfferedCorrection> OfferedCorrections(const TRRList& Markers) {
     C.Interval = i;
     if (M.Class == TIntervalClass::Missed) {
       C.Insert = true;
-      C.Rtime = float((double(M.Rtime) + Markers[std::size_t(i) + 1].Rtime) / 2);
+      C.Rtime = float((MarkerTime(M) + MarkerTime(Markers[std::size_t(i) + 1])) / 2);
       Out.push_back(C);
     } else if (M.Class == TIntervalClass::Extra && i + 1 < Intervals &&
                Markers[std::size_t(i) + 1].Class == TIntervalClass::Extra) {
@@ -309,8 +309,7 @@ std::string IntervalExplanation(const TRRList& Markers, int Interval) {
   const TRRData& M = Markers[std::size_t(Interval)];
   if (M.Class == TIntervalClass::Normal && !M.IsBad)
     return {};
-  const long long Ms =
-      std::llround(double(Markers[std::size_t(Interval) + 1].Rtime) - double(M.Rtime));
+  const long long Ms = std::llround(MarkerTime(Markers[std::size_t(Interval) + 1]) - MarkerTime(M));
   std::string Text =
       "Интервал " + std::to_string(Interval + 1) + " (" + std::to_string(Ms) + " мс)";
   if (M.Class != TIntervalClass::Normal)

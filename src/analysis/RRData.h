@@ -15,6 +15,9 @@ enum class TIntervalClass : std::uint8_t {
   Short,        // shorter than the rhythm allows, of no other kind
 };
 
+// TRRData::Sample of a marker whose time is known only as the float Rtime.
+inline constexpr std::int64_t NoSample = INT64_MIN;
+
 struct TRRData {
   float Rtime = 0;    // ms since the start of the recording (32-bit, as stored)
   bool IsBad = false; // the interval that starts at this marker is excluded
@@ -24,7 +27,18 @@ struct TRRData {
   // Normal that is not excluded was accepted by the practitioner.
   TIntervalClass Class = TIntervalClass::Normal;
   bool AutoBad = false;
+  // The beat's sample index at 512 samples/s, when the recording keeps its beats exactly
+  // (RR.times): a float holds times of a long recording only to a few ms. Rtime is then
+  // this time rounded to float. NoSample for every other marker.
+  std::int64_t Sample = NoSample;
 };
+
+// The marker's time in ms: exact from Sample when known, else Rtime. Intervals are formed from
+// it, so a day-long recording measures its intervals as exactly as an hour-long one, while a
+// marker without Sample gives the same double as Rtime always did.
+inline double MarkerTime(const TRRData& M) {
+  return M.Sample != NoSample ? double(M.Sample) * 1000 / 512 : double(M.Rtime);
+}
 
 // The marker list of an examination, in time order. Interval i runs from marker i to
 // marker i + 1.

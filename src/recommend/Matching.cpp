@@ -24,9 +24,16 @@ void AddToList(TMatchLists& Lists, const TAromaData& R, int Index) {
   (R.ListNo == 1 ? Lists.Ideal : R.ListNo == 2 ? Lists.Optimal : Lists.Bad).push_back(E);
 }
 
+// The first entry that is not a group heading (whose description would be empty).
+int FirstRecordEntry(const std::vector<TListEntry>& List) {
+  const auto It =
+      std::find_if(List.begin(), List.end(), [](const TListEntry& E) { return !E.IsHeading(); });
+  return It == List.end() ? -1 : static_cast<int>(It - List.begin());
+}
+
 void SelectFirst(TMatchLists& Lists) {
-  Lists.IdealSelected = Lists.Ideal.empty() ? -1 : 0;
-  Lists.OptimalSelected = Lists.Optimal.empty() ? -1 : 0;
+  Lists.IdealSelected = FirstRecordEntry(Lists.Ideal);
+  Lists.OptimalSelected = FirstRecordEntry(Lists.Optimal);
 }
 
 // Rating, filter membership and constitution list of every record (steps shared by both

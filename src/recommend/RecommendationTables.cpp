@@ -134,10 +134,6 @@ void TRecommendationTables::LoadTables() {
   FStartUpProblems = Problems.size();
 }
 
-TFilterOffer TRecommendationTables::Offer(TRecommendationPage P) const {
-  return P == TRecommendationPage::Kesan ? TFilterOffer::SupplierUse : TFilterOffer::PageUse;
-}
-
 const std::string& TRecommendationTables::OfferCodes(TRecommendationPage P) const {
   return P == TRecommendationPage::Kesan ? strUse : Page(P).UseCodes;
 }
@@ -171,7 +167,8 @@ void TRecommendationTables::FirstFilterChanged(TRecommendationPage P,
                                                const TExaminationInput* Focused,
                                                TMessageSink& Messages) {
   auto& S = Page(P);
-  FillFilterEntries(S.NF1, S.NF2, Workbook, S.FilterSheet, Offer(P), OfferCodes(P), S.Keys);
+  FillFilterEntries(S.NF1, S.NF2, Workbook, S.FilterSheet, TFilterOffer::PageUse, OfferCodes(P),
+                    S.Keys);
   FilterChanged(P, Focused, Messages);
 }
 
@@ -264,7 +261,8 @@ bool CheckRequest(const TRecommendationTables& Tables, const TRecommendRequest& 
   First.ItemIndex = Request.FilterGroup;
   TFilterBox Second;
   std::vector<std::string> Keys;
-  FillFilterEntries(First, Second, Tables.Workbook, S.FilterSheet, Tables.Offer(P), StrUse, Keys);
+  FillFilterEntries(First, Second, Tables.Workbook, S.FilterSheet, TFilterOffer::PageUse, StrUse,
+                    Keys);
   if (Request.FilterEntry < 0 || Request.FilterEntry >= static_cast<int>(Second.Entries.size())) {
     Error = "filter entry " + std::to_string(Request.FilterEntry) + " of group " +
             std::to_string(Request.FilterGroup) + " does not exist (" +

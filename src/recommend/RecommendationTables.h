@@ -106,8 +106,8 @@ public:
   // filter boxes and re-matches the page for the focused examination. Out of range: nothing.
   void ChooseSupplier(int Index, const TExaminationInput* Focused, TMessageSink& Messages);
 
-  // Which illnesses page P offers in its filter boxes, and the codes they are judged by.
-  TFilterOffer Offer(TRecommendationPage P) const;
+  // The use codes that decide which illnesses page P offers in its filter boxes: an illness
+  // whose key is one of them, exactly.
   const std::string& OfferCodes(TRecommendationPage P) const;
 
 private:

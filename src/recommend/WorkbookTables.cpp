@@ -206,8 +206,6 @@ bool OffersKey(TFilterOffer Offer, const std::string& UseCodes, const std::strin
   switch (Offer) {
   case TFilterOffer::All:
     return true;
-  case TFilterOffer::SupplierUse:
-    return UseCodes.find(Key) != std::string::npos;
   case TFilterOffer::PageUse:
     return UsesKey(UseCodes, Key);
   }
@@ -228,7 +226,7 @@ bool GroupOffersKey(const std::string& Entries, TFilterOffer Offer, const std::s
 } // namespace
 
 bool GroupHasUsedKey(const std::string& Entries, const std::string& StrUse) {
-  return GroupOffersKey(Entries, TFilterOffer::SupplierUse, StrUse);
+  return GroupOffersKey(Entries, TFilterOffer::PageUse, StrUse);
 }
 
 void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet, TFilterOffer Offer,
@@ -252,5 +250,5 @@ void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet) {
 
 void FillKesanFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet,
                            const std::string& StrUse) {
-  FillFilterGroups(Box, Book, Sheet, TFilterOffer::SupplierUse, StrUse);
+  FillFilterGroups(Box, Book, Sheet, TFilterOffer::PageUse, StrUse);
 }

@@ -90,9 +90,9 @@ void LoadMeridian(TMeridianDataList& List, const TWorkbook& Book, int PageNo);
 
 // Which illnesses of a filter sheet a page offers, judged against a text of use codes.
 enum class TFilterOffer {
-  All,         // every entry
-  SupplierUse, // the supplement page: a key occurring anywhere in the catalogue's codes
-  PageUse,     // a key that one of the page's own records carries, exactly
+  All,     // every entry
+  PageUse, // a key that one of the page's records carries, exactly (the supplement page: one
+           // of the current supplier's supplements)
 };
 // True when Key is one of the codes of UseCodes (normalised codes, one or more records'
 // joined): ";3b;13a" holds 3b and 13a, not 3a.
@@ -103,13 +103,15 @@ bool OffersKey(TFilterOffer Offer, const std::string& UseCodes, const std::strin
 // First-level filter box: "Выключен" and the illness groups of filter sheet Sheet, each
 // carrying its data row. Nothing is selected afterwards.
 void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet);
-// The same, offering only groups with a key that the current supplier uses.
+// The same, offering only groups with a key that one of the current supplier's supplements
+// carries, exactly.
 void FillKesanFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet,
                            const std::string& StrUse);
 // The same, offering only groups with an entry offered under Offer.
 void FillFilterGroups(TFilterBox& Box, const TWorkbook& Book, int Sheet, TFilterOffer Offer,
                       const std::string& UseCodes);
-// True when a key of a filter group's entries ("1a. гипертония; 1b. ...") occurs in StrUse.
+// True when a key of a filter group's entries ("1a. гипертония; 1b. ...") is one of the codes
+// of StrUse.
 bool GroupHasUsedKey(const std::string& Entries, const std::string& StrUse);
 
 // A filter entry "1a. гипертония" split at its first ".": key "1a" and name "гипертония",

@@ -40,9 +40,8 @@ std::vector<TSuspectBeat> FindSuspectBeats(const TRRList& Markers,
     return Out;
   std::vector<double> Intervals(static_cast<std::size_t>(Count - 1));
   for (int I = 0; I + 1 < Count; ++I)
-    Intervals[static_cast<std::size_t>(I)] =
-        static_cast<double>(Markers[static_cast<std::size_t>(I) + 1].Rtime) -
-        Markers[static_cast<std::size_t>(I)].Rtime;
+    Intervals[static_cast<std::size_t>(I)] = MarkerTime(Markers[static_cast<std::size_t>(I) + 1]) -
+                                             MarkerTime(Markers[static_cast<std::size_t>(I)]);
   const bool HaveHeights = Amplitudes.size() == Markers.size();
   std::vector<double> Heights;
   if (HaveHeights)
@@ -59,8 +58,8 @@ std::vector<TSuspectBeat> FindSuspectBeats(const TRRList& Markers,
     if (Markers[static_cast<std::size_t>(Prev)].IsBad ||
         std::find(Accepted.begin(), Accepted.end(), M) != Accepted.end())
       continue;
-    const double RR = static_cast<double>(Markers[static_cast<std::size_t>(M)].Rtime) -
-                      Markers[static_cast<std::size_t>(Prev)].Rtime;
+    const double RR = MarkerTime(Markers[static_cast<std::size_t>(M)]) -
+                      MarkerTime(Markers[static_cast<std::size_t>(Prev)]);
     const double Median = LocalMedian(Intervals, I, Rules.Neighbours);
     if (!(Median > 0))
       continue;

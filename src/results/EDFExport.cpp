@@ -160,11 +160,11 @@ bool ExportExaminationEDF(const std::string& ExamID, const TRRList& Markers, con
     Ok = edf_set_startdatetime(F.H, Fields[2], Fields[1], Fields[0], Fields[3], Fields[4], 0) == 0;
 
   for (std::size_t i = 0; Ok && i < Markers.size(); ++i) {
-    const double Start = Markers[i].Rtime;
+    const double Start = MarkerTime(Markers[i]);
     Ok = edfwrite_annotation_utf8(F.H, AnnotationTime(Start), -1, "R") == 0;
     if (Ok && Markers[i].IsBad && i + 1 < Markers.size())
       Ok = edfwrite_annotation_utf8(F.H, AnnotationTime(Start),
-                                    std::llround((double(Markers[i + 1].Rtime) - Start) * 10),
+                                    std::llround((MarkerTime(Markers[i + 1]) - Start) * 10),
                                     "Исключён") == 0;
   }
 

@@ -34,6 +34,30 @@ bool SameMarkers(const TRRList& A, const TRRList& B) {
   return true;
 }
 
+namespace {
+
+// The sample index of the recorded beat at Rtime, or NoSample when no recorded beat is there.
+// Marker lists are in time order, and no two recorded beats share a float time (they are far
+// more than a float's step apart even a day into a recording).
+std::int64_t RecordedSample(const TRRList& Recorded, float Rtime) {
+  const auto It = std::lower_bound(Recorded.begin(), Recorded.end(), Rtime,
+                                   [](const TRRData& M, float T) { return M.Rtime < T; });
+  return It != Recorded.end() && It->Rtime == Rtime ? It->Sample : NoSample;
+}
+
+// Markers of the edits file keep their times as floats: those that stand where a recorded
+// beat stands (all but the moved and inserted ones) take its exact time back.
+void TakeRecordedSamples(TRRList& Markers, const TRRList& Recorded) {
+  std::size_t r = 0;
+  for (TRRData& M : Markers) {
+    while (r < Recorded.size() && Recorded[r].Rtime < M.Rtime)
+      ++r;
+    M.Sample = r < Recorded.size() && Recorded[r].Rtime == M.Rtime ? Recorded[r].Sample : NoSample;
+  }
+}
+
+} // namespace
+
 void TMarkerEditor::Load(TRRList Recorded, TRRList Shown) {
   FRecorded = std::move(Recorded);
   FMarkers = std::move(Shown);
@@ -68,6 +92,7 @@ bool TMarkerEditor::Move(int Index, float Rtime) {
     return false;
   BeginChange();
   FMarkers[std::size_t(Index)].Rtime = Rtime;
+  FMarkers[std::size_t(Index)].Sample = RecordedSample(FRecorded, Rtime);
   Reclassify();
   return true;
 }
@@ -90,6 +115,7 @@ bool TMarkerEditor::DragTo(int Index, float Rtime) {
     FDragged = true;
   }
   FMarkers[std::size_t(Index)].Rtime = Rtime;
+  FMarkers[std::size_t(Index)].Sample = RecordedSample(FRecorded, Rtime);
   return true;
 }
 
@@ -127,6 +153,7 @@ int TMarkerEditor::Insert(float Rtime) {
   BeginChange();
   TRRData M;
   M.Rtime = Rtime;
+  M.Sample = RecordedSample(FRecorded, Rtime);
   FMarkers.insert(FMarkers.begin() + std::ptrdiff_t(At), M);
   Reclassify();
   return int(At);
@@ -449,9 +476,10 @@ TEditsStatus DefaultAnalysisMarkers(const std::string& ExamID, TRRList& Markers,
   if (Status == TEditsStatus::BadTimes)
     return Status; // damaged data, not a stale file: the caller refuses the examination
   const bool StoredClasses = Status == TEditsStatus::Loaded && Classified(Edited);
-  if (Status == TEditsStatus::Loaded)
+  if (Status == TEditsStatus::Loaded) {
+    TakeRecordedSamples(Edited, Markers);
     Markers = std::move(Edited);
-  else if (Status != TEditsStatus::None)
+  } else if (Status != TEditsStatus::None)
     Messages.ShowMessage(TMessageKind::Warning, TMessageButtons::Ok,
                          MarkerEditsStatusText(Status, ExamID));
   const bool Auto = AutoExcludeOf(ExamID);
@@ -493,7 +521,7 @@ std::vector<std::string> AnalysisStatement(const TRRList& Markers, const THRVRes
   int Short = 0, Long = 0;
   float Longest = 0;
   for (std::size_t i = 0; i + 1 < Markers.size(); ++i) {
-    const float L = float(double(Markers[i + 1].Rtime) - Markers[i].Rtime);
+    const float L = float(MarkerTime(Markers[i + 1]) - MarkerTime(Markers[i]));
     if (L < MinRRInterval || std::isnan(L))
       ++Short;
     else if (L > MaxRRInterval) {
@@ -559,7 +587,7 @@ std::string ShortFixed(double Value, int Decimals) {
 template <class F> void ForTakenIntervals(const TRRList& Markers, F Take) {
   for (std::size_t i = 0; i + 1 < Markers.size(); ++i)
     if (!Markers[i].IsBad)
-      Take(double(Markers[i + 1].Rtime), double(Markers[i + 1].Rtime) - double(Markers[i].Rtime));
+      Take(MarkerTime(Markers[i + 1]), MarkerTime(Markers[i + 1]) - MarkerTime(Markers[i]));
 }
 
 } // namespace

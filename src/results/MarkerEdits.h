@@ -29,6 +29,9 @@
 //                                   included interval: the practitioner accepted it)
 //
 // Version 1 files are read as before (no class, every exclusion the practitioner's).
+// The file keeps no sample indices: a marker whose time equals a recorded beat's takes that
+// beat's exact time (TRRData::Sample) when the markers are read, and so does a marker moved
+// or inserted there.
 // Lines end with LF (a CR before it is accepted). When RR.bfd no longer has that size and
 // hash (the examination was recorded again), or the file is damaged or foreign, it is not
 // used and the recording's markers are shown instead. A file that is whole and made from this
@@ -209,13 +212,13 @@ bool AutoExcludeOf(const std::string& ExamID);
 THRVOptions AnalysisOptions(bool AutoExclude);
 
 // The markers the analysis of ExamID takes by default, starting from the recording's
-// Markers (RR.bfd): the stored corrections when they fit RR.bfd; with the participant's
-// automatic exclusion the stored classification, or, for an examination stored without it,
-// one computed now and not written; without it no classification (automatic exclusions of
-// a stored file are dropped). Options: the analysis options that go with it. A file that
-// cannot be used is reported through Messages, except BadTimes (damaged times, Fault set),
-// which is returned with Markers untouched for the caller to refuse the examination. Returns
-// the status of the edits file.
+// Markers (RR.bfd): the stored corrections when they fit RR.bfd (with the exact times of the
+// recorded beats they keep); with the participant's automatic exclusion the stored
+// classification, or, for an examination stored without it, one computed now and not
+// written; without it no classification (automatic exclusions of a stored file are dropped).
+// Options: the analysis options that go with it. A file that cannot be used is reported
+// through Messages, except BadTimes (damaged times, Fault set), which is returned with Markers
+// untouched for the caller to refuse the examination. Returns the status of the edits file.
 TEditsStatus DefaultAnalysisMarkers(const std::string& ExamID, TRRList& Markers,
                                     THRVOptions& Options, TMessageSink& Messages,
                                     TBeatTimeFault* Fault = nullptr);

@@ -252,4 +252,15 @@ TEST(StrapEcgStream, FramesBecome512SamplesPerSecondWithGapsInTheCounter) {
   for (const auto& [Value, Counter] : Out)
     Peak = std::max(Peak, std::fabs(Value));
   EXPECT_NEAR(Peak, 2000, 40);
+
+  // After a lost connection, a frame that repeats 63 samples already given out brings only
+  // its 10 new ones, and the counter goes on forward.
+  Sample -= 63;
+  S.AddFrame(Frame(73));
+  S.Finish();
+  std::uint32_t Last = Out.back().second;
+  std::size_t New = 0;
+  for (; S.Next(V, C); ++New, Last = C)
+    ASSERT_GT(C, Last) << New;
+  EXPECT_EQ(New, static_cast<std::size_t>(std::ceil(10 * 512 / 130.0)));
 }

@@ -24,7 +24,7 @@ for f in \
   ./opt/kesan-ritm/kesan-ritm-cli-draw ./opt/kesan-ritm/kesan-xls-reader \
   ./opt/kesan-ritm/kesan-biosig-reader \
   ./opt/kesan-ritm/libhrvlink.so ./opt/kesan-ritm/Conclusion.rtf \
-  ./opt/kesan-ritm/Suppliers.txt ./opt/kesan-ritm/UserDatabase.txt \
+  ./opt/kesan-ritm/Suppliers.txt ./opt/kesan-ritm/UserDatabase.txt ./opt/kesan-ritm/About.txt \
   ./opt/kesan-ritm/Atlas/Atlas.cfg ./opt/kesan-ritm/Help/index.html \
   ./usr/share/applications/kesan-ritm.desktop \
   ./usr/share/icons/hicolor/scalable/apps/kesan-ritm.svg \

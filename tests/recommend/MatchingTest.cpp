@@ -308,7 +308,10 @@ TEST(Matching, FoodsInGroupOrderWithHeadingsInAllThreeLists) {
               ElementsAre("[Овощи]", "Кабачок", "[Крупы]", "Рис", "[Сладости]"));
   EXPECT_THAT(Show(Lists.Bad, Foods),
               ElementsAre("[Овощи]", "Морковь", "[Крупы]", "Гречка", "[Сладости]", "Сахар"));
-  EXPECT_EQ(Lists.IdealSelected, 0); // the heading: it describes nothing
+  // The first food is selected, never a heading (which describes nothing); a list of
+  // headings only has no selection.
+  EXPECT_EQ(Lists.IdealSelected, -1);
+  EXPECT_EQ(Lists.OptimalSelected, 1);
   // Кабачок: (100 + 175 + 400) / 3 and its own meridian 105.
   const auto Zucchini = std::find_if(Foods.begin(), Foods.end(),
                                      [](const TAromaData& F) { return F.Name == "Кабачок"; });
@@ -332,12 +335,12 @@ TEST(Matching, FilterEntriesOfAGroup) {
   Second.ItemIndex = 1;
   EXPECT_EQ(FilterKey(Second, Keys), ";10c");
 
-  // Supplement page: only the keys the supplier uses.
+  // Only the keys the page's records (the supplier's supplements) carry, whole.
   First.ItemIndex = 1; // "Сердце": 1a, 1b
-  FillFilterEntries(First, Second, Book, 5, TFilterOffer::SupplierUse, ";11a;8d", Keys);
+  FillFilterEntries(First, Second, Book, 5, TFilterOffer::PageUse, ";11a;1b;8d", Keys);
   ASSERT_EQ(Second.Entries.size(), 1u);
-  EXPECT_EQ(Second.Entries[0].Text, "гипертония");
-  EXPECT_THAT(Keys, ElementsAre("1a", " 1b. гипотония"));
+  EXPECT_EQ(Second.Entries[0].Text, "гипотония");
+  EXPECT_THAT(Keys, ElementsAre("1a. гипертония", "1b"));
 
   // "Выключен": the second box is emptied, the keys stay.
   First.ItemIndex = 0;
@@ -382,7 +385,7 @@ TEST_F(Tables, StartUpLoadsEveryTable) {
   EXPECT_EQ(T.Kesan.Records.size(), 3u);
   EXPECT_EQ(T.Kesan.Meridians.size(), 3u);
   EXPECT_EQ(T.strUse, ";10b;8d;10c;11a");
-  EXPECT_EQ(T.Kesan.NF1.Entries.size(), 5u);
+  EXPECT_EQ(T.Kesan.NF1.Entries.size(), 4u); // no "Сердце": "11a" is not "1a"
   EXPECT_EQ(T.Kesan.NF1.ItemIndex, 0);
   EXPECT_EQ(T.Problems.size(), 1u); // the fractional weight of "ДРОБНЫЙ ВЕС"
 }
@@ -490,7 +493,7 @@ TEST_F(Tables, TraditionNarrowsTheHerbPage) {
 
 TEST_F(Tables, ChoosingAnotherSupplierReplacesItsListsAndEmptiesTheSecondBox) {
   T.SelectExamination(Exam);
-  T.SelectFilterGroup(TRecommendationPage::Kesan, 3, &Exam, Messages); // "Женское здоровье"
+  T.SelectFilterGroup(TRecommendationPage::Kesan, 2, &Exam, Messages); // "Женское здоровье"
   ASSERT_EQ(T.Kesan.NF2.Entries.size(), 2u);
   ASSERT_FALSE(T.Kesan.Lists.Ideal.empty() && T.Kesan.Lists.Optimal.empty());
 

@@ -364,19 +364,28 @@ TEST(ShippedWorkbook, NoPageOffersAnEntryForTheOtherSex) {
     }
 }
 
-// Every illness the remedy and food pages offer brings up three entries or more of the page.
-TEST(ShippedWorkbook, EveryOfferedIllnessBringsUpThreeEntries) {
+// Every illness the remedy and food pages offer brings up three entries or more of the page;
+// every illness the supplement page offers, a supplement of the chosen supplier at least
+// (a catalogue is too small for three of most).
+TEST(ShippedWorkbook, EveryOfferedIllnessBringsUpEntries) {
   TRecommendationTables Tables;
   std::string Error;
   std::vector<std::uint8_t> Bytes;
   LoadPackedResource(1, Bytes);
   ASSERT_TRUE(Tables.Open(Bytes, Error)) << Error;
-  for (auto P :
-       {TRecommendationPage::Aroma, TRecommendationPage::Fito, TRecommendationPage::Diet}) {
+  Tables.Suppliers = ShippedSuppliers();
+  const std::pair<TRecommendationPage, int> Pages[] = {
+      {TRecommendationPage::Aroma, -1}, {TRecommendationPage::Fito, -1},
+      {TRecommendationPage::Diet, -1},  {TRecommendationPage::Kesan, 0},
+      {TRecommendationPage::Kesan, 1},  {TRecommendationPage::Kesan, 2}};
+  for (const auto& [P, Supplier] : Pages) {
+    TSilentMessageSink Silent;
+    if (Supplier >= 0)
+      Tables.ChooseSupplier(Supplier, nullptr, Silent);
+    const int Least = Supplier >= 0 ? 1 : 3;
     int Offered = 0;
     const auto& S = Tables.Page(P);
     for (int Group = 1; Group < static_cast<int>(S.NF1.Entries.size()); ++Group) {
-      TSilentMessageSink Silent;
       Tables.SelectFilterGroup(P, Group, nullptr, Silent);
       const int Entries = static_cast<int>(S.NF2.Entries.size());
       EXPECT_GT(Entries, 0) << PageKey(P) << ' ' << S.NF1.Entries[Group].Text;
@@ -387,12 +396,14 @@ TEST(ShippedWorkbook, EveryOfferedIllnessBringsUpThreeEntries) {
         Request.FilterGroup = Group;
         Request.FilterEntry = Entry;
         Request.Tradition = 0;
+        Request.Supplier = std::max(Supplier, 0);
         TRecommendResult Result;
         ASSERT_TRUE(Recommend(Tables, Request, Result, Error)) << Error;
         // Both traditions count on the herb page: the filter does not depend on it.
         const auto Treating = std::count_if(Result.Records.begin(), Result.Records.end(),
                                             [](const TAromaData& R) { return R.InFilter; });
-        EXPECT_GE(Treating, 3) << PageKey(P) << ' ' << Tables.Page(P).NF2.Entries[Entry].Text;
+        EXPECT_GE(Treating, Least)
+            << PageKey(P) << ' ' << Supplier << ' ' << Tables.Page(P).NF2.Entries[Entry].Text;
         ++Offered;
       }
     }

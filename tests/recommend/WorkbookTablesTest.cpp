@@ -128,11 +128,11 @@ TEST(WorkbookTables, FilterGroups) {
   EXPECT_EQ(Box.Entries[0].Index, -1);
   EXPECT_EQ(Box.Entries[8].Index, 8); // each group carries its data row
 
-  // Only groups with a key the supplier uses; "1a" counts as used inside "11a".
+  // Only groups with a key the supplier uses, whole: "11a" does not make "Сердце" (1a) used.
   FillKesanFilterGroups(Box, FixtureWorkbook(), 5, ";10b;8d;10c;11a");
   EXPECT_THAT(Texts(Box),
-              ElementsAre("Выключен", "Сердце", "Суставы", "Женское здоровье", "Мужское здоровье"));
-  EXPECT_EQ(Box.Entries[2].Index, 4);
+              ElementsAre("Выключен", "Суставы", "Женское здоровье", "Мужское здоровье"));
+  EXPECT_EQ(Box.Entries[1].Index, 4);
   FillKesanFilterGroups(Box, FixtureWorkbook(), 5, "");
   EXPECT_THAT(Texts(Box), ElementsAre("Выключен"));
 }
@@ -145,15 +145,13 @@ TEST(WorkbookTables, AKeyIsUsedOnlyAsAWholeCode) {
     EXPECT_EQ(OffersKey(TFilterOffer::PageUse, Codes, "3a"), Used) << Codes;
   }
   EXPECT_FALSE(UsesKey(";3a", ""));
-  // The supplement page finds a key anywhere in its catalogue's codes.
-  EXPECT_TRUE(OffersKey(TFilterOffer::SupplierUse, ";13a", "3a"));
   EXPECT_TRUE(OffersKey(TFilterOffer::All, "", "3a"));
 }
 
 TEST(WorkbookTables, GroupHasUsedKey) {
   const std::string Entries = "1a. гипертония; 1b. гипотония; без ключа; . пусто";
   EXPECT_TRUE(GroupHasUsedKey(Entries, ";1b"));
-  EXPECT_TRUE(GroupHasUsedKey(Entries, ";11a"));
+  EXPECT_FALSE(GroupHasUsedKey(Entries, ";11a;1ab"));
   EXPECT_FALSE(GroupHasUsedKey(Entries, ";2a;10b"));
   EXPECT_FALSE(GroupHasUsedKey(Entries, "")); // empty keys never count
   EXPECT_FALSE(GroupHasUsedKey("", ";1a"));

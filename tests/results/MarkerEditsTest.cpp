@@ -506,3 +506,65 @@ TEST(RRExport, IncludedIntervalsAfterTheArtefactFilter) {
     EXPECT_EQ(RRIntervalsText(L), C.Text);
   }
 }
+
+// The last hour of a day-long recording, intervals a few ms apart: a float time there is
+// 8 ms coarse, so only the exact beat times of RR.times give the true SDNN and RMSSD. They
+// reach the analysis through a stored correction too, and the exports take them.
+TEST_F(MarkerEditsFile, ADayLongRecordingIsAnalysedFromItsExactBeatTimes) {
+  const std::int64_t Hour = 3600 * 512;
+  const std::int64_t Steps[] = {409, 411, 410, 413, 408, 412, 410}; // samples: 797..807 ms
+  std::vector<std::int64_t> Beats = {23 * Hour};
+  for (int k = 0; k < 4000; ++k)
+    Beats.push_back(Beats.back() + Steps[k % 7] + (k / 7) % 2);
+  // The true indices, in double from the sample indices.
+  std::vector<double> L;
+  for (std::size_t b = 1; b < Beats.size(); ++b)
+    L.push_back(double(Beats[b] - Beats[b - 1]) * 1000 / 512);
+  double Mean = 0, Var = 0, DiffSq = 0;
+  for (double X : L)
+    Mean += X / double(L.size());
+  for (std::size_t i = 0; i < L.size(); ++i) {
+    Var += (L[i] - Mean) * (L[i] - Mean) / double(L.size());
+    if (i > 0)
+      DiffSq += (L[i] - L[i - 1]) * (L[i] - L[i - 1]);
+  }
+  const double SDNN = std::sqrt(Var), RMSSD = std::sqrt(DiffSq / double(L.size() - 1));
+
+  const fs::path RR = Exam() + "RR.bfd";
+  ASSERT_TRUE(WriteRRFile(RR, "A", Beats, 24 * Hour));
+  const TRRList Exact = Recorded();
+  ASSERT_EQ(Exact.size(), Beats.size());
+  EXPECT_EQ(Exact.back().Sample, Beats.back());
+  THRVIndices I = CalcHRVIndices(Exact).Indices;
+  EXPECT_NEAR(I.StdDev, SDNN, 0.01);
+  EXPECT_NEAR(I.RMSSD, RMSSD, 0.01);
+  EXPECT_EQ(RRIntervalsMsText(Exact).substr(0, 8), "798.828\n"); // 409 samples
+
+  // A stored correction keeps the float times only; the markers it did not move get their
+  // exact times back, the moved one has its float time.
+  TRRList Edited = Exact;
+  Edited[10].IsBad = true;
+  Edited[20].Rtime += 40;
+  std::string Error;
+  ASSERT_TRUE(SaveMarkerEdits(Exam(), Edited, Exact, Error)) << Error;
+  TRRList Shown = Exact;
+  THRVOptions Options;
+  TRecordingMessages Messages;
+  ASSERT_EQ(DefaultAnalysisMarkers(Exam(), Shown, Options, Messages), TEditsStatus::Loaded);
+  ASSERT_EQ(Shown.size(), Beats.size());
+  for (std::size_t b = 0; b < Beats.size(); ++b)
+    ASSERT_EQ(Shown[b].Sample, b == 20 ? NoSample : Beats[b]) << b;
+  TMarkerEditor E;
+  E.Load(Exact, Shown);
+  ASSERT_TRUE(E.Move(20, Exact[20].Rtime)); // back onto the recorded beat: exact again
+  EXPECT_EQ(E.Markers()[20].Sample, Beats[20]);
+  fs::remove(MarkerEditsPath(Exam()));
+
+  // Without RR.times the float times are all there is, and the indices are as coarse as ever.
+  fs::remove(RRTimesFileName(RR));
+  const TRRList Coarse = Recorded();
+  EXPECT_EQ(Coarse.back().Sample, NoSample);
+  I = CalcHRVIndices(Coarse).Indices;
+  EXPECT_GT(std::fabs(I.RMSSD - RMSSD), 1.0);
+  EXPECT_GT(std::fabs(I.StdDev - SDNN), 0.5);
+}

@@ -53,19 +53,24 @@ def use_codes(cell):
     return {code for code in re.split(r"[;,]", cell.replace(" ", "")) if code}
 
 
-def check_offered(page, entries, items):
+def check_offered(page, entries, items, required=True):
     """A page offers the illnesses that one of its entries treats (the exact key); each of them
-    must be treated by MIN_ENTRIES entries or more. items: (name, set of use codes)."""
-    offered = 0
+    must be treated by MIN_ENTRIES entries or more. items: (name, set of use codes).
+    A supplier's catalogue is too small for that (it is not required, only reported): its
+    page offers what one of its supplements treats."""
+    offered = full = 0
     for key, illness in entries:
         names = [name for name, codes in items if key in codes]
         if not names:
             continue
         offered += 1
-        if len(names) < MIN_ENTRIES:
+        if len(names) >= MIN_ENTRIES:
+            full += 1
+        elif required:
             problem(page, "%s %s is treated by %d entries (%s); give it to %d or more, or to none"
                     % (key, illness, len(names), ", ".join(names), MIN_ENTRIES))
-    print("%s: %d of %d illnesses offered" % (page, offered, len(entries)))
+    print("%s: %d of %d illnesses offered, %d of them by %d entries or more"
+          % (page, offered, len(entries), full, MIN_ENTRIES))
 
 
 def check_sex(where, cell):
@@ -188,6 +193,7 @@ def main():
         mer = files[i + 1]  # a catalogue's meridian sheet follows it
         mtable = meridians(src, mer)
         count = 0
+        items = []
         for n, c in read(src, data)[1:]:
             need(data, c, 11)
             if not c[0]:
@@ -201,6 +207,8 @@ def main():
                 problem(where, "method and contraindications are required")
             if c[1] not in mtable:
                 problem(where, "no meridian row with exactly this name in " + mer)
+            items.append((c[1], use_codes(c[8])))
+        check_offered(sheets[i][1][2], aroma_entries, items, required=False)
         if not 15 <= count <= 60:
             problem(data, "%d items; a catalogue holds 15 to 60" % count)
     groups = set()

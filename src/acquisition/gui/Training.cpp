@@ -7,6 +7,7 @@
 #include "analysis/DecimalSeparator.h"
 #include "base/Messages.h"
 #include "base/SharedRoutines.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "store/Data.h"
 #include "store/RecordText.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -223,9 +223,8 @@ TfmTraining::TfmTraining(TDBObject& Patient, TMessageSink& Messages, QWidget* Pa
           [this] { pSetup->setVisible(!pSetup->isVisible()); });
   ShowSensorChoice();
   ChooseCaptureFile = [this] {
-    return QFileDialog::getOpenFileName(
-        this, QStringLiteral("Запись сеанса датчика"), QString(),
-        QStringLiteral("Записи сеансов (*.txt *.cap);;Все файлы (*)"));
+    return OpenFileDialog(this, QStringLiteral("Запись сеанса датчика"),
+                          QStringLiteral("Записи сеансов (*.txt *.cap);;Все файлы (*)"));
   };
   connect(cbSensor, &QComboBox::activated, this, &TfmTraining::SensorPicked);
   connect(sSpeedButton1, &QPushButton::clicked, this, [this] {

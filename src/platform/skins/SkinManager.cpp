@@ -55,6 +55,14 @@ QGroupBox { border: 1px solid #c3ccd8; border-radius: 5px; margin-top: 10px; pad
 QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #24446b; }
 QSplitter::handle { background: #d4dce6; }
 QStatusBar { background: #e3e9f1; }
+QPushButton:focus, QToolButton:focus { border: 1px solid #1f5fae; }
+QTreeView:focus, QTableView:focus, QListWidget:focus { border: 1px solid #4f79ad; }
+QCheckBox:focus, QRadioButton:focus { background: #dbe6f4; border-radius: 3px; }
+QWidget:disabled { color: #98a2ae; }
+QPushButton:disabled { background: #eef1f5; border-color: #ccd4de; }
+QLineEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled, QComboBox:disabled {
+  background: #f1f3f6; border-color: #ccd4de; }
+QMenu::item:disabled { color: #a3acb7; }
 )";
 
 // Dark, for dim rooms.
@@ -83,6 +91,14 @@ QWidget#PPatientHeader, QWidget#Panel1, QWidget#Panel8 { background: #23272d; }
 QGroupBox { border: 1px solid #4a525e; border-radius: 5px; margin-top: 10px; padding-top: 6px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #9cc2f0; }
 QSplitter::handle { background: #15181c; }
+QPushButton:focus, QToolButton:focus { border: 1px solid #8fb8ec; }
+QTreeView:focus, QTableView:focus, QListWidget:focus { border: 1px solid #7d9cc4; }
+QCheckBox:focus, QRadioButton:focus { background: #3a4655; border-radius: 3px; }
+QWidget:disabled { color: #737b86; }
+QPushButton:disabled { background: #30353c; border-color: #3f4650; }
+QLineEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled, QComboBox:disabled {
+  background: #272b31; border-color: #3a4049; color: #737b86; }
+QMenu::item:disabled { color: #6c747f; }
 )";
 
 } // namespace

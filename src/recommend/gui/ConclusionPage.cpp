@@ -2,6 +2,7 @@
 
 #include "base/FileUtils.h"
 #include "base/gui/Icons.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/richtext/DocumentPdf.h"
 #include "platform/richtext/EditorTools.h"
@@ -14,14 +15,13 @@
 #include "results/gui/Conclusion.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -130,21 +130,14 @@ TConclusionPage::TConclusionPage(TRecommendationTables& Tables, TRecommendationP
                                  QTextEdit* Lifestyle, QWidget* Parent)
     : QWidget(Parent), FTables(Tables), FPages(Pages), FLifestyle(Lifestyle) {
   setObjectName(QStringLiteral("fmConclusion"));
-  Report = [this](TMessageKind Kind, const QString& Text) {
-    switch (Kind) {
-    case TMessageKind::Information:
-      QMessageBox::information(this, kAppTitle, Text);
-      break;
-    case TMessageKind::Warning:
-      QMessageBox::warning(this, kAppTitle, Text);
-      break;
-    case TMessageKind::Error:
-      QMessageBox::critical(this, kAppTitle, Text);
-      break;
-    }
+  Report = [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+    ShowMessageBox(this, kAppTitle, Kind, Buttons, Text);
   };
   AskSaveName = [this](const QString& Caption, const QString& Filter) {
-    return QFileDialog::getSaveFileName(this, Caption, QString(), Filter);
+    // The extension of the filter's first pattern ("PDF (*.pdf)").
+    const QRegularExpressionMatch Ext =
+        QRegularExpression(QStringLiteral("\\*(\\.\\w+)")).match(Filter);
+    return SaveFileDialog(this, Caption, JobName() + Ext.captured(1), Filter);
   };
   auto* L = new QVBoxLayout(this);
   L->setContentsMargins(0, 0, 0, 0);
@@ -494,14 +487,19 @@ void TConclusionPage::tbSavePdfClick() {
 void TConclusionPage::tbPrintClick() {
   if (!HasDocument())
     return;
-  PrintWithDialog(*Document(), kAppTitle, this, AskPrinter);
+  PrintWithDialog(*Document(), JobName(), this, AskPrinter);
+}
+
+QString TConclusionPage::JobName() const {
+  const QString Name = DocumentName ? DocumentName() : QString();
+  return Name.isEmpty() ? kAppTitle : Name;
 }
 
 void TConclusionPage::tbPrintPreviewClick() {
   if (!HasDocument())
     return;
   QPrinter Printer(QPrinter::HighResolution);
-  Printer.setDocName(kAppTitle);
+  Printer.setDocName(JobName());
   QPrintPreviewDialog Preview(&Printer, this);
   Preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
   connect(&Preview, &QPrintPreviewDialog::paintRequested, this,

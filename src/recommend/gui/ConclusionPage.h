@@ -12,6 +12,7 @@
 // told, the document stays modified in memory and is shown again when its examination is
 // selected, every later save point tries again, and closing the program asks first.
 #include "base/Messages.h"
+#include "base/gui/MessageBox.h"
 #include "recommend/SelectionObserver.h"
 
 #include <QTextEdit>
@@ -86,9 +87,12 @@ public:
   std::function<bool()> ResultsAvailable;
   // A file name for saving (empty: cancelled). Filter is a file dialog filter.
   std::function<QString(const QString& Caption, const QString& Filter)> AskSaveName;
+  // The name proposed for the document's files and print jobs (participant and date, no
+  // extension); unset or empty: the program's name.
+  std::function<QString()> DocumentName;
   // The printer dialog (true: print).
   std::function<bool(QPrinter& Printer)> AskPrinter;
-  std::function<void(TMessageKind Kind, const QString& Text)> Report;
+  TReport Report;
 
   // The selection chain.
   void LeavingExamination(const std::string& ExamID) override;
@@ -142,6 +146,7 @@ public:
   void UpdateCommands();
 
 private:
+  QString JobName() const;
   struct TKept {
     QTextDocument* Doc = nullptr; // child of the page
     bool Unreadable = false;      // the file it would replace could not be read

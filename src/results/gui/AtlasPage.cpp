@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // pbAtlas: paints the atlas stretched to its client rectangle.
@@ -42,6 +44,11 @@ TAtlasPage::TAtlasPage(const std::filesystem::path& Folder, QWidget* Parent)
     FPanels[n - 1] = Panel;
     FChecks[n - 1] = Box;
   }
+  constexpr int kMargins = 2 * 6 + 2; // the row's margins and the frame
+  for (const QCheckBox* Box : FChecks)
+    FPanelWidth = std::max(FPanelWidth, Box->sizeHint().width() + kMargins);
+  for (int n = 1; n <= AtlasOrganCount; ++n)
+    FPanels[n - 1]->resize(FPanelWidth, PanelHeight);
   FPaintBox = new TAtlasPaintBox(FAtlas, this);
   FPaintBox->setObjectName(QStringLiteral("pbAtlas"));
   FTimer = new QTimer(this);
@@ -84,7 +91,7 @@ void TAtlasPage::CheckBoxClicked() {
 void TAtlasPage::LayOut() {
   const QImage& Pic = FAtlas.AtlasPic1();
   const TAtlasRect R =
-      AtlasLayout(PanelLeft, PanelTop, PanelWidth, width(), height(), Pic.width(), Pic.height());
+      AtlasLayout(PanelLeft, PanelTop, FPanelWidth, width(), height(), Pic.width(), Pic.height());
   FPaintBox->setGeometry(R.Left, R.Top, R.Width, R.Height);
 }
 

@@ -15,9 +15,11 @@ class QTimer;
 
 class TAtlasPage : public QWidget {
 public:
-  // Panel geometry of the organ column, px.
+  // Panel geometry of the organ column, px. The panels are PanelWidth wide, or wider when a
+  // caption needs it in the font in use, so no organ's name is cut off.
   static constexpr int PanelLeft = 8, PanelTop = 8, PanelWidth = 297, PanelHeight = 28,
                        PanelStep = 40;
+  int PanelsWidth() const { return FPanelWidth; }
 
   // Folder: the atlas folder (AppPath() + "Atlas").
   explicit TAtlasPage(const std::filesystem::path& Folder, QWidget* Parent = nullptr);
@@ -48,5 +50,6 @@ private:
   std::array<QFrame*, AtlasOrganCount> FPanels{};
   std::array<QCheckBox*, AtlasOrganCount> FChecks{};
   QWidget* FPaintBox = nullptr;
+  int FPanelWidth = PanelWidth;
   QTimer* FTimer = nullptr;
 };

@@ -3,9 +3,11 @@
 #include "acquisition/ECGSignal.h"
 #include "acquisition/SignalFiles.h"
 #include "analysis/IntervalClassification.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
+#include "results/gui/FlowLayout.h"
 #include "results/gui/PageTools.h"
 #include "results/gui/ResultCharts.h"
 
@@ -91,6 +93,7 @@ TECGPage::TECGPage(TMarkerEditor& Editor, const TExaminationResult& Result, TCha
   Split->setStretchFactor(0, 1);
   Split->setStretchFactor(1, 0);
   Split->setSizes({400, 239});
+  KeepSplitterSizes(Split, QStringLiteral("ECG"));
   V->addWidget(Split, 1);
 
   FIsSetup = true;
@@ -99,11 +102,19 @@ TECGPage::TECGPage(TMarkerEditor& Editor, const TExaminationResult& Result, TCha
 }
 
 QWidget* TECGPage::BuildTopBar() {
-  // Top bar: amplitude range at the left, corrections at the right.
+  // Top bar: amplitude range at the left, corrections at the right; on a narrow screen the
+  // corrections go to a row of their own.
   auto* Top = new QWidget;
-  Top->setFixedHeight(32);
-  auto* TopL = new QHBoxLayout(Top);
-  TopL->setContentsMargins(4, 2, 4, 2);
+  auto* FlowL = new TFlowLayout(Top);
+  FlowL->setContentsMargins(4, 2, 4, 2);
+  auto* Range = new QWidget;
+  auto* RangeL = new QHBoxLayout(Range);
+  RangeL->setContentsMargins(0, 0, 0, 0);
+  auto* Corrections = new QWidget;
+  auto* TopL = new QHBoxLayout(Corrections);
+  TopL->setContentsMargins(0, 0, 0, 0);
+  FlowL->addWidget(Range);
+  FlowL->addWidget(Corrections);
   auto Spin = [&](const char* Name, const QString& Caption, double Value) {
     auto* Label = new QLabel(Caption);
     auto* S = new QDoubleSpinBox;
@@ -112,14 +123,13 @@ QWidget* TECGPage::BuildTopBar() {
     S->setSingleStep(1);
     S->setRange(-100000, 100000);
     S->setValue(Value);
-    TopL->addWidget(Label);
-    TopL->addWidget(S);
+    RangeL->addWidget(Label);
+    RangeL->addWidget(S);
     connect(S, &QDoubleSpinBox::valueChanged, this, [this] { SetupAxisFromSpins(); });
     return S;
   };
   seMin = Spin("seMin", QStringLiteral("ЭКГ, минимум"), -800.0);
   seMax = Spin("seMax", QStringLiteral("ЭКГ, максимум"), 800.0);
-  TopL->addStretch(1);
   auto Button = [&](const char* Name, const QString& Text, const QString& Hint) {
     auto* B = new QToolButton;
     B->setObjectName(QLatin1String(Name));
@@ -144,10 +154,11 @@ QWidget* TECGPage::BuildTopBar() {
 }
 
 QWidget* TECGPage::BuildReviewBar() {
-  // Suspect beats and re-detection: a second bar, so the first keeps its layout.
+  // Suspect beats and re-detection: a second bar, so the first keeps its layout. It wraps
+  // on a narrow screen.
   auto* Review = new QWidget;
   Review->setObjectName(QStringLiteral("pSuspects"));
-  auto* ReviewL = new QHBoxLayout(Review);
+  auto* ReviewL = new TFlowLayout(Review);
   ReviewL->setContentsMargins(4, 0, 4, 2);
   lbSuspects = new QLabel(QString::fromStdString(SuspectCountText(0)));
   lbSuspects->setObjectName(QStringLiteral("lbSuspects"));
@@ -173,7 +184,6 @@ QWidget* TECGPage::BuildReviewBar() {
                                   QStringLiteral("Исключить из обработки его RR-интервал"));
   sbSuspectAccept = ReviewButton("sbSuspectAccept", QStringLiteral("Принять как есть"),
                                  QStringLiteral("Удар верен: больше не отмечать"));
-  ReviewL->addStretch(1);
   sbRedetect = ReviewButton("sbRedetect", QStringLiteral("Найти R-зубцы заново…"),
                             QStringLiteral("Найти удары в записанной ЭКГ с другими настройками"));
   connect(sbNextSuspect, &QToolButton::clicked, this, [this] { NextSuspect(); });
@@ -315,6 +325,7 @@ QWidget* TECGPage::BuildBottomCharts() {
   Bottom->setStretchFactor(0, 1);
   Bottom->setStretchFactor(1, 0);
   Bottom->setSizes({760, 240});
+  KeepSplitterSizes(Bottom, QStringLiteral("ECGBottom"));
 
   return Bottom;
 }

@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
 
 #include <algorithm>
@@ -64,4 +67,25 @@ int PixelOf(const TChartAxis& Axis, double Value) {
   if (!std::isfinite(Pos))
     return Pos > 0 ? INT_MAX / 2 : INT_MIN / 2;
   return int(std::clamp(std::floor(Pos + 0.5), double(INT_MIN / 2), double(INT_MAX / 2)));
+}
+
+QString DocumentTabText(const QTextDocument& Doc) {
+  QStringList Lines;
+  for (QTextFrame::iterator It = Doc.rootFrame()->begin(); !It.atEnd(); ++It) {
+    if (auto* Table = qobject_cast<QTextTable*>(It.currentFrame())) {
+      for (int R = 0; R < Table->rows(); ++R) {
+        QStringList Cells;
+        for (int C = 0; C < Table->columns(); ++C) {
+          const QTextTableCell Cell = Table->cellAt(R, C);
+          QTextCursor From = Cell.firstCursorPosition();
+          From.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+          Cells << From.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+        }
+        Lines << Cells.join(QLatin1Char('\t'));
+      }
+    } else if (It.currentBlock().isValid() && !It.currentBlock().text().isEmpty()) {
+      Lines << It.currentBlock().text(); // not the empty paragraphs round a table
+    }
+  }
+  return Lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

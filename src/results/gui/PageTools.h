@@ -1,7 +1,9 @@
 #pragma once
 // Small pieces the results frame's pages share: the buttons over a chart's top right corner
-// and the pixel column of an axis value.
+// the pixel column of an axis value, and a table document as tab-separated text.
 #include <QString>
+
+class QTextDocument;
 
 #include <initializer_list>
 
@@ -19,3 +21,7 @@ QToolButton* ChartButton(const char* Name, const QString& Hint, const QString& T
 QWidget* WithButtons(TChartWidget* Chart, std::initializer_list<QToolButton*> Buttons);
 // The pixel column of Value on Axis, kept in a range that drawing can take.
 int PixelOf(const TChartAxis& Axis, double Value);
+
+// A document as text: a table one row a line with its cells between tabs, every other
+// paragraph that has text a line of its own.
+QString DocumentTabText(const QTextDocument& Doc);

@@ -49,6 +49,11 @@ long long RoundMs(float Length) {
   return std::isfinite(Length) ? RoundHalfEven(Length) : 0;
 }
 
+// Interval i (ms), from the markers' exact times where the recording keeps them.
+float IntervalMs(const TRRList& Markers, std::size_t i) {
+  return float(MarkerTime(Markers[i + 1]) - MarkerTime(Markers[i]));
+}
+
 // A number of the index record read in double precision, so that "0.040" compares as
 // 0.04 with the band limits.
 bool TryDouble(const TIndexRecord& Index, const std::string& Key, double& Value) {
@@ -187,6 +192,16 @@ QString ECGIntervalLabel(int Index, float LengthMs) {
   return QStringLiteral("%1 (%2 мс)").arg(Index + 1).arg(RoundMs(LengthMs));
 }
 
+int ECGLabelRow(double (&RowRight)[2], double Left, double Right) {
+  constexpr double kGap = 2;
+  for (int Row = 0; Row < 2; ++Row)
+    if (Left >= RowRight[Row] + kGap) {
+      RowRight[Row] = Right;
+      return Row;
+    }
+  return -1;
+}
+
 void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
   const QRect Plot = C.PlotRect();
   // Columns are worked out for the markers within a window's width of the view; those
@@ -264,9 +279,10 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     return N;
   };
   auto Digits = [&](std::size_t i) {
-    return Count((long long)(i) + 1) + Count(RoundMs(Markers[i + 1].Rtime - Markers[i].Rtime));
+    return Count((long long)(i) + 1) + Count(RoundMs(IntervalMs(Markers, i)));
   };
   int LastA = INT_MIN, LastB = INT_MIN;
+  double RowRight[2] = {-1e9, -1e9};
   // An interval is reachable from the one whose label could reach the plot's left edge; the
   // one before it may still span into the plot.
   const std::size_t FirstInterval =
@@ -280,13 +296,17 @@ void DrawECGMarkers(QPainter& P, const TChart& C, TRRList& Markers) {
     // When the next label starts at the same column and is no narrower, its box hides this
     // one entirely: zoomed far out, thousands of labels share a few hundred columns.
     const bool Hidden = i + 2 < Markers.size() && X2 == X1 && Digits(i + 1) >= Digits(i);
-    const QString Text =
-        Hidden ? QString() : ECGIntervalLabel(int(i), Markers[i + 1].Rtime - Markers[i].Rtime);
+    const QString Text = Hidden ? QString() : ECGIntervalLabel(int(i), IntervalMs(Markers, i));
     const double TextW = Hidden ? 0 : Fm.horizontalAdvance(Text);
-    const QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
+    QRectF Box(X1 + 7, Y0 - 18, TextW, Fm.height());
     const bool InView = Box.right() >= Plot.left() && Box.left() <= Plot.right();
-    if (!Hidden && InView &&
-        (Clips || (Box.left() >= Plot.left() && Box.right() <= Plot.right()))) {
+    const bool InPlot = Box.left() >= Plot.left() && Box.right() <= Plot.right();
+    const int Row = Hidden || !InView || !(Clips || InPlot)
+                        ? -1
+                        : ECGLabelRow(RowRight, Box.left(), Box.right());
+    if (Row == 1)
+      Box.moveTop(Y0 + 5); // under the arrow
+    if (Row >= 0) {
       const TRRData& M = Markers[i];
       P.fillRect(Box, !M.IsBad    ? (M.Class != TIntervalClass::Normal ? kECGAcceptedLabel
                                                                        : QColor(255, 255, 191))
@@ -372,7 +392,7 @@ TRRChartData RRChartData(const TRRList& Markers, const std::vector<int>& Suspect
              AutoExcluded = PointRgb(kRRAutoExcludedColor), Excluded = PointRgb(kRRExcludedColor);
   for (int i = 0; i + 1 < N; ++i) {
     const TRRData& M = Markers[std::size_t(i)];
-    const float L = Markers[std::size_t(i) + 1].Rtime - M.Rtime;
+    const float L = IntervalMs(Markers, std::size_t(i));
     const bool IsSuspect = std::binary_search(SuspectIntervals.begin(), SuspectIntervals.end(), i);
     D.X.push_back(i + 1);
     D.Y.push_back(L);

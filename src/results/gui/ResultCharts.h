@@ -71,6 +71,11 @@ void SetupAxis(TChartAxis& Axis, float Minimum, float Maximum);
 void DrawECGMarkers(QPainter& P, const TChart& Chart, TRRList& Markers);
 // "12 (836 мс)": the label of interval Index (0-based) over the ECG.
 QString ECGIntervalLabel(int Index, float LengthMs);
+// The interval labels stand in two rows, above and under the arrows. A label from Left to
+// Right goes to the first row whose last label ends before it (RowRight: where each row's
+// last label ends, updated); -1 when neither row has room, so close beats never have their
+// labels drawn over each other.
+int ECGLabelRow(double (&RowRight)[2], double Left, double Right);
 
 // --------------------------------------------------------------------------- RR charts
 

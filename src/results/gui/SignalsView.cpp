@@ -6,10 +6,13 @@
 #include "base/Messages.h"
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
+#include "platform/charts/ChartFormat.h"
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/DocumentPdf.h"
+#include "platform/richtext/EditorTools.h"
 #include "platform/richtext/RtfWriter.h"
 #include "results/BeatRedetection.h"
 #include "results/EDFExport.h"
@@ -26,13 +29,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -167,7 +171,8 @@ void TfmSignalsview::BuildSpectrumPage() {
   SpectrumGrid = new QTableWidget(0, 2);
   SpectrumGrid->setObjectName(QStringLiteral("SpectrumGrid"));
   SpectrumGrid->setHorizontalHeaderLabels(
-      {QStringLiteral("Частота, Гц"), QStringLiteral("Мощность, мс2")});
+      {QStringLiteral("Частота,\nГц"), QStringLiteral("Мощность,\nмс2")});
+  SpectrumGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   SpectrumGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SpectrumGrid->verticalHeader()->setVisible(false);
   SpectrumGrid->setFixedWidth(200);
@@ -191,9 +196,15 @@ void TfmSignalsview::BuildSpectrumPage() {
   });
   H->addWidget(WithButtons(Chart4, {Copy5, Grid}), 1);
 
+  // The splitter sets its own maximum width from its children's, so the fixed width is held
+  // by a panel round it.
+  auto* RightPanel = new QWidget;
+  RightPanel->setFixedWidth(222);
+  auto* RightL = new QVBoxLayout(RightPanel);
+  RightL->setContentsMargins(0, 0, 0, 0);
   auto* Right = new QSplitter(Qt::Vertical);
   Right->setObjectName(QStringLiteral("Splitter3"));
-  Right->setFixedWidth(222);
+  RightL->addWidget(Right);
   auto* TablePanel = new QWidget;
   auto* TL = new QVBoxLayout(TablePanel);
   TL->setContentsMargins(0, 0, 0, 0);
@@ -215,7 +226,8 @@ void TfmSignalsview::BuildSpectrumPage() {
   connect(Copy8, &QToolButton::clicked, this, [this] { Chart6->CopyToClipboard(true); });
   Right->addWidget(WithButtons(Chart6, {Copy8}));
   Right->setSizes({300, 265});
-  H->addWidget(Right);
+  KeepSplitterSizes(Right, QStringLiteral("Spectrum"));
+  H->addWidget(RightPanel);
 
   sPageControl1->addTab(Page, QStringLiteral("Спектр"));
 }
@@ -329,6 +341,7 @@ void TfmSignalsview::BuildStatisticsPage() {
   V->addWidget(Bar);
   rvECGConclusion = new QTextEdit;
   rvECGConclusion->setObjectName(QStringLiteral("rvECGConclusion"));
+  ShowAsPaper(rvECGConclusion); // the conclusion's colours are those of the printed page
   V->addWidget(rvECGConclusion, 1);
   sPageControl1->addTab(Page, QStringLiteral("Статистика"));
 }
@@ -643,11 +656,15 @@ void TfmSignalsview::ShowBusy() {
 // tens of thousands of rows).
 void TfmSignalsview::FillSpectrumGrid() {
   FSpectrumGridStale = false;
-  const TChartSeries& S = Chart4->Chart().Series(0);
+  const TChart& C = Chart4->Chart();
+  const TChartSeries& S = C.Series(0);
   SpectrumGrid->setRowCount(S.Count());
   for (int i = 0; i < S.Count(); ++i) {
-    SpectrumGrid->setItem(i, 0, new QTableWidgetItem(QString::number(S.X(i), 'g', 6)));
-    SpectrumGrid->setItem(i, 1, new QTableWidgetItem(QString::number(S.Y(i), 'f', 4)));
+    // As the chart's axes write them.
+    SpectrumGrid->setItem(
+        i, 0, new QTableWidgetItem(FormatNumberPattern(S.X(i), C.BottomAxis.ValueFormat)));
+    SpectrumGrid->setItem(
+        i, 1, new QTableWidgetItem(FormatNumberPattern(S.Y(i), C.LeftAxis.ValueFormat)));
   }
 }
 
@@ -906,7 +923,8 @@ void TfmSignalsview::keyPressEvent(QKeyEvent* Event) {
 
 // ---------------------------------------------------------------------------- exports
 
-QString TfmSignalsview::DefaultExportName(bool ECG) const {
+QString TfmSignalsview::ProposedFileName(const std::string& Prefix,
+                                         const QString& Extension) const {
   std::string Date;
   if (!FResult.ExamID.empty()) {
     TDB Db;
@@ -914,8 +932,12 @@ QString TfmSignalsview::DefaultExportName(bool ECG) const {
     if (Db.Seance->Find(FResult.ExamID))
       Date = Db.Seance->GetValue(SeanceKey::Date);
   }
-  const std::string Base = (ECG ? "ECG_" : "") + Participant().Name + "_" + Date;
-  return ToQString(MakeSafeFileName(Base) + ".txt");
+  const std::string Base = Prefix + Participant().Name + "_" + Date;
+  return ToQString(MakeSafeFileName(Base)) + Extension;
+}
+
+QString TfmSignalsview::DefaultExportName(bool ECG) const {
+  return ProposedFileName(ECG ? "ECG_" : "", QStringLiteral(".txt"));
 }
 
 void TfmSignalsview::ExportDialog(bool ECG) {
@@ -1012,19 +1034,24 @@ QString TfmSignalsview::ChooseSaveFile(const QString& Title, const QString& Defa
     return AskSaveFileNameAndType(Title, DefaultName, Filter, *SelectedFilter);
   if (AskSaveFileName)
     return AskSaveFileName(Title, DefaultName, Filter);
-  return QFileDialog::getSaveFileName(this, Title, DefaultName, Filter, SelectedFilter);
+  return SaveFileDialog(this, Title, DefaultName, Filter, SelectedFilter);
 }
 
 void TfmSignalsview::CopyTable(QTextEdit* Editor) {
-  Editor->selectAll();
-  Editor->copy();
+  // The rich form for word processors; as text, one row a line with the cells between tabs,
+  // so a spreadsheet puts them into columns.
+  auto* Data = new QMimeData;
+  Data->setHtml(Editor->document()->toHtml());
+  Data->setText(DocumentTabText(*Editor->document()));
+  QApplication::clipboard()->setMimeData(Data);
   QTextCursor C = Editor->textCursor();
   C.clearSelection();
   Editor->setTextCursor(C);
 }
 
 void TfmSignalsview::SaveConclusionRtf() {
-  const QString Chosen = ChooseSaveFile(QStringLiteral("Сохранить заключение"), QString(),
+  const QString Chosen = ChooseSaveFile(QStringLiteral("Сохранить заключение"),
+                                        ProposedFileName(kConclusionPrefix, QStringLiteral(".rtf")),
                                         QStringLiteral("RTF (*.rtf);;All files (*)"));
   if (Chosen.isEmpty())
     return;
@@ -1036,7 +1063,8 @@ void TfmSignalsview::SaveConclusionRtf() {
 }
 
 void TfmSignalsview::SaveConclusionPdf() {
-  QString Name = ChooseSaveFile(QStringLiteral("Сохранить заключение"), QString(),
+  QString Name = ChooseSaveFile(QStringLiteral("Сохранить заключение"),
+                                ProposedFileName(kConclusionPrefix, QStringLiteral(".pdf")),
                                 QStringLiteral("PDF (*.pdf);;All files (*)"));
   if (Name.isEmpty())
     return;
@@ -1050,7 +1078,8 @@ void TfmSignalsview::SaveConclusionPdf() {
 
 void TfmSignalsview::PrintConclusion() {
   QPrinter Printer;
-  Printer.setDocName(QStringLiteral("Фитотерапия  - заключение"));
+  // The job's name is also the file name the dialog proposes for printing to a PDF file.
+  Printer.setDocName(ProposedFileName(kConclusionPrefix, QString()));
   Printer.setCopyCount(1);
   Printer.setCollateCopies(false);
   QPrintDialog Dialog(&Printer, this);

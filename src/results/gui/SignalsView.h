@@ -118,6 +118,8 @@ public:
   bool SaveBriefReport(const QString& FileName);
   void SaveBriefReportDialog();
   void PrintBriefReport();
+  // The file name proposed for the brief report (participant and date, ".pdf").
+  QString BriefReportName() const;
 
   void SetCurrentPage(const QString& Caption);
   QStringList PageCaptions() const;
@@ -147,6 +149,10 @@ public:
   bool ExportRRIntervals(const QString& FileName, TRRExportForm Form = TRRExportForm::Text);
   bool ExportECGSamples(const QString& FileName);
   QString DefaultExportName(bool ECG) const;
+  // A file name for the examination's documents: Prefix, the participant's name and the
+  // examination's date, made safe for a file name, then Extension.
+  QString ProposedFileName(const std::string& Prefix, const QString& Extension) const;
+  static constexpr const char* kConclusionPrefix = "Заключение_";
   // "Экспорт в EDF+…": the ECG with the markers shown as EDF+ (EDFExport.h). False, after
   // the message, when there is no ECG or the file cannot be written.
   bool ExportEDF(const QString& FileName);

@@ -34,16 +34,18 @@ bool TfmSignalsview::SaveBriefReport(const QString& FileName) {
   return true;
 }
 
+QString TfmSignalsview::BriefReportName() const {
+  TExaminationSummary Names;
+  Names.Participant.Name = Participant().Name;
+  Names.Date = ExportDateText(ExaminationRecordDate(FResult.ExamID));
+  return BriefReportFileName(Names);
+}
+
 void TfmSignalsview::SaveBriefReportDialog() {
   if (!HasResults())
     return void(MakeBriefReport()); // says why
-  const TFrameParticipant Who = Participant();
-  TExaminationSummary Names;
-  Names.Participant.Name = Who.Name;
-  Names.Date = ExportDateText(ExaminationRecordDate(FResult.ExamID));
-  QString Name =
-      ChooseSaveFile(QStringLiteral("Сохранить краткий отчёт"), BriefReportFileName(Names),
-                     QStringLiteral("PDF (*.pdf);;All files (*)"));
+  QString Name = ChooseSaveFile(QStringLiteral("Сохранить краткий отчёт"), BriefReportName(),
+                                QStringLiteral("PDF (*.pdf);;All files (*)"));
   if (Name.isEmpty())
     return;
   if (!Name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
@@ -56,7 +58,11 @@ void TfmSignalsview::PrintBriefReport() {
   if (!Report)
     return;
   QPrinter Printer;
-  Printer.setDocName(QStringLiteral("Краткий отчёт"));
+  // The job's name is the file name the dialog proposes for printing to a PDF file.
+  QString Job = BriefReportName();
+  if (Job.endsWith(QStringLiteral(".pdf")))
+    Job.chop(4);
+  Printer.setDocName(Job);
   Printer.setPageSize(QPageSize(QPageSize::A4));
   QPrintDialog Dialog(&Printer, this);
   if (Dialog.exec() != QDialog::Accepted)

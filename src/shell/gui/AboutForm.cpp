@@ -1,8 +1,12 @@
 #include "shell/gui/AboutForm.h"
 
 #include "base/gui/Icons.h"
+#include "platform/QtText.h"
+#include "shell/AboutInfo.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +17,20 @@
 QString ProgramVersion() {
   return QStringLiteral(KESAN_VERSION);
 }
+
+namespace {
+
+QString ContactsHtml(const TAboutInfo& Info) {
+  // Underlined in the text's own colour, which every skin makes readable; the whole block is
+  // what a click opens.
+  QString Html = QStringLiteral("<p><u>%1</u>").arg(ToQString(Info.Site).toHtmlEscaped());
+  for (const auto& [Caption, Value] : Info.Contacts)
+    Html += QStringLiteral("<br>%1: %2")
+                .arg(ToQString(Caption).toHtmlEscaped(), ToQString(Value).toHtmlEscaped());
+  return Html + QStringLiteral("</p>");
+}
+
+} // namespace
 
 TfmAbout::TfmAbout(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("fmAbout"));
@@ -37,7 +55,13 @@ TfmAbout::TfmAbout(QWidget* Parent) : QDialog(Parent) {
                      "ритма (временные показатели, гистограмма, спектр VLF/LF/HF), профиль "
                      "конституции и меридианов, подбор рекомендаций и составление "
                      "заключения.</p><p>Программа не ставит диагноз.</p>")
-          .arg(ProgramVersion()));
+          .arg(ProgramVersion()) +
+      ContactsHtml(ReadAboutInfo(AboutInfoPath())));
+  // A click anywhere on the text opens the program's site.
+  TextBlock->setCursor(Qt::PointingHandCursor);
+  TextBlock->setToolTip(QStringLiteral("Нажмите, чтобы попасть на сайт программы"));
+  TextBlock->installEventFilter(this);
+  OpenSite = [](const QUrl& Url) { QDesktopServices::openUrl(Url); };
   Row->addWidget(TextBlock, 1);
   L->addLayout(Row);
   auto* Close = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -49,4 +73,18 @@ TfmAbout::TfmAbout(QWidget* Parent) : QDialog(Parent) {
   B->addWidget(Close);
   L->addLayout(B);
   setFixedSize(sizeHint());
+}
+
+QUrl TfmAbout::SiteUrl() const {
+  return QUrl(ToQString(ReadAboutInfo(AboutInfoPath()).Site));
+}
+
+bool TfmAbout::eventFilter(QObject* Watched, QEvent* E) {
+  if (Watched == TextBlock && E->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(E)->button() == Qt::LeftButton) {
+    if (OpenSite)
+      OpenSite(SiteUrl());
+    return true;
+  }
+  return QDialog::eventFilter(Watched, E);
 }

@@ -3,6 +3,7 @@
 #include "analysis/DecimalSeparator.h"
 #include "base/FileUtils.h"
 #include "base/NumberFormat.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "results/MeridianProfile.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -311,9 +311,8 @@ QString TDynamicsPage::ChooseFile(const QString& Suffix, const QString& Filter) 
   const QString Default =
       ToQString(MakeSafeFileName((FTrend.Name.empty() ? "trend" : FTrend.Name) + "_динамика")) +
       Suffix;
-  return AskSaveFileName
-             ? AskSaveFileName(Default, Filter)
-             : QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить"), Default, Filter);
+  return AskSaveFileName ? AskSaveFileName(Default, Filter)
+                         : SaveFileDialog(this, QStringLiteral("Сохранить"), Default, Filter);
 }
 
 void TDynamicsPage::Failed(const QString& Text) {

@@ -1,6 +1,7 @@
 #include "shell/gui/HelpWindow.h"
 
 #include "base/SharedRoutines.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/richtext/EditorTools.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
@@ -31,6 +33,9 @@ THelpWindow::THelpWindow(const QString& Folder, QWidget* Parent)
   Contents = new QTreeWidget(Side);
   Contents->setObjectName(QStringLiteral("Contents"));
   Contents->setHeaderHidden(true);
+  // Long chapter titles scroll sideways (and show whole in a tip) instead of being cut off.
+  Contents->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Contents->header()->setStretchLastSection(false);
   Side->addTab(Contents, QStringLiteral("Содержание"));
   auto* SearchPage = new QWidget(Side);
   auto* SL = new QVBoxLayout(SearchPage);
@@ -50,7 +55,8 @@ THelpWindow::THelpWindow(const QString& Folder, QWidget* Parent)
   Split->addWidget(Side);
   Split->addWidget(Browser);
   Split->setStretchFactor(1, 1);
-  Split->setSizes({260, 740});
+  Split->setSizes({340, 660});
+  KeepSplitterSizes(Split, QStringLiteral("Help"));
   L->addWidget(Split);
 
   connect(SearchEdit, &QLineEdit::textChanged, this, &THelpWindow::Search);
@@ -109,6 +115,7 @@ void THelpWindow::LoadContents() {
       else
         Item = new QTreeWidgetItem(Top);
       Item->setText(0, Title.simplified());
+      Item->setToolTip(0, Item->text(0));
       Item->setData(0, Qt::UserRole, Target);
     }
   }

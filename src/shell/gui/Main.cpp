@@ -7,6 +7,7 @@
 #include "base/SharedRoutines.h"
 #include "base/SystemErrors.h"
 #include "base/gui/Icons.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfReader.h"
@@ -21,11 +22,11 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,9 +41,10 @@ const QString kShowPatientsHint = QStringLiteral("Показать список 
 constexpr int kTransitionMs = 500;
 } // namespace
 
-void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons, const std::string& Text) {
+void TWindowMessageSink::ShowMessage(TMessageKind Kind, TMessageButtons Buttons,
+                                     const std::string& Text) {
   if (FShow)
-    FShow(Kind, ToQString(Text));
+    FShow(Kind, Buttons, ToQString(Text));
 }
 
 // The results frame as the examination-selection chain sees it.
@@ -79,22 +81,13 @@ private:
 TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent, TWorkExecutor* Executor)
     : QMainWindow(Parent), FOptions(Options) {
   setObjectName(QStringLiteral("fmMain"));
-  Report = [this](TMessageKind Kind, const QString& Text) {
-    const QString Title = QStringLiteral("Кесан-Ритм");
-    switch (Kind) {
-    case TMessageKind::Information:
-      QMessageBox::information(this, Title, Text);
-      break;
-    case TMessageKind::Warning:
-      QMessageBox::warning(this, Title, Text);
-      break;
-    case TMessageKind::Error:
-      QMessageBox::critical(this, Title, Text);
-      break;
-    }
+  Report = [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+    ShowMessageBox(this, QStringLiteral("Кесан-Ритм"), Kind, Buttons, Text);
   };
   Messages = std::make_unique<TWindowMessageSink>(
-      [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); });
+      [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+        Report(Kind, Buttons, Text);
+      });
   Confirm = [this](const QString& Question) {
     QMessageBox Box(QMessageBox::Question, QStringLiteral("Кесан-Ритм"), Question,
                     QMessageBox::Yes | QMessageBox::No, this);
@@ -120,6 +113,7 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent, TWorkExecutor*
   Split->addWidget(PageControl1);
   Split->setStretchFactor(1, 1);
   Split->setSizes({330, 1000});
+  KeepSplitterSizes(Split, QStringLiteral("Main"));
   setCentralWidget(Split);
 
   setWindowTitle(QStringLiteral("Кесан-Ритм"));
@@ -187,10 +181,15 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent, TWorkExecutor*
   Conclusion = new TConclusionPage(Tables, Pages, reObrazJizni, tsConclusion);
   tsConclusion->layout()->addWidget(Conclusion);
   Conclusion->Participant = [this] { return TParticipantText{Card->Surname(), Card->Age()}; };
+  Conclusion->DocumentName = [this] {
+    return fmSignalsView->ProposedFileName(TfmSignalsview::kConclusionPrefix, QString());
+  };
   Conclusion->ResultsAvailable = [this] {
     return Selection->ResultsView() && Selection->ResultsView()->Factors().has_value();
   };
-  Conclusion->Report = [this](TMessageKind Kind, const QString& Text) { Report(Kind, Text); };
+  Conclusion->Report = [this](TMessageKind Kind, TMessageButtons Buttons, const QString& Text) {
+    Report(Kind, Buttons, Text);
+  };
   Selection->AddObserver(Conclusion);
 
   PageControl1->setCurrentIndex(0);
@@ -223,8 +222,8 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent, TWorkExecutor*
     return true;
   };
   AskImportFile = [this](QString& File) {
-    File = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Импорт записи из файла"), QString(),
+    File = OpenFileDialog(
+        this, QStringLiteral("Импорт записи из файла"),
         QStringLiteral("Записи ЭКГ и RR-интервалы (*.edf *.EDF *.bdf *.BDF *.rec *.hea *.gdf "
                        "*.scp *.xml *.txt *.csv);;"
                        "Записи ЭКГ: EDF, BDF, WFDB, GDF, SCP-ECG, HL7aECG (*.edf *.EDF *.bdf "
@@ -238,6 +237,11 @@ TfmMain::TfmMain(const TProgramOptions& Options, QWidget* Parent, TWorkExecutor*
     Text = fmTextInput->sMemo1->toPlainText();
     return true;
   };
+
+  // Tab goes from the participant list to the card's first field (set last: placing a widget
+  // in its panel moves it in the focus chain).
+  if (auto* First = Card->findChild<QLineEdit*>(QStringLiteral("ENickName")))
+    setTabOrder(PatientTV, First);
 
   // The action state follows whenever the program is idle.
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -280,9 +284,13 @@ void TfmMain::CreateActions() {
   ActSetup = Make("ActSetup", QStringLiteral("Настройки программы"), 4, true);
   ActHelp = Make("ActHelp", QStringLiteral("Справка"), 5, true);
   ActHelpAbout = Make("ActHelpAbout", QStringLiteral("О программе"), -1, true);
+  ActExit = Make("ActExit", QStringLiteral("Выход"), -1, false);
   ActExportXlsx = Make("ActExportXlsx", QStringLiteral("Экспорт в XLSX…"), -1, false);
   ActPatientFind->setShortcut(QKeySequence::Find);
   ActHelp->setShortcut(QKeySequence::HelpContents);
+  ActExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  ActExit->setMenuRole(QAction::QuitRole);
+  connect(ActExit, &QAction::triggered, this, &QWidget::close);
   connect(ActPatientAdd, &QAction::triggered, this, &TfmMain::ActPatientAddExecute);
   connect(ActPatientDel, &QAction::triggered, this, &TfmMain::ActPatientDelExecute);
   connect(ActPatientFind, &QAction::triggered, this, &TfmMain::ActPatientFindExecute);
@@ -329,13 +337,16 @@ void TfmMain::CreateActions() {
 
   QMenuBar* MainMenu = menuBar();
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
-  QMenu* Patients = MainMenu->addMenu(QStringLiteral("Участники"));
+  // Alt with the underlined letter opens a menu.
+  QMenu* Patients = MainMenu->addMenu(QStringLiteral("&Участники"));
   Patients->addActions({ActPatientAdd, ActPatientDel, ActPatientFind});
-  QMenu* Seances = MainMenu->addMenu(QStringLiteral("Обследования"));
+  Patients->addSeparator();
+  Patients->addAction(ActExit);
+  QMenu* Seances = MainMenu->addMenu(QStringLiteral("&Обследования"));
   Seances->addActions({ActSeanceAdd, ActSeanceImport, ActSeanceDel});
   Seances->addSeparator();
   Seances->addAction(ActExportXlsx);
-  QMenu* Setup = MainMenu->addMenu(QStringLiteral("Настройки"));
+  QMenu* Setup = MainMenu->addMenu(QStringLiteral("&Настройки"));
   Setup->addAction(ActSetup);
   QMenu* Help = MainMenu->addMenu(QStringLiteral("&?"));
   Help->addAction(ActHelp);
@@ -565,7 +576,10 @@ void TfmMain::closeEvent(QCloseEvent* E) {
   // recording step then marks the examination as it would after "Прервать".
   if (fmTraining->RecordingOpen())
     fmTraining->EndRecording();
-  // Pending edits are saved; a failed save is reported and does not stop the exit.
+  // Pending edits are saved; a failed save is reported (in a box with Cancel, the program
+  // closing anyway) and does not stop the exit.
+  FErrorButtons = TMessageButtons::Cancel;
+  const auto Restore = qScopeGuard([this] { FErrorButtons = TMessageButtons::Ok; });
   try {
     SavePatientChanges(FocusedPatient());
     // The examination's own pages save, and unsaved marker edits are asked about once, with

@@ -2,6 +2,7 @@
 // The main window: the participant and examination lists on the left, the participant card
 // and the examination's results on the right, the commands in the menu and the tool bar.
 #include "base/WorkExecutor.h"
+#include "base/gui/MessageBox.h"
 #include "platform/skins/SkinManager.h"
 #include "recommend/RecommendationTables.h"
 #include "shell/ECGImport.h"
@@ -47,12 +48,11 @@ class TfmECGChannel;
 // The core's messages, shown the way the main window shows its own.
 class TWindowMessageSink : public TMessageSink {
 public:
-  explicit TWindowMessageSink(std::function<void(TMessageKind, const QString&)> Show)
-      : FShow(std::move(Show)) {}
-  void ShowMessage(TMessageKind Kind, TMessageButtons, const std::string& Text) override;
+  explicit TWindowMessageSink(TReport::TShow Show) : FShow(std::move(Show)) {}
+  void ShowMessage(TMessageKind Kind, TMessageButtons Buttons, const std::string& Text) override;
 
 private:
-  std::function<void(TMessageKind, const QString&)> FShow;
+  TReport::TShow FShow;
 };
 
 struct TRRFileText;
@@ -162,7 +162,7 @@ public:
   std::function<void(const QString& Text)> StartOptionError;
   // Confirmation questions and error boxes; tests replace them.
   std::function<bool(const QString& Question)> Confirm;
-  std::function<void(TMessageKind Kind, const QString& Text)> Report;
+  TReport Report;
   // The dialogs of the recording and the import; tests replace them.
   std::function<bool(std::string& Time)> AskDuration;
   std::function<bool(const std::string& ID, const std::string& Time)> Record;
@@ -198,6 +198,8 @@ private:
   // The atlas figure follows the card's sex and age.
   void AtlasFollowsCard(const TTVNode& Patient);
   void ShowError(const QString& Text);
+  // The buttons of ShowError's box: a single Cancel while closing.
+  TMessageButtons FErrorButtons = TMessageButtons::Ok;
   // A click on the trend: the participant's examination list shows, the examination is
   // selected, and the trend stays in view.
   void SelectFromDynamics(const std::string& ExamID);
@@ -240,7 +242,7 @@ private:
   std::string DefDBPath;
   TfmPatientTV* fmPatientTV = nullptr;
   QAction *ActPatientFind = nullptr, *ActSetup = nullptr, *ActHelp = nullptr,
-          *ActHelpAbout = nullptr, *ActExportXlsx = nullptr;
+          *ActHelpAbout = nullptr, *ActExit = nullptr, *ActExportXlsx = nullptr;
   QToolBar* TB = nullptr;
   QMenu* pmPatientTV = nullptr;
   QWidget* PatientsTab = nullptr;

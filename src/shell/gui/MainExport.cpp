@@ -1,21 +1,20 @@
 // The main window's export of the whole database as a workbook.
 #include "shell/gui/Main.h"
 
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/spreadsheet/TableWriter.h"
 #include "shell/BatchTable.h"
 
 #include <QApplication>
-#include <QFileDialog>
 
 #include <algorithm>
 
 void TfmMain::ActExportXlsxExecute() {
   const QString Default = QStringLiteral("Показатели.xlsx");
-  QString Name = AskXlsxFileName
-                     ? AskXlsxFileName(Default)
-                     : QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в XLSX"), Default,
-                                                    QStringLiteral("Книга Excel (*.xlsx)"));
+  QString Name = AskXlsxFileName ? AskXlsxFileName(Default)
+                                 : SaveFileDialog(this, QStringLiteral("Экспорт в XLSX"), Default,
+                                                  QStringLiteral("Книга Excel (*.xlsx)"));
   if (Name.isEmpty())
     return;
   if (!Name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))

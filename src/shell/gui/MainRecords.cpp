@@ -85,7 +85,7 @@ void TfmMain::CardEdited(TPatientCard::TField Field) {
 }
 
 void TfmMain::ShowError(const QString& Text) {
-  Report(TMessageKind::Error, Text);
+  Report(TMessageKind::Error, FErrorButtons, Text);
 }
 
 void TfmMain::NoteUnreadable(const TDBObject& Cursor, std::vector<std::string>& Texts) {

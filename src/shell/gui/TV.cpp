@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -116,8 +117,14 @@ void TTVDelegate::paint(QPainter* P, const QStyleOptionViewItem& Option,
   // The participant list marks its focused node whatever has the keyboard; the examination
   // list shows its selection only while it has the focus (the unfocused selection colour
   // is the face colour).
-  if ((FView->FillsFocusedNode() && Focused) || (Selected && FView->hasFocus()))
+  const bool Filled = (FView->FillsFocusedNode() && Focused) || (Selected && FView->hasFocus());
+  if (Filled)
     P->fillRect(R, TOstrelTV::FocusedSelectionColor());
+  // Where the keys go, in every skin: a frame round the current node of the focused list.
+  if (Focused && FView->hasFocus()) {
+    P->setPen(QPen(TOstrelTV::KeyboardFocusColor(), 2));
+    P->drawRect(R.adjusted(1, 1, -1, -1));
+  }
   const QIcon Icon = FView->NodeImage(N);
   const int IconLeft = R.left() + TOstrelTV::kTextMargin;
   if (!Icon.isNull())
@@ -125,7 +132,8 @@ void TTVDelegate::paint(QPainter* P, const QStyleOptionViewItem& Option,
                         TOstrelTV::kIconSize, TOstrelTV::kIconSize));
   const int ContentLeft = IconLeft + TOstrelTV::kIconSize + TOstrelTV::kTextMargin;
   P->setFont(FView->font());
-  P->setPen(FView->palette().color(QPalette::WindowText));
+  // The selection colour is fixed and light, so the text on it is dark whatever the skin.
+  P->setPen(Filled ? QColor(Qt::black) : FView->palette().color(QPalette::WindowText));
   // The caption's top is at the middle of the node less half the font's size in points.
   const int PointSize = std::max(1, FView->font().pointSize());
   const int Y = (R.top() + R.bottom() - PointSize) / 2;
@@ -164,7 +172,20 @@ TOstrelTV::TOstrelTV(QWidget* Parent) : QTreeView(Parent), FModel(new TTVModel(t
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(kIconSize, kIconSize));
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  header()->setStretchLastSection(false);
   setAutoFillBackground(true);
+}
+
+void TOstrelTV::updateGeometries() {
+  int Widest = 0;
+  const QStyleOptionViewItem Option;
+  for (int Row = 0; Row < FModel->rowCount(); ++Row)
+    Widest = std::max(Widest, itemDelegate()->sizeHint(Option, FModel->index(Row)).width());
+  const int Width = std::max(viewport()->width(), Widest);
+  if (header()->sectionSize(0) != Width)
+    header()->resizeSection(0, Width);
+  QTreeView::updateGeometries();
 }
 
 TTVNode* TOstrelTV::AddDataNode(TTVNode*, const std::string& Caption, bool IsSeance) {
@@ -252,6 +273,15 @@ void TOstrelTV::mouseDoubleClickEvent(QMouseEvent* E) {
     return;
   }
   QTreeView::mouseDoubleClickEvent(E);
+}
+
+void TOstrelTV::keyPressEvent(QKeyEvent* E) {
+  const bool Enter = E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter;
+  if (Enter && OnDblClick && currentIndex().isValid()) {
+    OnDblClick(FModel->Node(currentIndex().row()));
+    return;
+  }
+  QTreeView::keyPressEvent(E);
 }
 
 // ------------------------------------------------------------------------- participants

@@ -63,6 +63,7 @@ public:
 
   // Node colours.
   static QColor FocusedSelectionColor() { return QColor(177, 180, 191); }
+  static QColor KeyboardFocusColor() { return QColor(31, 95, 174); }
   static QColor BackgroundColor(); // the panels' face colour
   static constexpr int kTextMargin = 4;
   static constexpr int kIconSize = 24;
@@ -98,7 +99,12 @@ public:
 
 protected:
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
+  // The one column is as wide as the list or as its widest caption, whichever is wider, so a
+  // long caption scrolls sideways instead of being cut off.
+  void updateGeometries() override;
   void mouseDoubleClickEvent(QMouseEvent* E) override;
+  // Enter on a node does what a double click does.
+  void keyPressEvent(QKeyEvent* E) override;
 
   TTVModel* FModel;
 };

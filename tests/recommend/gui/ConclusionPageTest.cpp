@@ -659,7 +659,7 @@ TEST(ConclusionPageTest, CommandsThatNeedResultsWaitForThem) {
   EXPECT_TRUE(H.Page->rve->isReadOnly());
 }
 
-TEST(ConclusionPageTest, PrintGoesWhereTheDialogSaysWithTheProgramsTitle) {
+TEST(ConclusionPageTest, PrintGoesWhereTheDialogSaysUnderTheDocumentsName) {
   TConclusionHarness H;
   H.Select(H.Exam("Testblock01"));
   const fs::path Out = H.T.Path() / "printed.pdf";
@@ -686,6 +686,12 @@ TEST(ConclusionPageTest, PrintGoesWhereTheDialogSaysWithTheProgramsTitle) {
   EXPECT_EQ(Job, QStringLiteral("Кесан-Ритм"));
   EXPECT_EQ(Margins, QMarginsF(20, 20, 20, 20));
   EXPECT_EQ(ReadFile(Out).rfind("%PDF", 0), 0u);
+  // With the participant and date known, the job (and the PDF file the dialog proposes)
+  // takes their name.
+  H.Page->DocumentName = [] { return QStringLiteral("Заключение_Иванова_05-03-2010"); };
+  Go = false;
+  H.Page->tbPrint->click();
+  EXPECT_EQ(Job, QStringLiteral("Заключение_Иванова_05-03-2010"));
 }
 
 TEST(ConclusionPageTest, VeryLongDocumentGoesToPdf) {

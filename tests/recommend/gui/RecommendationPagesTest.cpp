@@ -532,8 +532,12 @@ TEST(RecommendationPages, DietHeadingsDrawnAndDescribedApart) {
   TRecommendationList* Ideal = H.List("lbDietIdeal");
   TRecommendationList* Optimal = H.List("lbDietOptimal");
   ASSERT_EQ(Names(Optimal), QStringList({"Овощи", "Кабачок", "Крупы", "Рис", "Сладости"}));
-  // The first entries are headings: nothing to describe.
-  EXPECT_EQ(Lines(H.Box("reDietDesc")), QStringList({""}));
+  // The first food is selected (the lists start with headings, which describe nothing), so
+  // the description is there at once.
+  EXPECT_EQ(Optimal->SelectedRow(), 1);
+  EXPECT_EQ(Ideal->SelectedRow(), -1); // headings only
+  EXPECT_EQ(Lines(H.Box("reDietDesc")),
+            QStringList({"Кабачок", "Противопоказания: ", "Нет.", "", ""}));
 
   // Heights and fonts: headings 20 px, bold italic 12 pt; foods 16 px.
   EXPECT_EQ(Optimal->visualRect(Optimal->model()->index(0, 0)).height(), kDietHeadingHeight);
@@ -552,7 +556,7 @@ TEST(RecommendationPages, DietHeadingsDrawnAndDescribedApart) {
     for (int x = 0; x < 60; ++x)
       Maroon = Maroon || (Img.pixel(x, y) & 0xFFFFFF) == 0x800000;
   EXPECT_TRUE(Maroon);
-  const QRect Food = Optimal->visualRect(Optimal->model()->index(1, 0));
+  const QRect Food = Optimal->visualRect(Optimal->model()->index(3, 0)); // not selected
   for (int y = Food.top(); y <= Food.bottom(); ++y)
     for (int x = 0; x < kDietIndent; ++x)
       EXPECT_EQ(Img.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;

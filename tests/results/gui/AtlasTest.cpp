@@ -222,10 +222,16 @@ TEST_F(AtlasFixture, PageRebuildsOnCheckAndLaysThePictureOut) {
   TAtlasPage Page(Dir.Path());
   Page.resize(800, 600);
   Page.AtlasSetParams("M", "40", AllAt(10));
-  // Free area 479 x 584 from (313, 8); the 40 x 60 picture takes its full height.
-  EXPECT_EQ(Page.PaintBox()->geometry(), QRect(313 + (479 - 389) / 2, 8, 389, 584));
+  // The panels are 297 px wide, or as wide as the longest organ name needs.
+  const int W = Page.PanelsWidth();
+  EXPECT_GE(W, 297);
+  for (int n = 1; n <= AtlasOrganCount; ++n)
+    EXPECT_LE(Page.CheckBox(n)->sizeHint().width() + 2 * 6, W) << n; // inside the margins
+  // Free area from (2 × 8 + W, 8), 584 high; the 40 x 60 picture takes its full height.
+  const int FreeWidth = 800 - (16 + W) - 8;
+  EXPECT_EQ(Page.PaintBox()->geometry(), QRect(16 + W + (FreeWidth - 389) / 2, 8, 389, 584));
   ASSERT_EQ(Page.CheckBox(5)->text(), QStringLiteral("Сердце"));
-  EXPECT_EQ(Page.Panel(5)->geometry(), QRect(8, 8 + 4 * 40, 297, 28));
+  EXPECT_EQ(Page.Panel(5)->geometry(), QRect(8, 8 + 4 * 40, W, 28));
   EXPECT_TRUE(Page.Panel(5)->styleSheet().contains(QStringLiteral("#ff8080")));
 
   Page.CheckBox(5)->click();

@@ -385,6 +385,34 @@ TEST(ECGChart, MarkersAreDrawnAtTheirColumnsWithIntervalLabels) {
   EXPECT_EQ(ECGIntervalLabel(11, 836.5f), "12 (836 мс)");
 }
 
+TEST(ECGChart, LabelsOfCloseBeatsNeverOverlap) {
+  // Labels in time order: the first row while it has room, then the row under the arrows,
+  // else none.
+  struct TCase {
+    double Left, Right;
+    int Row;
+  };
+  double RowRight[2] = {-1e9, -1e9};
+  for (const TCase& T : {TCase{10, 70, 0}, TCase{30, 90, 1}, TCase{50, 110, -1}, TCase{72, 130, 0},
+                         TCase{91, 150, -1}, TCase{92, 150, 1}}) {
+    SCOPED_TRACE(T.Left);
+    EXPECT_EQ(ECGLabelRow(RowRight, T.Left, T.Right), T.Row);
+  }
+  // Drawn: beats 150 ms apart in a 10-s window put the second label under the arrow.
+  TChart C;
+  SetupECGChart(C);
+  TECGChartData Data;
+  for (int i = 0; i < 5120; ++i)
+    Data.Points.push_back({i / 512.0 / 86400, 0});
+  FillECGChart(C, Data);
+  TRRList L = Markers(3, 150, {}); // 1000, 1150, 1300 ms
+  C.OnAfterDraw = [&L](QPainter& P, const TChart& Ch) { DrawECGMarkers(P, Ch, L); };
+  const QImage Img = Render(C, QSize(1000, 360));
+  const QRect Plot = C.PlotRect();
+  EXPECT_TRUE(SameColor(Img.pixelColor(L[0].XPos + 8, Plot.top() + 2), QColor(255, 255, 191)));
+  EXPECT_TRUE(SameColor(Img.pixelColor(L[1].XPos + 8, Plot.top() + 26), QColor(255, 255, 191)));
+}
+
 TEST(FactorCharts, PiesAndBarsFromTheFactors) {
   const TIndexRecord Index = Record(
       {"Pulse=72.0", "IN=128.2", "%HF=22.4", "%LF=42.3", "%VLF=35.2", "%HFnu=34.6", "%LFnu=65.4"});

@@ -12,6 +12,7 @@
 #include "platform/charts/ChartRender.h"
 #include "platform/charts/ChartWidget.h"
 #include "platform/richtext/RtfWriter.h"
+#include "platform/skins/SkinManager.h"
 #include "results/gui/AtlasPage.h"
 #include "results/gui/ResultCharts.h"
 
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -598,6 +600,26 @@ TEST_F(SignalsView, ExportsWriteWhatTheButtonsWrite) {
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 8); // 9 intervals, one excluded
   EXPECT_TRUE(Frame.DefaultExportName(true).startsWith("ECG_"));
   EXPECT_TRUE(Frame.DefaultExportName(false).endsWith(".txt"));
+  // The conclusion's save dialogs propose the participant's name (made safe for a file name).
+  Frame.ParticipantProvider = [] {
+    TFrameParticipant P;
+    P.Name = "Анна/Б";
+    return P;
+  };
+  QStringList Proposed;
+  Frame.AskSaveFileName = [&](const QString&, const QString& Name, const QString&) {
+    Proposed << Name;
+    return QString(); // cancelled
+  };
+  for (const char* Button : {"ToolButton10", "tbSavePdf"})
+    Frame.findChild<QAction*>(Button)->trigger();
+  ASSERT_EQ(Proposed.size(), 2);
+  for (const QString& Name : Proposed) {
+    EXPECT_TRUE(Name.startsWith(QStringLiteral("Заключение_Анна"))) << Name.toStdString();
+    EXPECT_FALSE(Name.contains(QLatin1Char('/'))) << Name.toStdString();
+  }
+  EXPECT_TRUE(Proposed[0].endsWith(".rtf"));
+  EXPECT_TRUE(Proposed[1].endsWith(".pdf"));
 }
 
 TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
@@ -612,8 +634,16 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
   EXPECT_TRUE(Grid->isVisible());
   EXPECT_EQ(Grid->rowCount(), Frame.findChild<TChartWidget*>("Chart4")->Chart().Series(0).Count());
   EXPECT_GT(Grid->rowCount(), 0);
+  // Written as the chart's axes write them: no padding zeros, at most four decimals.
+  const QRegularExpression Number(QStringLiteral("^\\d[\\d\\x{a0}]*(\\.\\d{0,3}[1-9])?$"));
+  for (int R = 0; R < Grid->rowCount(); ++R)
+    for (int C = 0; C < 2; ++C)
+      EXPECT_TRUE(Number.match(Grid->item(R, C)->text()).hasMatch())
+          << R << " " << C << " " << Grid->item(R, C)->text().toStdString();
   Frame.findChild<QToolButton*>("sbSpectrumShowGrid")->click();
   EXPECT_FALSE(Grid->isVisible());
+  // The band table's panel keeps its width; the spectrum chart takes the rest.
+  EXPECT_EQ(Frame.findChild<QSplitter*>("Splitter3")->width(), 222);
 
   // The band table: its rows, and "Копировать таблицу" puts them on the clipboard.
   auto* T1 = Frame.findChild<QTextEdit*>("rvSpectr");
@@ -621,7 +651,15 @@ TEST_F(SignalsView, OtherPagesFollowTheAnalysis) {
   EXPECT_TRUE(T1->toPlainText().contains(QString::fromStdString(Frame.Result().Index.Text("HF"))));
   QApplication::clipboard()->clear();
   Frame.findChild<QToolButton*>("sSpeedButton9")->click();
-  EXPECT_TRUE(QApplication::clipboard()->text().contains("TP, мс^2"));
+  // A row a line, the cells between tabs, and the rich form beside it.
+  const QString Copied = QApplication::clipboard()->text();
+  const QStringList Rows = Copied.split(QLatin1Char('\n'));
+  ASSERT_GE(Rows.size(), 10) << Copied.toStdString();
+  EXPECT_EQ(Rows[0].section(QLatin1Char('\t'), 0, 0), QStringLiteral("HF, мс^2"));
+  EXPECT_EQ(Rows[0].count(QLatin1Char('\t')), 1);
+  EXPECT_EQ(Rows[4], QStringLiteral("\t")); // the empty row keeps its two cells
+  EXPECT_TRUE(Rows[9].startsWith(QStringLiteral("HFnu, %\t")));
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
   EXPECT_FALSE(T1->textCursor().hasSelection());
   EXPECT_TRUE(Frame.findChild<QTextEdit*>("rvStat2")->toPlainText().contains("ИН, у.е."));
 
@@ -1146,6 +1184,21 @@ TEST_F(SignalsView, AutomaticExclusionsAreMarkedExplainedAndCoupled) {
   Frame.Undo(); // one step
   EXPECT_FALSE(M()[5].IsBad || M()[6].IsBad);
   EXPECT_EQ(Frame.AnalysisRuns(), Runs + 1);
+}
+
+TEST_F(SignalsView, ConclusionIsShownAsPaperInTheDarkSkin) {
+  // The conclusion prints black on white; a dark skin must not turn its page dark, where the
+  // template's black values cannot be read.
+  TSkinManager Skins;
+  ASSERT_TRUE(Skins.SetActiveSkin(QStringLiteral("Графит")));
+  Open(8, EveryBeat(0.5f, 0.8f, 8));
+  Frame.SetCurrentPage("Статистика");
+  QApplication::processEvents();
+  auto* Page = Frame.findChild<QTextEdit*>("rvECGConclusion");
+  ASSERT_NE(Page, nullptr);
+  const QImage Shot = Page->viewport()->grab().toImage();
+  EXPECT_EQ(QColor(Shot.pixel(Shot.width() - 3, Shot.height() - 3)), QColor(Qt::white));
+  Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
 }
 
 // On a worker the frame empties at once and shows the load, and each edit, when its run is

@@ -61,7 +61,7 @@ TEST_F(TImportWindow, CommandInTheMenuTheToolBarAndThePopup) {
   EXPECT_EQ(A->text(), QStringLiteral("Импорт записи из файла…"));
   bool InMenu = false;
   for (QAction* M : W->menuBar()->actions())
-    if (M->text() == QStringLiteral("Обследования"))
+    if (QString(M->text()).remove(QLatin1Char('&')) == QStringLiteral("Обследования"))
       InMenu = M->menu()->actions().contains(A);
   EXPECT_TRUE(InMenu);
   EXPECT_TRUE(Child<QWidget>(*W, "tbSeanceImport"));

@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +95,14 @@ TEST(HelpWindowTest, ContentsListEveryChapterAndNoScriptIsShown) {
   emit W.Contents->itemClicked(Beats, 0);
   QApplication::processEvents();
   EXPECT_GT(W.Browser->verticalScrollBar()->value(), 0);
+
+  // Every title is shown whole: the column is as wide as the longest, scrolled sideways.
+  int Widest = 0;
+  for (QTreeWidgetItemIterator It(W.Contents); *It; ++It)
+    Widest = std::max(Widest, W.Contents->visualItemRect(*It).left() +
+                                  W.Contents->fontMetrics().horizontalAdvance((*It)->text(0)));
+  EXPECT_GE(W.Contents->header()->sectionSize(0), Widest - W.Contents->indentation());
+  EXPECT_GT(W.Contents->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(HelpWindowTest, ManualIsShownAsPaperInTheDarkSkin) {

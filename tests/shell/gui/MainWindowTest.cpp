@@ -14,12 +14,17 @@
 #include "store/DatabaseLock.h"
 #include "store/RecordText.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 
@@ -476,11 +481,17 @@ TEST_F(TMainWindow, NewExaminationNeedsAParticipantAndShowsItsExaminationsFirst)
 
 TEST_F(TMainWindow, FailedSaveAtCloseIsReportedAndTheWindowCloses) {
   Open({{"Анна", "W", {}, {}}});
+  TMessageButtons Buttons = TMessageButtons::Ok;
+  W->Report = [&](TMessageKind, TMessageButtons B, const QString& Text) {
+    Reported.push_back(Text);
+    Buttons = B;
+  };
   CardEdit(*W, "ESurname")->setText(QStringLiteral("Петрова"));
   fs::remove_all(IDs[0]); // the folder vanished under the program
   EXPECT_TRUE(W->close());
   ASSERT_EQ(Reported.size(), 1u);
   EXPECT_NE(Reported[0].indexOf(QStringLiteral("Анна")), -1);
+  EXPECT_EQ(Buttons, TMessageButtons::Cancel); // the box of a failed close has a single Cancel
 }
 
 TEST_F(TMainWindow, AnamnesisCardIsWrittenOnlyBySave) {
@@ -758,6 +769,56 @@ TEST(PatientCard, AutoExclusionRoundTripsWithoutWritingTheDefault) {
   TRecordText Info;
   Info.LoadFromFile(fs::path(IDs[1]) / "Info.txt");
   EXPECT_EQ(Info.FileBytes().find("Analysis.AutoExclude"), std::string::npos);
+}
+
+TEST_F(TMainWindow, FitsASmallScreenWithNothingCutOff) {
+  Open({{"Анна", "W", {Complete, Unfinished}, {}}});
+  ClickNode(W->PatientTV, Patient("Анна"), true);
+  ASSERT_TRUE(W->ShowResultsPage(QStringLiteral("ЭКГ")));
+  W->resize(1024, 768);
+  Settle();
+  EXPECT_LE(W->width(), 1024);
+  // Every button of the ECG page lies wholly inside the window.
+  auto* ECG = Child<QWidget>(*W, "tsECG");
+  for (auto* B : ECG->findChildren<QAbstractButton*>()) {
+    if (!B->isVisible())
+      continue;
+    const QRect R(B->mapTo(W.get(), QPoint(0, 0)), B->size());
+    EXPECT_TRUE(W->rect().contains(R)) << B->objectName().toStdString();
+  }
+  // A caption wider than the list scrolls sideways instead of being cut off.
+  Child<QSplitter>(*W, "Splitter1")->setSizes({150, 874});
+  Settle();
+  EXPECT_GT(W->CourseTV->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(TMainWindow, KeyboardReachesTheListsTheCardAndTheExit) {
+  Open({{"Анна", "W", {Complete}, {}}});
+  // Enter on a participant opens its examinations.
+  W->activateWindow();
+  W->PatientTV->setFocus();
+  QTest::keyClick(W->PatientTV, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(W->fcTV->CurrentForm(), W->fmCourseTV);
+  EXPECT_EQ(W->CourseTV->RootNodeCount(), 1);
+  // Back on the participants, Tab goes on to the card's first field.
+  Child<QToolButton>(*W, "sbPatientView")->click();
+  Settle();
+  auto* Pages = Child<QTabWidget>(*W, "PageControl1");
+  Pages->setCurrentIndex(Pages->indexOf(Child<QWidget>(*W, "TabSheet1")));
+  W->PatientTV->setFocus();
+  QTest::keyClick(W->PatientTV, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), CardEdit(*W, "ENickName"));
+  // The first menu ends with "Выход" (Ctrl+Q), which closes the window.
+  auto* Menu = Child<QMenuBar>(*W, "MainMenu");
+  const QList<QAction*> Menus = Menu->actions();
+  ASSERT_FALSE(Menus.isEmpty());
+  EXPECT_EQ(Menus[0]->text(), QStringLiteral("&Участники"));
+  QAction* Exit = Menus[0]->menu()->actions().back();
+  EXPECT_EQ(Exit->text(), QStringLiteral("Выход"));
+  EXPECT_EQ(Exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+  Exit->trigger();
+  EXPECT_FALSE(W->isVisible());
 }
 
 // With the analysis on a worker, selecting an examination asks for it at once and the pages

@@ -172,7 +172,11 @@ TEST_F(TRecordingFlow, SensorThatCannotOpenOrStartIsReportedAndTheWindowStaysClo
     TProgramOptions O;
     O.Db = Db.Dir();
     W = std::make_unique<TfmMain>(O);
-    W->Report = [this](TMessageKind, const QString& Text) { Reported.push_back(Text); };
+    std::vector<TMessageButtons> Buttons;
+    W->Report = [&](TMessageKind, TMessageButtons B, const QString& Text) {
+      Reported.push_back(Text);
+      Buttons.push_back(B);
+    };
     W->AskDuration = [](std::string& Time) {
       Time = "00:02";
       return true;
@@ -180,7 +184,8 @@ TEST_F(TRecordingFlow, SensorThatCannotOpenOrStartIsReportedAndTheWindowStaysClo
     W->show();
     W->FormShow();
     W->fcTV->FinishTransition();
-    // Every attempt is told, and none leaves an examination behind.
+    // Every attempt is told (in a box with a single Cancel), and none leaves an examination
+    // behind.
     for (int Attempt = 0; Attempt < 3; ++Attempt) {
       Child<QAction>(*W, "ActSeanceAdd")->trigger();
       EXPECT_FALSE(W->fmTraining->isVisible());
@@ -189,6 +194,7 @@ TEST_F(TRecordingFlow, SensorThatCannotOpenOrStartIsReportedAndTheWindowStaysClo
           Reported.back().indexOf(QStringLiteral("Не удалось проинициализировать устройство")), -1);
     }
     EXPECT_EQ(Reported.size(), 3u);
+    EXPECT_EQ(Buttons, std::vector<TMessageButtons>(3, TMessageButtons::Cancel));
     EXPECT_EQ(W->CourseTV->RootNodeCount(), 0);
     EXPECT_FALSE(fs::exists(IDs[0] + "Testblock01"));
     W->FillCourse();

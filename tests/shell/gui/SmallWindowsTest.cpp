@@ -1,19 +1,34 @@
-// The form container's transitions, the settings window and the anamnesis editor.
+// The form container's transitions, the settings window, the anamnesis editor, the about
+// window and what the program remembers between runs.
 #include "../ShellFixtures.h"
+#include "base/SharedRoutines.h"
+#include "base/gui/RememberedState.h"
 #include "platform/QtText.h"
 #include "platform/skins/SkinManager.h"
+#include "shell/AboutInfo.h"
+#include "shell/gui/AboutForm.h"
 #include "shell/gui/MyFormContainer.h"
 #include "shell/gui/RVFEditor.h"
 #include "shell/gui/SetupSkin.h"
+#include "shell/gui/TV.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -253,4 +268,126 @@ TEST(AnamnesisEditorTest, StyleButtonsFollowTheTextAndApplyToTheSelection) {
   E.RichViewEdit1->setTextCursor(C);
   EXPECT_FALSE(E.btnBold->isChecked());
   EXPECT_FALSE(E.btnUnderline->isChecked());
+}
+
+TEST(SkinTest, FocusedParticipantReadsFocusShowsAndDisabledButtonsLookDisabledInEverySkin) {
+  TSkinManager Skins;
+  for (const char* Skin : {"Стекло", "Графит"}) {
+    SCOPED_TRACE(Skin);
+    ASSERT_TRUE(Skins.SetActiveSkin(QString::fromUtf8(Skin)));
+    // The focused participant is painted on the fixed light selection colour: its text must
+    // be dark there, whatever the skin's own text colour.
+    TPatientTV List;
+    List.resize(300, 120);
+    TTVNode* Anna = List.AddDataNode(nullptr, "Анна Петрова", false);
+    List.AddDataNode(nullptr, "Иван", false);
+    List.SetFocusedNode(Anna);
+    List.show();
+    QApplication::processEvents();
+    const QImage Shot = List.viewport()->grab().toImage();
+    const QRect Row = List.NodeRect(Anna);
+    int Darkest = 255;
+    for (int Y = Row.top() + 4; Y < Row.bottom() - 4; ++Y)
+      for (int X = 40; X < 140; ++X)
+        Darkest = std::min(Darkest, qGray(Shot.pixel(X, Y)));
+    EXPECT_LT(Darkest, 80);
+
+    // A disabled button and a disabled edit are drawn unlike enabled ones.
+    QWidget Box;
+    auto* L = new QVBoxLayout(&Box);
+    auto* B = new QPushButton(QStringLiteral("Сохранить изменения"));
+    auto* E = new QLineEdit(QStringLiteral("165"));
+    L->addWidget(B);
+    L->addWidget(E);
+    Box.show();
+    Box.activateWindow();
+    E->setFocus();
+    QApplication::processEvents();
+    const QImage EnabledButton = B->grab().toImage(), EnabledEdit = E->grab().toImage();
+    // The keyboard focus shows on a button.
+    B->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(B->hasFocus());
+    EXPECT_NE(B->grab().toImage(), EnabledButton);
+    E->setFocus();
+    QApplication::processEvents();
+    B->setEnabled(false);
+    E->setEnabled(false);
+    QApplication::processEvents();
+    EXPECT_NE(B->grab().toImage(), EnabledButton);
+    EXPECT_NE(E->grab().toImage(), EnabledEdit);
+  }
+  Skins.SetActiveSkin(TSkinManager::kDefaultSkin);
+}
+
+TEST(AboutWindowTest, ShowsTheInstalledContactsAndOpensTheSiteOnAClick) {
+  TTempDir T;
+  const std::string Saved = AppPath();
+  SetAppPathForTesting(T.Dir());
+  for (const bool Installed : {false, true}) {
+    SCOPED_TRACE(Installed);
+    if (Installed)
+      WriteBytes(T.Path() / "About.txt", "# our distributor\nСайт\thttps://ritm.example.net/\n"
+                                         "Телефон\t+7 000 000-00-00\nбез табуляции\n");
+    TfmAbout About;
+    const QString Site = Installed ? QStringLiteral("https://ritm.example.net/")
+                                   : ToQString(DefaultAboutInfo().Site);
+    const QString Text = About.TextBlock->text();
+    EXPECT_NE(Text.indexOf(Site), -1) << Text.toStdString();
+    EXPECT_EQ(Text.indexOf(QStringLiteral("Телефон: +7 000 000-00-00")) != -1, Installed);
+    EXPECT_EQ(Text.indexOf(QStringLiteral("без табуляции")), -1);
+    EXPECT_EQ(About.TextBlock->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(About.TextBlock->toolTip(),
+              QStringLiteral("Нажмите, чтобы попасть на сайт программы"));
+    QUrl Opened;
+    About.OpenSite = [&](const QUrl& Url) { Opened = Url; };
+    QTest::mouseClick(About.TextBlock, Qt::LeftButton);
+    EXPECT_EQ(Opened, QUrl(Site));
+  }
+  SetAppPathForTesting(Saved);
+}
+
+TEST(RememberedStateTest, SplittersAndTheLastFolderOnlyWhenTurnedOn) {
+  TTempDir Config, Work;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, PathToQString(Config.Path()));
+  const QString Documents = SaveDialogFolder();
+  auto Splitter = [] {
+    auto S = std::make_unique<QSplitter>();
+    S->addWidget(new QWidget);
+    S->addWidget(new QWidget);
+    S->resize(400, 100);
+    S->show();
+    S->setSizes({300, 100});
+    QApplication::processEvents();
+    return S;
+  };
+  // Off (tests, screenshots): nothing is read or written.
+  ASSERT_FALSE(RememberState());
+  {
+    auto S = Splitter();
+    KeepSplitterSizes(S.get(), QStringLiteral("T"));
+    S->setSizes({100, 300});
+    emit S->splitterMoved(100, 1);
+    RememberSaveFolder(PathToQString(Work.Path() / "x.pdf"));
+  }
+  EXPECT_EQ(SaveDialogFolder(), Documents);
+  EXPECT_TRUE(std::filesystem::is_empty(Config.Path()));
+
+  // On: a moved splitter comes back as it was left, a save dialog opens where the last file
+  // went.
+  SetRememberState(true);
+  {
+    auto S = Splitter();
+    KeepSplitterSizes(S.get(), QStringLiteral("T"));
+    S->setSizes({100, 300});
+    emit S->splitterMoved(100, 1);
+  }
+  auto Again = Splitter();
+  KeepSplitterSizes(Again.get(), QStringLiteral("T"));
+  QApplication::processEvents();
+  EXPECT_NEAR(Again->sizes().front(), 100, 2); // not the 300 it was made with
+  RememberSaveFolder(PathToQString(Work.Path() / "x.pdf"));
+  EXPECT_EQ(QDir(SaveDialogFolder()), QDir(PathToQString(Work.Path())));
+  SetRememberState(false);
+  EXPECT_EQ(SaveDialogFolder(), Documents);
 }
