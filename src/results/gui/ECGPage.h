@@ -63,6 +63,8 @@ public:
   // What FindSuspects needs, taken on the window's thread: the ECG's height at each marker
   // and the times of the suspects accepted as they are.
   std::vector<float> MarkerHeights(const TRRList& Markers) const;
+  // The ECG shown (null: none); never changed, so a worker may read it.
+  std::shared_ptr<const TECGSignal> Signal() const { return FSignal; }
   static std::vector<float> MarkerHeights(const TRRList& Markers, const TECGSignal* ECG);
   const std::vector<float>& AcceptedSuspects() const { return FAcceptedSuspects; }
   static std::vector<TSuspectBeat> FindSuspects(const TRRList& Markers,

@@ -540,11 +540,14 @@ TFrameParticipant TfmSignalsview::Participant() const {
 
 void TfmSignalsview::RunAnalysis() {
   StartRun([Markers = FEditor.Markers(), Options = FResult.Options, HasRR = FResult.HasRR,
-            Auto = FEditor.AutoExclude(), Heights = FECG->MarkerHeights(FEditor.Markers()),
+            Auto = FEditor.AutoExclude(), ECG = FECG->Signal(),
             Accepted = FECG->AcceptedSuspects()] {
     TRun Run;
     Analyse(Run, Markers, Options, HasRR, Auto);
-    Run.Suspects = TECGPage::FindSuspects(Markers, Heights, Accepted);
+    // The ECG's heights at a day's markers are a hundred thousand searches: here, not on
+    // the window's thread.
+    Run.Suspects =
+        TECGPage::FindSuspects(Markers, TECGPage::MarkerHeights(Markers, ECG.get()), Accepted);
     MakeChartData(Run);
     return Run;
   });
