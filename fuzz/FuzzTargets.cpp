@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
 #include <QTextDocument>
@@ -53,6 +56,14 @@ void WarmUpFuzzTargets() {
   }
   QTextDocument Doc;
   ReadRtf("{\\rtf1 {\\pict\\pngblip 00}}", Doc);
+  // Every installed font face once: a style sheet may name any family or style, and the face
+  // that Qt opens for it on first use stays cached for the process.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    for (const QString& Family : QFontDatabase::families())
+      for (const QString& Style : QFontDatabase::styles(Family))
+        for (const int Size : {8, 12})
+          QFontMetrics(QFontDatabase::font(Family, Style, Size))
+              .horizontalAdvance(QStringLiteral("Ag1Ж"));
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     QPushButton Button;
     Button.setStyleSheet(QStringLiteral("QPushButton { color: red; }"));

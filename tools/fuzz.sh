@@ -112,8 +112,10 @@ unset ASAN_OPTIONS
 
 export QT_QPA_PLATFORM=offscreen
 # Font look-ups that the system's font library caches for the life of the process are not
-# leaks of the input that needed them.
-export LSAN_OPTIONS=suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0
+# leaks of the input that needed them. Leaks are looked for after every input (libFuzzer does
+# that); what is left at exit is Qt's caches of fonts and faces (the targets warm them up
+# first), no input's.
+export LSAN_OPTIONS=suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0:leak_check_at_exit=0
 COMMON=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$MALLOC_LIMIT_MB" -max_len="$MAX_LEN")
 
 if [ -n "$MINIMISE" ]; then
