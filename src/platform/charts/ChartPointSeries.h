@@ -19,7 +19,8 @@ public:
 
 private:
   // The first of the points with the same x and y, in order: a point drawn again on itself
-  // adds nothing but time (a day's scattergram has 100,000 points on a few thousand places).
+  // covers no other pixel, it only darkens the smoothed edge of its square a shade (a day's
+  // scattergram has 100,000 points on far fewer places).
   const std::vector<int>& Distinct() const;
   mutable std::vector<int> FDistinct;
   mutable unsigned FDistinctVersion = ~0u;
