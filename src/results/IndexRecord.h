@@ -1,6 +1,7 @@
 #pragma once
 // Keyed, read-only access to the index record of an analysis (key=value lines, numbers
 // with "."): keys match case-insensitively and the first line of a key wins.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,5 +21,8 @@ public:
   float Float(std::string_view Key) const;
 
 private:
-  std::unordered_map<std::string, std::string> FValues; // key with letter case folded
+  using TValues = std::unordered_map<std::string, std::string>; // key with letter case folded
+  // Never changed once read, so copies share it: a day's record holds tens of thousands of
+  // spectral lines, and the window and the conclusion each keep one.
+  std::shared_ptr<const TValues> FValues = std::make_shared<const TValues>();
 };

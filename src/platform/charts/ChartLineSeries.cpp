@@ -19,7 +19,7 @@ namespace {
 // YMinMax alike.
 template <class TPoints>
 void PolylinePoints(const TPoints& S, const TChart& C, int First, int Last,
-                    std::vector<QPointF>& Out) {
+                    std::vector<QPointF>& Out, bool Reduce = true) {
   Out.clear();
   if (Last < First)
     return;
@@ -29,8 +29,10 @@ void PolylinePoints(const TPoints& S, const TChart& C, int First, int Last,
   const double XB = XA.CalcPosValue(0), XA1 = XA.CalcPosValue(1) - XB;
   const double YB = YA.CalcPosValue(0), YA1 = YA.CalcPosValue(1) - YB;
   const int N = Last - First + 1;
-  const int Columns = std::max(1, C.PlotRect().width());
-  if (!S.XAscending() || N <= 4 * Columns || XA1 == 0 || !std::isfinite(XA1)) {
+  // The columns the points span (a run of one colour may cover a few of the plot's).
+  const double Span = std::fabs(XA1 * (S.X(Last) - S.X(First)));
+  const double Columns = std::min(Span, double(C.PlotRect().width())) + 2;
+  if (!Reduce || !S.XAscending() || N <= 4 * Columns || XA1 == 0 || !std::isfinite(XA1)) {
     Out.reserve(std::size_t(N));
     for (int i = First; i <= Last; ++i)
       Out.emplace_back(XA1 * S.X(i) + XB, YA1 * S.Y(i) + YB);
@@ -270,20 +272,21 @@ void TLineSeries::Draw(QPainter& P) const {
   VisibleRange(First, Last);
   if (FColors.empty()) {
     std::vector<QPointF> Pts;
-    PolylinePoints(*this, Chart(), First, Last, Pts);
+    PolylinePoints(*this, Chart(), First, Last, Pts, !EveryPoint);
     P.setPen(Pen);
     DrawClippedPolyline(P, Pts.data(), int(Pts.size()), SeriesClip(Chart()));
     return;
   }
-  // Runs of one colour: each segment takes the colour of the point it ends at.
+  // Runs of one colour: each segment takes the colour of the point it ends at. A long run is
+  // thinned like a line of one colour.
   std::vector<QPointF> Run;
   int i = First + 1;
   while (i <= Last) {
     const QRgb Rgb = FColors[std::size_t(i)];
-    Run.clear();
-    Run.push_back(Pixel(i - 1));
+    const int RunStart = i - 1;
     while (i <= Last && FColors[std::size_t(i)] == Rgb)
-      Run.push_back(Pixel(i++));
+      ++i;
+    PolylinePoints(*this, Chart(), RunStart, i - 1, Run, !EveryPoint);
     Pen.setColor(WithTransparency(ColorAt(i - 1), Transparency));
     P.setPen(Pen);
     DrawClippedPolyline(P, Run.data(), int(Run.size()), SeriesClip(Chart()));
@@ -310,7 +313,7 @@ void TAreaSeries::Draw(QPainter& P) const {
   P.setPen(Qt::NoPen);
   std::vector<QPointF> Pts;
   if (FColors.empty()) {
-    PolylinePoints(*this, Chart(), First, Last, Pts);
+    PolylinePoints(*this, Chart(), First, Last, Pts, !EveryPoint);
     if (Pts.size() >= 2) {
       std::vector<QPointF> Poly = Pts;
       Poly.emplace_back(Pts.back().x(), BaseY);
@@ -319,22 +322,22 @@ void TAreaSeries::Draw(QPainter& P) const {
       DrawClippedPolygon(P, Poly, SeriesClip(Chart()));
     }
   } else {
-    // One polygon per run of equal colours; seams appear only where the colour changes.
+    // One polygon per run of equal colours, a long one thinned as the line is; seams appear
+    // only where the colour changes.
     std::vector<QPointF> Poly;
     int i = First + 1;
     while (i <= Last) {
       const QRgb Rgb = FColors[std::size_t(i)];
-      Poly.clear();
       const int RunStart = i - 1;
-      Poly.push_back(Pixel(RunStart));
       while (i <= Last && FColors[std::size_t(i)] == Rgb)
-        Poly.push_back(Pixel(i++));
+        ++i;
+      PolylinePoints(*this, Chart(), RunStart, i - 1, Poly, !EveryPoint);
       Poly.emplace_back(Poly.back().x(), BaseY);
       Poly.emplace_back(Poly.front().x(), BaseY);
       P.setBrush(WithTransparency(ColorAt(i - 1), Transparency));
       DrawClippedPolygon(P, Poly, SeriesClip(Chart()));
     }
-    PolylinePoints(*this, Chart(), First, Last, Pts);
+    PolylinePoints(*this, Chart(), First, Last, Pts, !EveryPoint);
   }
   if (AreaLinePen.style() != Qt::NoPen && Pts.size() >= 2) {
     P.setBrush(Qt::NoBrush);

@@ -6,8 +6,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 
 using namespace ChartPaint;
+
+const std::vector<int>& TPointSeries::Distinct() const {
+  if (FDistinctVersion == FVersion)
+    return FDistinct;
+  FDistinct.clear();
+  struct THash {
+    std::size_t operator()(const std::pair<double, double>& V) const {
+      const std::hash<double> H;
+      return H(V.first) * 31 + H(V.second);
+    }
+  };
+  std::unordered_set<std::pair<double, double>, THash> Seen;
+  Seen.reserve(std::size_t(Count()));
+  for (int i = 0; i < Count(); ++i)
+    if (Seen.emplace(X(i), Y(i)).second)
+      FDistinct.push_back(i);
+  FDistinctVersion = FVersion;
+  return FDistinct;
+}
 
 void TPointSeries::Draw(QPainter& P) const {
   // Points are kept inside the plot by hand, for vector output without clipping.
@@ -16,7 +37,14 @@ void TPointSeries::Draw(QPainter& P) const {
   const QRectF Plot = SeriesClip(Chart());
   const bool Plain = Style == Square && Outline.style() == Qt::NoPen;
   P.setPen(Outline);
-  for (int i = First; i <= Last; ++i) {
+  // Points of one colour on the same place draw one square: only the first of them is drawn.
+  const bool OneColour = FColors.empty() && Style != Picture && !EveryPoint;
+  const std::vector<int>* Only = OneColour && Count() > 4096 ? &Distinct() : nullptr;
+  const int Steps = Only ? int(Only->size()) : Last - First + 1;
+  for (int k = 0; k < Steps; ++k) {
+    const int i = Only ? (*Only)[std::size_t(k)] : First + k;
+    if (i < First || i > Last)
+      continue;
     const QPointF At = Pixel(i);
     if (!Plot.contains(At))
       continue;

@@ -18,6 +18,8 @@ QColor TChartSeries::ColorAt(int i) const {
 }
 
 QString TChartSeries::Label(int i) const {
+  if (FLabelOf)
+    return i >= 0 && i < Count() ? FLabelOf(i, Y(i)) : QString();
   return std::size_t(i) < FLabels.size() ? FLabels[std::size_t(i)] : QString();
 }
 
@@ -26,6 +28,7 @@ void TChartSeries::Clear() {
   FY.clear();
   FColors.clear();
   FLabels.clear();
+  FLabelOf = nullptr;
   FAscending = true;
   Changed();
 }
@@ -64,7 +67,23 @@ void TChartSeries::SetData(std::vector<double> X, std::vector<double> Y) {
   FY = std::move(Y);
   FColors.clear();
   FLabels.clear();
+  FLabelOf = nullptr;
   FAscending = std::is_sorted(FX.begin(), FX.end());
+  Changed();
+}
+
+void TChartSeries::SetData(std::vector<double> X, std::vector<double> Y, std::vector<QRgb> Colors) {
+  const std::size_t N = std::min(X.size(), Y.size());
+  Colors.resize(N, 0);
+  const bool Own = std::any_of(Colors.begin(), Colors.end(), [](QRgb C) { return C != 0; });
+  SetData(std::move(X), std::move(Y));
+  if (Own)
+    FColors = std::move(Colors); // drawn at the next paint, which the change above asked for
+}
+
+void TChartSeries::SetLabelFunction(std::function<QString(int, double)> LabelOf) {
+  FLabels.clear();
+  FLabelOf = std::move(LabelOf);
   Changed();
 }
 
@@ -74,6 +93,12 @@ void TChartSeries::SetY(int i, double Y) {
 }
 
 void TChartSeries::SetLabel(int i, const QString& Text) {
+  if (FLabelOf) { // the made labels become held ones, so that one of them can change
+    FLabels.resize(FX.size());
+    for (int k = 0; k < Count(); ++k)
+      FLabels[std::size_t(k)] = FLabelOf(k, Y(k));
+    FLabelOf = nullptr;
+  }
   if (FLabels.size() < FX.size())
     FLabels.resize(FX.size());
   FLabels[std::size_t(i)] = Text;
@@ -81,6 +106,7 @@ void TChartSeries::SetLabel(int i, const QString& Text) {
 }
 
 void TChartSeries::Changed() {
+  ++FVersion;
   FBlocksValid = false;
   FSpacingValid = false;
   FOwner->Changed();

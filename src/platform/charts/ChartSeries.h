@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TChart;
@@ -56,6 +57,9 @@ public:
   QColor Color = QColor(255, 0, 0);
   bool Visible = true;
   TSeriesMarks Marks;
+  // Draws every point, never the reduced set a long series is drawn from (the reduced set
+  // draws the same picture faster; this is the picture to compare it with).
+  bool EveryPoint = false;
 
   int Count() const { return int(FX.size()); }
   double X(int i) const { return FX[std::size_t(i)]; }
@@ -63,7 +67,7 @@ public:
   // The point's own colour, or the series colour.
   QColor ColorAt(int i) const;
   QString Label(int i) const;
-  bool HasLabels() const { return !FLabels.empty(); }
+  bool HasLabels() const { return !FLabels.empty() || FLabelOf; }
   bool XAscending() const { return FAscending; }
 
   void Clear();
@@ -72,6 +76,11 @@ public:
   int Add(double X, double Y, const QString& Label = QString(), QColor Color = QColor());
   // Replaces all points at once (the fast way to fill a long series).
   void SetData(std::vector<double> X, std::vector<double> Y);
+  // The same with a colour per point (0: the series colour), as Add would store them.
+  void SetData(std::vector<double> X, std::vector<double> Y, std::vector<QRgb> Colors);
+  // Labels made when asked for (a tip, a mark) from the point's index and y, instead of one
+  // string held per point; until the next Clear or SetData.
+  void SetLabelFunction(std::function<QString(int, double)> LabelOf);
   void SetY(int i, double Y);
   void SetLabel(int i, const QString& Label);
 
@@ -110,6 +119,7 @@ protected:
   std::vector<double> FX, FY;
   std::vector<QRgb> FColors; // empty: the series colour for all (0 entries mean the same)
   std::vector<QString> FLabels;
+  std::function<QString(int, double)> FLabelOf;
   bool FAscending = true;
   // Lowest and highest y of each run of kBlock points, so a zoomed-out view of a long
   // series needs a handful of comparisons per pixel column. Built when first needed.
@@ -119,4 +129,6 @@ protected:
   // Smallest positive x spacing of the points (1 when there is none), kept while they stay.
   mutable double FSpacing = 1;
   mutable bool FSpacingValid = false;
+  // Counts the changes of the points, for what a series keeps of them between paints.
+  unsigned FVersion = 0;
 };

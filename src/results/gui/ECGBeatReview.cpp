@@ -21,7 +21,14 @@ void TECGPage::ShowSuspects() {
   ShowSuspects(FindSuspects(M, MarkerHeights(M), FAcceptedSuspects));
 }
 
-void TECGPage::ShowSuspects(std::vector<TSuspectBeat> Found) {
+std::vector<int> TECGPage::SuspectIntervals(const std::vector<TSuspectBeat>& Found) {
+  std::vector<int> Intervals;
+  for (const TSuspectBeat& S : Found)
+    Intervals.push_back(S.Marker - 1);
+  return Intervals;
+}
+
+void TECGPage::ShowSuspects(std::vector<TSuspectBeat> Found, std::optional<TRRChartData> RRChart) {
   FSuspects = std::move(Found);
   // The current one is the beat F3 showed, wherever the edits moved it in the list; once it
   // is repaired (no longer a suspect) there is none until the next F3.
@@ -33,10 +40,8 @@ void TECGPage::ShowSuspects(std::vector<TSuspectBeat> Found) {
       if (Marker < M.size() && double(M[Marker].Rtime) == *FSuspectPosition)
         FCurrentSuspect = K;
     }
-  std::vector<int> SuspectIntervals;
-  for (const TSuspectBeat& S : FSuspects)
-    SuspectIntervals.push_back(S.Marker - 1);
-  FillRRChart(Chart3->Chart(), FRRDoc, M, SuspectIntervals);
+  FillRRChart(Chart3->Chart(), FRRDoc,
+              RRChart ? std::move(*RRChart) : RRChartData(M, SuspectIntervals(FSuspects)));
   ShowCurrentSuspect();
   RepaintECG();
 }

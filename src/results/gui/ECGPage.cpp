@@ -399,8 +399,11 @@ bool TECGPage::LongRecording() const {
 
 // --------------------------------------------------------------------------- analysis
 
-void TECGPage::Analysed(const QStringList& Statement) {
-  FillScatterChart(Chart5->Chart(), FEditor.Markers());
+void TECGPage::Analysed(const QStringList& Statement, std::optional<std::vector<QPointF>> Scatter) {
+  if (Scatter)
+    FillScatterChart(Chart5->Chart(), *Scatter);
+  else
+    FillScatterChart(Chart5->Chart(), FEditor.Markers());
   lbAutoExcluded->setVisible(!Statement.isEmpty());
   lbAutoExcluded->setText(Statement.join(QStringLiteral(" ")));
   // The hover text of the interval under the mouse follows the edit made there.

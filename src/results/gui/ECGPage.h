@@ -7,6 +7,7 @@
 #include "results/BeatReview.h"
 #include "results/ExaminationAnalysis.h"
 #include "results/MarkerEdits.h"
+#include "results/gui/ResultCharts.h"
 
 #include <QWidget>
 
@@ -47,15 +48,23 @@ public:
   // The scroll bar over the samples loaded, at the start.
   void SetupScroll();
   // An analysis of the markers has run: the scattergram, the statement (lines of what the
-  // analysis did not take) and the hover text follow. ShowSuspects comes after it.
-  void Analysed(const QStringList& Statement);
+  // analysis did not take) and the hover text follow. ShowSuspects comes after it. Scatter:
+  // the scattergram's points made already (ScatterPoints of the editor's markers).
+  void Analysed(const QStringList& Statement,
+                std::optional<std::vector<QPointF>> Scatter = std::nullopt);
   // Suspects, their marks on the RR and ECG charts and the current one, for the markers just
   // analysed: found here, or found already (on the frame's worker) with FindSuspects.
   void ShowSuspects();
-  void ShowSuspects(std::vector<TSuspectBeat> Found);
+  // RRChart: the RR charts' points made already for these suspects (RRChartData).
+  void ShowSuspects(std::vector<TSuspectBeat> Found,
+                    std::optional<TRRChartData> RRChart = std::nullopt);
+  // The intervals of the suspects found (sorted), which the RR chart colours.
+  static std::vector<int> SuspectIntervals(const std::vector<TSuspectBeat>& Found);
   // What FindSuspects needs, taken on the window's thread: the ECG's height at each marker
   // and the times of the suspects accepted as they are.
   std::vector<float> MarkerHeights(const TRRList& Markers) const;
+  // The ECG shown (null: none); never changed, so a worker may read it.
+  std::shared_ptr<const TECGSignal> Signal() const { return FSignal; }
   static std::vector<float> MarkerHeights(const TRRList& Markers, const TECGSignal* ECG);
   const std::vector<float>& AcceptedSuspects() const { return FAcceptedSuspects; }
   static std::vector<TSuspectBeat> FindSuspects(const TRRList& Markers,

@@ -376,37 +376,59 @@ void SetupRRDocChart(TChart& C) {
   S.Transparency = 30;
 }
 
-void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers,
-                 const std::vector<int>& SuspectIntervals) {
+// A point colour as the series stores it (0 is kept for "the series colour").
+QRgb PointRgb(const QColor& C) {
+  return C.rgba() == 0 ? 1u : C.rgba();
+}
+
+TRRChartData RRChartData(const TRRList& Markers, const std::vector<int>& SuspectIntervals) {
+  TRRChartData D;
+  const int N = int(Markers.size());
+  const std::size_t Points = std::size_t(std::max(0, N - 1));
+  D.X.reserve(Points);
+  D.Y.reserve(Points);
+  D.Colors.reserve(Points);
+  const QRgb Suspect = PointRgb(kSuspectColor), Included = PointRgb(kRRIncludedColor),
+             AutoExcluded = PointRgb(kRRAutoExcludedColor), Excluded = PointRgb(kRRExcludedColor);
+  for (int i = 0; i + 1 < N; ++i) {
+    const TRRData& M = Markers[std::size_t(i)];
+    const float L = IntervalMs(Markers, std::size_t(i));
+    const bool IsSuspect = std::binary_search(SuspectIntervals.begin(), SuspectIntervals.end(), i);
+    D.X.push_back(i + 1);
+    D.Y.push_back(L);
+    D.Colors.push_back(IsSuspect   ? Suspect
+                       : !M.IsBad  ? Included
+                       : M.AutoBad ? AutoExcluded
+                                   : Excluded);
+  }
+  return D;
+}
+
+void FillRRChart(TChart& Visible, TChart& Doc, TRRChartData Data) {
   auto& Area = SeriesOf<TAreaSeries>(Visible, SetupRRChart);
   auto& Line = SeriesOf<TLineSeries>(Doc, SetupRRDocChart);
   Visible.BeginUpdate();
   Doc.BeginUpdate();
-  Area.Clear();
-  Line.Clear();
-  const int N = int(Markers.size());
-  Area.Reserve(N);
-  Line.Reserve(N);
-  for (int i = 0; i + 1 < N; ++i) {
-    const float L = IntervalMs(Markers, std::size_t(i));
-    const QString Label = RRPointLabel(i + 1, L);
-    const bool Suspect = std::binary_search(SuspectIntervals.begin(), SuspectIntervals.end(), i);
-    const TRRData& M = Markers[std::size_t(i)];
-    const QColor Color = Suspect     ? kSuspectColor
-                         : !M.IsBad  ? kRRIncludedColor
-                         : M.AutoBad ? kRRAutoExcludedColor
-                                     : kRRExcludedColor;
-    Area.Add(i + 1, L, Label, Color);
-    // The twin is drawn black (its series colour): only the label is shared.
-    Line.Add(i + 1, L, Label);
-  }
-  if (Area.Count() > 0)
-    Visible.BottomAxis.SetMinMax(1, N);
+  const int N = int(Data.X.size());
+  // The length went in as a float and comes back exactly, so the label is the one it had.
+  const auto Label = [](int i, double Y) { return RRPointLabel(i + 1, float(Y)); };
+  // The twin is drawn black (its series colour): only the labels are shared.
+  Line.SetData(Data.X, Data.Y);
+  Line.SetLabelFunction(Label);
+  Area.SetData(std::move(Data.X), std::move(Data.Y), std::move(Data.Colors));
+  Area.SetLabelFunction(Label);
+  if (N > 0)
+    Visible.BottomAxis.SetMinMax(1, N + 1);
   else
     Visible.BottomAxis.SetMinMax(0, 1);
   Doc.BottomAxis.SetMinMax(Visible.BottomAxis.Minimum, Visible.BottomAxis.Maximum);
   Doc.EndUpdate();
   Visible.EndUpdate();
+}
+
+void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers,
+                 const std::vector<int>& SuspectIntervals) {
+  FillRRChart(Visible, Doc, RRChartData(Markers, SuspectIntervals));
 }
 
 void FillRRChart(TChart& Visible, TChart& Doc, const TExaminationResult& R) {
@@ -440,13 +462,20 @@ void SetupScatterChart(TChart& C) {
   S.Outline = QPen(Qt::NoPen);
 }
 
-void FillScatterChart(TChart& C, const TRRList& Markers) {
+void FillScatterChart(TChart& C, const std::vector<QPointF>& Points) {
   auto& S = SeriesOf<TPointSeries>(C, SetupScatterChart);
-  C.BeginUpdate();
-  S.Clear();
-  for (const QPointF& Pt : ScatterPoints(Markers))
-    S.Add(Pt.x(), Pt.y());
-  C.EndUpdate();
+  std::vector<double> X, Y;
+  X.reserve(Points.size());
+  Y.reserve(Points.size());
+  for (const QPointF& Pt : Points) {
+    X.push_back(Pt.x());
+    Y.push_back(Pt.y());
+  }
+  S.SetData(std::move(X), std::move(Y));
+}
+
+void FillScatterChart(TChart& C, const TRRList& Markers) {
+  FillScatterChart(C, ScatterPoints(Markers));
 }
 
 void FillScatterChart(TChart& C, const TExaminationResult& R) {
@@ -501,32 +530,41 @@ void SetupSpectrumDocChart(TChart& C) {
   S.LineWidth = 2;
 }
 
-void FillSpectrumChart(TChart& Visible, TChart& Doc, const TIndexRecord& Index) {
-  auto& Area = SeriesOf<TAreaSeries>(Visible, SetupSpectrumChart);
-  auto& Line = SeriesOf<TLineSeries>(Doc, SetupSpectrumDocChart);
-  Visible.BeginUpdate();
-  Doc.BeginUpdate();
-  Area.Clear();
-  Line.Clear();
+TSpectrumChartData SpectrumChartData(const TIndexRecord& Index) {
+  TSpectrumChartData D;
   double A = 0, B = 0; // highest LF/HF power, highest other power
   for (int i = 0;; ++i) {
     double F = 0, Power = 0;
     if (!TryDouble(Index, "FF" + std::to_string(i), F) ||
         !TryDouble(Index, "FA" + std::to_string(i), Power))
       break;
-    const QColor Color = SpectrumColor(F);
     if (F >= 0.04 && F < 0.4)
       A = std::max(A, Power);
     else
       B = std::max(B, Power);
-    Area.Add(F, Power, QString(), Color);
-    Line.Add(F, Power, QString(), Color);
+    D.X.push_back(F);
+    D.Y.push_back(Power);
+    D.Colors.push_back(PointRgb(SpectrumColor(F)));
   }
-  const double Top = SpectrumPowerTop(A, B);
-  Visible.LeftAxis.SetMinMax(0, Top);
-  Doc.LeftAxis.SetMinMax(0, Top);
+  D.Top = SpectrumPowerTop(A, B);
+  return D;
+}
+
+void FillSpectrumChart(TChart& Visible, TChart& Doc, TSpectrumChartData Data) {
+  auto& Area = SeriesOf<TAreaSeries>(Visible, SetupSpectrumChart);
+  auto& Line = SeriesOf<TLineSeries>(Doc, SetupSpectrumDocChart);
+  Visible.BeginUpdate();
+  Doc.BeginUpdate();
+  Line.SetData(Data.X, Data.Y, Data.Colors);
+  Area.SetData(std::move(Data.X), std::move(Data.Y), std::move(Data.Colors));
+  Visible.LeftAxis.SetMinMax(0, Data.Top);
+  Doc.LeftAxis.SetMinMax(0, Data.Top);
   Doc.EndUpdate();
   Visible.EndUpdate();
+}
+
+void FillSpectrumChart(TChart& Visible, TChart& Doc, const TIndexRecord& Index) {
+  FillSpectrumChart(Visible, Doc, SpectrumChartData(Index));
 }
 
 void FillSpectrumChart(TChart& Visible, TChart& Doc, const TExaminationResult& R) {

@@ -66,8 +66,8 @@ QString ECGTimeFormat(double Increment, bool Hours);
 void SetupAxis(TChartAxis& Axis, float Minimum, float Maximum);
 // The beat markers over the ECG (the chart's after-draw step): sets every marker's XPos to
 // its pixel column (markers more than a window's width off the view, in time order, to
-// INT_MIN / 2 or INT_MAX / 2 instead), draws a line per marker, and over each interval its number and length
-// and a double arrow. Only what lies in the plot is painted.
+// INT_MIN / 2 or INT_MAX / 2 instead), draws a line per marker, and over each interval its number
+// and length and a double arrow. Only what lies in the plot is painted.
 void DrawECGMarkers(QPainter& P, const TChart& Chart, TRRList& Markers);
 // "12 (836 мс)": the label of interval Index (0-based) over the ECG.
 QString ECGIntervalLabel(int Index, float LengthMs);
@@ -84,7 +84,15 @@ void SetupRRChart(TChart& Chart); // the visible area chart
 // cursor line under the mouse.
 void SetupRRChartWidget(TChartWidget& Widget);
 void SetupRRDocChart(TChart& Chart); // the document twin (line)
+// The RR charts' points, made wherever the analysis runs (no chart is touched), so that the
+// window only swaps them in: interval n at x = n + 1, its length in ms, its colour.
+struct TRRChartData {
+  std::vector<double> X, Y;
+  std::vector<QRgb> Colors;
+};
 // SuspectIntervals: intervals drawn in kRRSuspectColor (sorted indices).
+TRRChartData RRChartData(const TRRList& Markers, const std::vector<int>& SuspectIntervals = {});
+void FillRRChart(TChart& Visible, TChart& Doc, TRRChartData Data);
 void FillRRChart(TChart& Visible, TChart& Doc, const TRRList& Markers,
                  const std::vector<int>& SuspectIntervals = {});
 void FillRRChart(TChart& Visible, TChart& Doc, const TExaminationResult& Result);
@@ -103,6 +111,7 @@ inline const QColor kSuspectColor(255, 140, 0); // suspect beats on the ECG and 
 
 void SetupScatterChart(TChart& Chart);
 void FillScatterChart(TChart& Chart, const TRRList& Markers);
+void FillScatterChart(TChart& Chart, const std::vector<QPointF>& Points);
 void FillScatterChart(TChart& Chart, const TExaminationResult& Result);
 // The pairs (RR n, RR n+1) in seconds of the included intervals after the artefact filter.
 std::vector<QPointF> ScatterPoints(const TRRList& Markers);
@@ -111,6 +120,15 @@ std::vector<QPointF> ScatterPoints(const TRRList& Markers);
 
 void SetupSpectrumChart(TChart& Chart);    // the visible area chart
 void SetupSpectrumDocChart(TChart& Chart); // the document twin (line)
+// The spectrum charts' points read from the record ahead (its lines are looked up by name),
+// and the power axis' top.
+struct TSpectrumChartData {
+  std::vector<double> X, Y;
+  std::vector<QRgb> Colors;
+  double Top = 10;
+};
+TSpectrumChartData SpectrumChartData(const TIndexRecord& Index);
+void FillSpectrumChart(TChart& Visible, TChart& Doc, TSpectrumChartData Data);
 void FillSpectrumChart(TChart& Visible, TChart& Doc, const TIndexRecord& Index);
 void FillSpectrumChart(TChart& Visible, TChart& Doc, const TExaminationResult& Result);
 // Colour of a spectral line by its frequency (Hz): VLF, LF, HF or grey outside.

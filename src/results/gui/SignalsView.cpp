@@ -414,7 +414,15 @@ TfmSignalsview::TRun TfmSignalsview::LoadRun(const std::string& ExamID) {
   }
   Analyse(Run, L.Shown, L.Options, L.HasRR, L.Auto);
   Run.Suspects = TECGPage::FindSuspects(L.Shown, TECGPage::MarkerHeights(L.Shown, L.ECG.get()), {});
+  MakeChartData(Run);
   return Run;
+}
+
+void TfmSignalsview::MakeChartData(TRun& Run) {
+  const TRRList& M = Run.Analysis.Markers;
+  Run.RRChart = RRChartData(M, TECGPage::SuspectIntervals(Run.Suspects));
+  Run.Scatter = ScatterPoints(M);
+  Run.Spectrum = SpectrumChartData(Run.Analysis.Index);
 }
 
 void TfmSignalsview::Analyse(TRun& Run, const TRRList& Markers, const THRVOptions& Options,
@@ -532,11 +540,15 @@ TFrameParticipant TfmSignalsview::Participant() const {
 
 void TfmSignalsview::RunAnalysis() {
   StartRun([Markers = FEditor.Markers(), Options = FResult.Options, HasRR = FResult.HasRR,
-            Auto = FEditor.AutoExclude(), Heights = FECG->MarkerHeights(FEditor.Markers()),
+            Auto = FEditor.AutoExclude(), ECG = FECG->Signal(),
             Accepted = FECG->AcceptedSuspects()] {
     TRun Run;
     Analyse(Run, Markers, Options, HasRR, Auto);
-    Run.Suspects = TECGPage::FindSuspects(Markers, Heights, Accepted);
+    // The ECG's heights at a day's markers are a hundred thousand searches: here, not on
+    // the window's thread.
+    Run.Suspects =
+        TECGPage::FindSuspects(Markers, TECGPage::MarkerHeights(Markers, ECG.get()), Accepted);
+    MakeChartData(Run);
     return Run;
   });
 }
@@ -553,6 +565,19 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
   case 0: {
     if (Run->Load)
       ApplyLoad(*Run->Load);
+    // What the last run left is freed on the worker: a day's markers and index record take
+    // the window's thread tens of milliseconds to free.
+    {
+      auto Old = std::make_shared<TExaminationResult>();
+      Old->Markers = std::move(FResult.Markers);
+      Old->HRV = std::move(FResult.HRV);
+      Old->Index = std::move(FResult.Index);
+      Old->MeridianText = std::move(FResult.MeridianText);
+      FExecutor->Post([Old = std::move(Old)]() mutable -> TWorkDone {
+        Old.reset();
+        return {};
+      });
+    }
     // The markers analysed are the editor's: an edit made after the run started overtook it.
     FResult.Markers = std::move(Run->Analysis.Markers);
     FResult.HRV = std::move(Run->Analysis.HRV);
@@ -563,11 +588,11 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     QStringList Statement;
     for (const std::string& Line : Run->Statement)
       Statement << ToQString(Line);
-    FECG->Analysed(Statement);
+    FECG->Analysed(Statement, std::move(Run->Scatter));
     break;
   }
   case 1:
-    FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, FResult.Index);
+    FillSpectrumChart(Chart4->Chart(), *FSpectrumDoc, std::move(Run->Spectrum));
     FSpectrumGridStale = true;
     if (!SpectrumGrid->isHidden())
       FillSpectrumGrid();
@@ -576,8 +601,11 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     K = FResult.Factors.K;
     FillFactorCharts(Chart2->Chart(), Chart6->Chart(), Chart8->Chart(), FResult.Factors);
     break;
-  case 2:
-    FillIndexTables();
+  case 2: // each table takes a step of its own on a day's recording
+    FillBandTable();
+    break;
+  case 3:
+    FillIndexTable();
     FillHistogram(Chart7->Chart(), FResult.Index);
     Meridians = FResult.Meridians;
     tsMeridians->SetMeridians(Meridians);
@@ -591,10 +619,10 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
       EnsureConclusion();
     break;
-  case 3:
+  case 4:
     ++FAnalysisRuns;
     SetModified();
-    FECG->ShowSuspects(std::move(Run->Suspects));
+    FECG->ShowSuspects(std::move(Run->Suspects), std::move(Run->RRChart));
     break;
   default:
     ShowBusy();
@@ -643,12 +671,17 @@ void TfmSignalsview::FillSpectrumGrid() {
   }
 }
 
-void TfmSignalsview::FillIndexTables() {
-  // Both tables hold values built on VLF (its power and share; the centralisation index).
-  const QString Note =
-      VLFNotAssessed(FResult.HRV) ? ToQString(std::string(VLFNotAssessedText)) : QString();
-  FillTableEditor(rvSpectr, BandTableRows(FResult.Index), QStringLiteral("T1"), Note);
-  FillTableEditor(rvStat2, IndexTableRows(FResult.Index), QStringLiteral("T2"), Note);
+// Both tables hold values built on VLF (its power and share; the centralisation index).
+QString TfmSignalsview::IndexTableNote() const {
+  return VLFNotAssessed(FResult.HRV) ? ToQString(std::string(VLFNotAssessedText)) : QString();
+}
+
+void TfmSignalsview::FillBandTable() {
+  FillTableEditor(rvSpectr, BandTableRows(FResult.Index), QStringLiteral("T1"), IndexTableNote());
+}
+
+void TfmSignalsview::FillIndexTable() {
+  FillTableEditor(rvStat2, IndexTableRows(FResult.Index), QStringLiteral("T2"), IndexTableNote());
 }
 
 // Over the VLF end of the spectrum, when the intervals analysed are too short for it.

@@ -205,6 +205,10 @@ private:
     TExaminationResult Analysis; // Markers, Options and what ReanalyseMarkers fills
     std::vector<std::string> Statement;
     std::vector<TSuspectBeat> Suspects; // of Analysis.Markers
+    // The charts' points, made with the analysis so that the window only swaps them in.
+    TRRChartData RRChart;
+    std::vector<QPointF> Scatter;
+    TSpectrumChartData Spectrum;
   };
   struct TRedetected {
     bool Read = false;
@@ -214,6 +218,7 @@ private:
   static TRun LoadRun(const std::string& ExamID);
   static void Analyse(TRun& Run, const TRRList& Markers, const THRVOptions& Options, bool HasRR,
                       bool AutoExclude);
+  static void MakeChartData(TRun& Run);
   void StartRun(std::function<TRun()> Work);
   void Apply(TRun&& Run);
   void ApplyStep(int Step, const std::shared_ptr<TRun>& Run);
@@ -223,7 +228,9 @@ private:
   void Load(const std::string& ID);
   void Clear();
   void RunAnalysis();
-  void FillIndexTables();
+  QString IndexTableNote() const;
+  void FillBandTable();
+  void FillIndexTable();
   void FillConclusion();
   // The conclusion is filled when it is looked at, saved or printed: its pictures are drawn
   // at print density, too slow to redo on every marker edit. After each analysis the worker

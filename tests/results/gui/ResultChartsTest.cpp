@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -513,4 +516,103 @@ TEST(ResultCharts, AnEmptyResultGivesEmptyCharts) {
   ASSERT_EQ(Bars->Count(), 3);
   for (int i = 0; i < 3; ++i)
     EXPECT_DOUBLE_EQ(Bars->Y(i), 0);
+}
+
+namespace {
+
+// A long recording's markers: beat times on the 512 Hz sample grid, a wandering rhythm, an
+// early beat now and then whose intervals are excluded (one automatically).
+TRRList LongRecording(int Count) {
+  TRRList L(static_cast<std::size_t>(Count));
+  double T = 0;
+  std::uint32_t Seed = 7;
+  for (int i = 0; i < Count; ++i) {
+    L[std::size_t(i)].Rtime = float(std::round(T * 0.512) / 0.512);
+    Seed = Seed * 1103515245u + 12345u;
+    double RR = 800 + 60 * std::sin(i * 0.01) + 30 * std::sin(i * 0.37) + double(Seed >> 24) / 8;
+    if (i % 997 == 500) {
+      RR = 420;
+      L[std::size_t(i)].IsBad = true;
+      L[std::size_t(i)].AutoBad = i % 2 == 0;
+    }
+    T += RR;
+  }
+  return L;
+}
+
+// Pixels where two pictures of the same size differ, and by how much at most (0..255).
+std::pair<int, int> Difference(const QImage& A, const QImage& B) {
+  int Count = 0, Most = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QColor P = A.pixelColor(x, y), Q = B.pixelColor(x, y);
+      const int D = std::max({std::abs(P.red() - Q.red()), std::abs(P.green() - Q.green()),
+                              std::abs(P.blue() - Q.blue())});
+      Count += D > 0;
+      Most = std::max(Most, D);
+    }
+  return {Count, Most};
+}
+
+// Pixels painted (unlike the chart without its series) in one picture and not in the other.
+int PaintedElsewhere(const QImage& Empty, const QImage& A, const QImage& B) {
+  int Count = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x)
+      Count += (A.pixel(x, y) != Empty.pixel(x, y)) != (B.pixel(x, y) != Empty.pixel(x, y));
+  return Count;
+}
+
+// The series drawn from the reduced set and from every point: the pixels that differ, the
+// largest difference, and the pixels painted in one picture only.
+struct TReduction {
+  int Differ = 0, Most = 0, PaintedInOne = 0;
+};
+template <class TSeries> TReduction ReducedAgainstEvery(TChart& C, QSize Size) {
+  TSeries& S = *C.SeriesAs<TSeries>(0);
+  const QImage Reduced = Render(C, Size);
+  S.EveryPoint = true;
+  const QImage Every = Render(C, Size);
+  S.EveryPoint = false;
+  S.Visible = false;
+  const QImage Empty = Render(C, Size);
+  S.Visible = true;
+  const auto [Differ, Most] = Difference(Reduced, Every);
+  return {Differ, Most, PaintedElsewhere(Empty, Reduced, Every)};
+}
+
+} // namespace
+
+// A day's charts hold 100,000 points; they are drawn from a reduced set: the scattergram from
+// one point a place, the RR chart from each column's extremes, colour by colour.
+TEST(LongCharts, TheReducedPointsDrawTheSamePicture) {
+  const TRRList M = LongRecording(30000);
+  std::vector<int> Suspects;
+  for (int i = 250; i < 30000; i += 1500)
+    Suspects.push_back(i);
+  for (const QSize Size : {QSize(800, 300), QSize(1200, 240)}) {
+    SCOPED_TRACE(Size.width());
+    TChart Scatter;
+    SetupScatterChart(Scatter);
+    FillScatterChart(Scatter, M);
+    // The same squares on the same pixels; smoothing only shades the edges of a square drawn
+    // on itself a little darker.
+    EXPECT_EQ(ReducedAgainstEvery<TPointSeries>(Scatter, Size).PaintedInOne, 0);
+    Scatter.Antialiased = false;
+    const TReduction Sharp = ReducedAgainstEvery<TPointSeries>(Scatter, Size);
+    EXPECT_EQ(Sharp.Differ, 0);
+
+    TChart RR, Doc;
+    SetupRRChart(RR);
+    SetupRRDocChart(Doc);
+    FillRRChart(RR, Doc, M, Suspects);
+    // The area and its outline reach every column's extremes in every colour; what differs
+    // is the smoothing along the line (tens of overlapping strokes against one), so under
+    // one in a hundred of the plot's pixels is painted in one picture only.
+    RR.UpdateLayout(Size);
+    const int Plot = RR.PlotRect().width() * RR.PlotRect().height();
+    EXPECT_LT(ReducedAgainstEvery<TAreaSeries>(RR, Size).PaintedInOne, Plot / 100);
+    RR.Antialiased = false;
+    EXPECT_LT(ReducedAgainstEvery<TAreaSeries>(RR, Size).PaintedInOne, Plot / 500);
+  }
 }
