@@ -173,6 +173,19 @@ bool LockDatabase(const char* Cmd, const std::string& DBDir, TDatabaseLock& Lock
   return false;
 }
 
+bool OpenImportParticipant(const char* Cmd, const std::string& DBDir, const std::string& Name,
+                           TDatabaseLock& Lock, TDB& Db, TCliMessages& Messages, bool& Added) {
+  if (!LockDatabase(Cmd, DBDir, Lock))
+    return false;
+  Db.Open(DBDir);
+  Added = false;
+  if (FindOrAddParticipant(Db, Name, Messages, &Added))
+    return true;
+  CliError(Cmd, "не удалось создать участника в " + RemoveTrailingBackslash(Db.DataPath) + ": " +
+                    SystemErrorText(errno));
+  return false;
+}
+
 bool LockDatabaseOf(const char* Cmd, const std::string& Dir, TDatabaseLock& Lock) {
   const std::string DBDir = DatabaseOfRecord(Dir);
   return DBDir.empty() || LockDatabase(Cmd, DBDir, Lock);

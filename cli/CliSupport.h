@@ -63,6 +63,7 @@ bool AnalyseExamDir(const char* Cmd, const std::string& Dir, TExaminationResult&
 // Removes "--original" from Args; true when it was there.
 bool TakeOriginalFlag(std::vector<std::string>& Args);
 class TDB;
+class TDatabaseLock;
 // Moves the participant cursor to the participant named Name, adding one when there is none
 // (Added then true). A participant whose record cannot be read may be the one meant: the
 // user is told, and a new one is made.
@@ -71,11 +72,16 @@ bool FindOrAddParticipant(TDB& Db, const std::string& Name, TMessageSink& Messag
 // Removes the participant PatientID made for an import that then failed, unless it holds an
 // examination after all.
 void DropAddedParticipant(TDB& Db, const std::string& PatientID);
+class TCliMessages;
+// The start of an import into a new examination: takes the database's writer lock, opens it
+// and moves the participant cursor to Name, adding the participant when there is none (Added).
+// False after one line on stderr.
+bool OpenImportParticipant(const char* Cmd, const std::string& DBDir, const std::string& Name,
+                           TDatabaseLock& Lock, TDB& Db, TCliMessages& Messages, bool& Added);
 // Why --db DBDir and --participant Name cannot take a new examination (an empty or
 // unstorable name, a database path that is no folder); "" when they can.
 std::string NewExaminationProblem(const std::string& DBDir, const std::string& Name);
 
-class TDatabaseLock;
 // Takes the writer's lock of the database folder DBDir for command Cmd. Every command that
 // writes into a database calls it before it reads what it will change or creates anything;
 // false, after one line on stderr, when another program (the window, another command) has

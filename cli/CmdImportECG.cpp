@@ -72,15 +72,11 @@ int CmdImportEcg(const TArgs& Args) {
   Options.UseAnnotations = !Annotations || *Annotations == "use";
 
   TDatabaseLock Lock;
-  if (!LockDatabase(Cmd, DBDir, Lock))
-    return 1;
   TCliMessages Messages;
   TDB Db;
-  Db.Open(DBDir);
   bool Added = false;
-  if (!FindOrAddParticipant(Db, Participant, Messages, &Added))
-    return CliError(Cmd, "не удалось создать участника в " + RemoveTrailingBackslash(Db.DataPath) +
-                             ": " + SystemErrorText(errno));
+  if (!OpenImportParticipant(Cmd, DBDir, Participant, Lock, Db, Messages, Added))
+    return 1;
   const std::string PatientID = Db.Patient->ID();
   TECGImportResult Result;
   if (ImportECGFile(Db, PatientID, File, Info, Options, nullptr, Result, Error) !=

@@ -45,15 +45,11 @@ int CmdImportRR(const TArgs& Args) {
                              (Unit || Text.Unit != TRRUnit::Unknown ? "" : " (--unit ms|s)"));
 
   TDatabaseLock Lock;
-  if (!LockDatabase(Cmd, DBDir, Lock))
-    return 1;
   TCliMessages Messages;
   TDB Db;
-  Db.Open(DBDir);
   bool Added = false;
-  if (!FindOrAddParticipant(Db, Name, Messages, &Added))
-    return CliError(Cmd, "не удалось создать участника в " + RemoveTrailingBackslash(Db.DataPath) +
-                             ": " + SystemErrorText(errno));
+  if (!OpenImportParticipant(Cmd, DBDir, Name, Lock, Db, Messages, Added))
+    return 1;
   const std::string PatientID = Db.Patient->ID();
   const std::string ExamID = ImportRRExamination(
       Db, PatientID, Seconds, fs::path(File).filename().string(), NowDateText(), Error);

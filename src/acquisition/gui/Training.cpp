@@ -610,17 +610,11 @@ void TfmTraining::Tick() {
   // A strap tells a lost connection at once; a sensor only by its silence.
   const bool Disconnected = FSource->ConnectionLost();
   const bool Lost = Disconnected || NowMs() - FLastSampleMs >= kQuietMs;
-  if (Lost != FSignalLost || (Lost && Disconnected != FShownDisconnect)) {
-    FSignalLost = Lost;
-    FShownDisconnect = Disconnected;
-    lSignal->setText(!Lost ? QString()
-                     : Disconnected ? QStringLiteral("Связь с датчиком потеряна. Запись "
-                                                     "продолжится, когда датчик подключится "
-                                                     "снова; её можно и прервать.")
-                                    : QStringLiteral("Сигнал с датчика не поступает. Проверьте "
-                                                     "подключение датчика и электродов."));
-    lSignal->setVisible(Lost);
-  }
+  if (Lost != FSignalLost || (Lost && Disconnected != FShownDisconnect))
+    ShowSignalLine(Lost, Disconnected);
+  if (const auto* Strap = dynamic_cast<const TStrapEcgSource*>(FSource.get());
+      Strap && Strap->BatteryLevel() >= 0)
+    SetBattery(Strap->BatteryLevel());
   FInTick = false;
   // A played-back capture that has ended ends the recording, as the duration does.
   if (!FLoop->TimerEnabled() || FSource->Exhausted())
