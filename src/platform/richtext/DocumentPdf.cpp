@@ -84,7 +84,9 @@ int PrintDocument(const QTextDocument& Doc, QPagedPaintDevice& Device) {
   return Pages.Count();
 }
 
-bool WriteDocumentPdf(const QTextDocument& Doc, const QString& FileName, QString* Error) {
+bool WritePdfFile(const QString& FileName, const QString& Title, const QPageLayout& Layout,
+                  const std::function<bool(QPdfWriter&)>& Paint, const QString& FailText,
+                  QString* Error) {
   QByteArray Pdf;
   {
     QBuffer Buf(&Pdf);
@@ -92,11 +94,11 @@ bool WriteDocumentPdf(const QTextDocument& Doc, const QString& FileName, QString
     QPdfWriter Writer(&Buf);
     Writer.setResolution(300);
     Writer.setCreator(QStringLiteral("Кесан-Ритм"));
-    Writer.setTitle(Doc.metaInformation(QTextDocument::DocumentTitle));
-    Writer.setPageLayout(A4Layout());
-    if (PrintDocument(Doc, Writer) == 0) {
+    Writer.setTitle(Title);
+    Writer.setPageLayout(Layout);
+    if (!Paint(Writer)) {
       if (Error)
-        *Error = QStringLiteral("Не удалось подготовить страницы документа.");
+        *Error = FailText;
       return false;
     }
   }
@@ -110,6 +112,13 @@ bool WriteDocumentPdf(const QTextDocument& Doc, const QString& FileName, QString
     return false;
   }
   return true;
+}
+
+bool WriteDocumentPdf(const QTextDocument& Doc, const QString& FileName, QString* Error) {
+  return WritePdfFile(
+      FileName, Doc.metaInformation(QTextDocument::DocumentTitle), A4Layout(),
+      [&Doc](QPdfWriter& Writer) { return PrintDocument(Doc, Writer) != 0; },
+      QStringLiteral("Не удалось подготовить страницы документа."), Error);
 }
 
 QList<QImage> RenderDocumentPages(const QTextDocument& Doc, int Dpi) {

@@ -1,19 +1,19 @@
 #include "results/gui/BriefReport.h"
 
+#include "platform/richtext/DocumentPdf.h"
+
 #include "base/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "store/PathRoutines.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
@@ -212,31 +212,10 @@ bool TBriefReport::Print(QPagedPaintDevice& Device) {
 }
 
 bool TBriefReport::WritePdf(const QString& FileName, QString* Error) {
-  QByteArray Pdf;
-  {
-    QBuffer Buf(&Pdf);
-    Buf.open(QIODevice::WriteOnly);
-    QPdfWriter Writer(&Buf);
-    Writer.setResolution(300);
-    Writer.setCreator(QStringLiteral("Кесан-Ритм"));
-    Writer.setTitle(QStringLiteral("Краткий отчёт"));
-    Writer.setPageLayout(A4Layout());
-    if (!Print(Writer)) {
-      if (Error)
-        *Error = QStringLiteral("Не удалось подготовить страницу отчёта.");
-      return false;
-    }
-  }
-  try {
-    WriteFileAtomic(QStringToPath(FileName),
-                    std::string_view(Pdf.constData(), std::size_t(Pdf.size())));
-  } catch (const std::system_error& E) {
-    if (Error)
-      *Error = QStringLiteral("Не удалось сохранить %1: %2")
-                   .arg(FileName, QString::fromLocal8Bit(E.what()));
-    return false;
-  }
-  return true;
+  return WritePdfFile(
+      FileName, QStringLiteral("Краткий отчёт"), A4Layout(),
+      [this](QPdfWriter& Writer) { return Print(Writer); },
+      QStringLiteral("Не удалось подготовить страницу отчёта."), Error);
 }
 
 QImage TBriefReport::Render(int Dpi) {

@@ -1,18 +1,18 @@
 #include "shell/gui/TrendReport.h"
 
+#include "platform/richtext/DocumentPdf.h"
+
 #include "base/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartPaint.h"
 #include "shell/gui/TrendCharts.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <system_error>
 
 namespace {
 
@@ -183,34 +183,26 @@ bool WriteTrendReport(const TParticipantTrend& T, const std::string& PdfPath, st
     Error = "нет завершённых обследований: " + T.PatientID;
     return false;
   }
-  QByteArray Pdf;
-  {
-    QBuffer Buf(&Pdf);
-    Buf.open(QIODevice::WriteOnly);
-    QPdfWriter Writer(&Buf);
-    Writer.setResolution(300);
-    Writer.setCreator(QStringLiteral("Кесан-Ритм"));
-    Writer.setTitle(QStringLiteral("Динамика показателей: ") + ToQString(T.Name));
-    Writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter P;
-    if (!P.begin(&Writer)) {
-      Error = "не удалось начать PDF";
-      return false;
-    }
-    P.setRenderHint(QPainter::Antialiasing);
-    P.scale(Writer.resolution() / kDpi, Writer.resolution() / kDpi);
-    for (int Page = 1; Page <= TrendReportPageCount(T); ++Page) {
-      if (Page > 1)
-        Writer.newPage();
-      PaintTrendReportPage(P, T, Page);
-    }
-    P.end();
-  }
-  try {
-    WriteFileAtomic(PdfPath, std::string_view(Pdf.constData(), std::size_t(Pdf.size())));
-  } catch (const std::system_error& E) {
-    Error = "не удалось сохранить " + PdfPath + ": " + E.what();
+  QString Failure;
+  const bool Written = WritePdfFile(
+      ToQString(PdfPath), QStringLiteral("Динамика показателей: ") + ToQString(T.Name),
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+      [&T](QPdfWriter& Writer) {
+        QPainter P;
+        if (!P.begin(&Writer))
+          return false;
+        P.setRenderHint(QPainter::Antialiasing);
+        P.scale(Writer.resolution() / kDpi, Writer.resolution() / kDpi);
+        for (int Page = 1; Page <= TrendReportPageCount(T); ++Page) {
+          if (Page > 1)
+            Writer.newPage();
+          PaintTrendReportPage(P, T, Page);
+        }
+        return P.end();
+      },
+      QStringLiteral("не удалось начать PDF"), &Failure);
+  if (!Written) {
+    Error = FromQString(Failure);
     return false;
   }
   return true;
