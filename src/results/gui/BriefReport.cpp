@@ -2,7 +2,6 @@
 
 #include "platform/richtext/DocumentPdf.h"
 
-#include "base/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartRender.h"
 #include "store/PathRoutines.h"

@@ -2,7 +2,6 @@
 
 #include "platform/richtext/DocumentPdf.h"
 
-#include "base/FileUtils.h"
 #include "platform/QtText.h"
 #include "platform/charts/ChartPaint.h"
 #include "shell/gui/TrendCharts.h"
