@@ -67,10 +67,10 @@ void TMarkerEditor::Load(TRRList Recorded, TRRList Shown) {
   FDragged = false;
 }
 
-void TMarkerEditor::Push(std::vector<TRRList>& Stack, const TRRList& List) {
+void TMarkerEditor::Push(std::vector<TRRList>& Stack, TRRList List) {
   if (Stack.size() >= kMaxUndo)
     Stack.erase(Stack.begin());
-  Stack.push_back(List);
+  Stack.push_back(std::move(List));
 }
 
 void TMarkerEditor::BeginChange() {
@@ -209,7 +209,8 @@ bool TMarkerEditor::Replace(TRRList Markers) {
 bool TMarkerEditor::Undo() {
   if (FUndo.empty())
     return false;
-  Push(FRedo, FMarkers);
+  // The list shown changes places with the step: a day's markers are not copied.
+  Push(FRedo, std::move(FMarkers));
   FMarkers = std::move(FUndo.back());
   FUndo.pop_back();
   return true;
@@ -218,7 +219,7 @@ bool TMarkerEditor::Undo() {
 bool TMarkerEditor::Redo() {
   if (FRedo.empty())
     return false;
-  Push(FUndo, FMarkers);
+  Push(FUndo, std::move(FMarkers));
   FMarkers = std::move(FRedo.back());
   FRedo.pop_back();
   return true;

@@ -146,7 +146,7 @@ public:
   static constexpr std::size_t kMaxUndo = 500;
 
 private:
-  void Push(std::vector<TRRList>& Stack, const TRRList& List);
+  void Push(std::vector<TRRList>& Stack, TRRList List);
 
   TRRList FRecorded, FMarkers, FSaved;
   std::vector<TRRList> FUndo, FRedo;
