@@ -16,14 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <cstdio>
-#include <ctime>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -162,8 +162,8 @@ void BM_ProcessOpenDayExamination(benchmark::State& State) {
     const long long End = MonotonicNs();
     long long FirstAt = 0, ResultsAt = 0;
     int Beats = 0;
-    if (std::sscanf(Text.c_str(), "first_paint %lld\nresults %lld\nbeats %d", &FirstAt,
-                    &ResultsAt, &Beats) != 3 ||
+    if (std::sscanf(Text.c_str(), "first_paint %lld\nresults %lld\nbeats %d", &FirstAt, &ResultsAt,
+                    &Beats) != 3 ||
         !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
       State.SkipWithError("open_process did not report its results");
       break;
@@ -173,8 +173,10 @@ void BM_ProcessOpenDayExamination(benchmark::State& State) {
     Results += double(ResultsAt - Start) / 1e6;
     State.counters["beats"] = Beats;
   }
-  State.counters["first_paint_ms"] = First / double(std::max<benchmark::IterationCount>(1, State.iterations()));
-  State.counters["results_ms"] = Results / double(std::max<benchmark::IterationCount>(1, State.iterations()));
+  State.counters["first_paint_ms"] =
+      First / double(std::max<benchmark::IterationCount>(1, State.iterations()));
+  State.counters["results_ms"] =
+      Results / double(std::max<benchmark::IterationCount>(1, State.iterations()));
 }
 BENCHMARK(BM_ProcessOpenDayExamination)
     ->Unit(benchmark::kMillisecond)

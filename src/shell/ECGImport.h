@@ -3,7 +3,8 @@
 // resampled to the recording's 512 samples/s, through the recording's filters into ECG.bfd;
 // the beats (the file's own annotations, or the participant's detector) into RR.bfd; then the
 // examination is marked complete as a recording is, with the file's start as its date and
-// "Source=<format>:<file name>" (SeanceKey::Source) in its record. A cancelled or failed import leaves nothing.
+// "Source=<format>:<file name>" (SeanceKey::Source) in its record. A cancelled or failed import
+// leaves nothing.
 //
 // Memory: one block of the file and the beats; the signal itself goes to ECG.bfd as it comes.
 #include "acquisition/BeatDetector.h"

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-
 namespace {
 
 // The page in 96-dpi pixels: A4 is 794 × 1123, with 38 px (1 cm) margins.
