@@ -12,6 +12,21 @@ using namespace ChartPaint;
 
 namespace {
 
+// Runs of points First..Last whose segments share a colour (each segment takes the colour
+// of the point it ends at): Fn(RunStart, RunEnd) for each, RunStart being the point before
+// the run's first segment.
+template <class TFn>
+void ForEachColourRun(const std::vector<QRgb>& Colors, int First, int Last, TFn Fn) {
+  int i = First + 1;
+  while (i <= Last) {
+    const QRgb Rgb = Colors[std::size_t(i)];
+    const int RunStart = i - 1;
+    while (i <= Last && Colors[std::size_t(i)] == Rgb)
+      ++i;
+    Fn(RunStart, i - 1);
+  }
+}
+
 // The points of [First, Last] in pixels. With more points than a few per pixel column, each
 // column keeps its first point, its lowest and highest value and its last point: the drawn
 // line covers the same pixels as the full line.
@@ -280,17 +295,12 @@ void TLineSeries::Draw(QPainter& P) const {
   // Runs of one colour: each segment takes the colour of the point it ends at. A long run is
   // thinned like a line of one colour.
   std::vector<QPointF> Run;
-  int i = First + 1;
-  while (i <= Last) {
-    const QRgb Rgb = FColors[std::size_t(i)];
-    const int RunStart = i - 1;
-    while (i <= Last && FColors[std::size_t(i)] == Rgb)
-      ++i;
-    PolylinePoints(*this, Chart(), RunStart, i - 1, Run, !EveryPoint);
-    Pen.setColor(WithTransparency(ColorAt(i - 1), Transparency));
+  ForEachColourRun(FColors, First, Last, [&](int RunStart, int RunEnd) {
+    PolylinePoints(*this, Chart(), RunStart, RunEnd, Run, !EveryPoint);
+    Pen.setColor(WithTransparency(ColorAt(RunEnd), Transparency));
     P.setPen(Pen);
     DrawClippedPolyline(P, Run.data(), int(Run.size()), SeriesClip(Chart()));
-  }
+  });
 }
 
 int TLineSeries::Clicked(QPointF Pos) const {
@@ -325,18 +335,13 @@ void TAreaSeries::Draw(QPainter& P) const {
     // One polygon per run of equal colours, a long one thinned as the line is; seams appear
     // only where the colour changes.
     std::vector<QPointF> Poly;
-    int i = First + 1;
-    while (i <= Last) {
-      const QRgb Rgb = FColors[std::size_t(i)];
-      const int RunStart = i - 1;
-      while (i <= Last && FColors[std::size_t(i)] == Rgb)
-        ++i;
-      PolylinePoints(*this, Chart(), RunStart, i - 1, Poly, !EveryPoint);
+    ForEachColourRun(FColors, First, Last, [&](int RunStart, int RunEnd) {
+      PolylinePoints(*this, Chart(), RunStart, RunEnd, Poly, !EveryPoint);
       Poly.emplace_back(Poly.back().x(), BaseY);
       Poly.emplace_back(Poly.front().x(), BaseY);
-      P.setBrush(WithTransparency(ColorAt(i - 1), Transparency));
+      P.setBrush(WithTransparency(ColorAt(RunEnd), Transparency));
       DrawClippedPolygon(P, Poly, SeriesClip(Chart()));
-    }
+    });
     PolylinePoints(*this, Chart(), First, Last, Pts, !EveryPoint);
   }
   if (AreaLinePen.style() != Qt::NoPen && Pts.size() >= 2) {
