@@ -2,6 +2,7 @@
 #include "shell/gui/Main.h"
 #include "acquisition/gui/BluetoothStraps.h"
 #include "acquisition/gui/Training.h"
+#include "analysis/WorkerPool.h"
 #include "base/gui/RememberedState.h"
 #include "base/gui/ThreadExecutor.h"
 #include "platform/QtText.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   SetRememberState(Options.Screenshot.empty());
   // Declared first, so that it outlives the window: its worker finishes what it runs, and
   // results still queued for a window that is gone are dropped.
+  TWorkerPool::ShareWithWindow();
   TThreadExecutor Worker;
   TfmMain Main(Options, nullptr, &Worker);
   // Straps are looked for with the machine's Bluetooth; a screenshot stays off the air.

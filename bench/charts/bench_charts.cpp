@@ -182,6 +182,29 @@ void BM_FillResultCharts(benchmark::State& State) {
 }
 BENCHMARK(BM_FillResultCharts)->Unit(benchmark::kMillisecond);
 
+// The scattergram of a day (108,000 intervals at the 512-samples/s grid) painted after each
+// analysis: its points are new every time, so the repeated places are found anew too.
+void BM_DayScattergram(benchmark::State& State) {
+  std::vector<QPointF> Points;
+  {
+    const TRRList Beats = MakeBeats(24 * 3600.0);
+    std::vector<double> Seconds; // each interval a whole number of samples
+    for (std::size_t i = 1; i < Beats.size(); ++i)
+      Seconds.push_back(std::round((Beats[i].Rtime - Beats[i - 1].Rtime) * 0.512) / 512);
+    for (std::size_t i = 1; i < Seconds.size(); ++i)
+      Points.emplace_back(Seconds[i - 1], Seconds[i]);
+  }
+  TChart Chart;
+  SetupScatterChart(Chart);
+  QImage Target(QSize(240, 250), QImage::Format_RGB32);
+  for (auto _ : State) {
+    FillScatterChart(Chart, Points);
+    Paint(Chart, Target);
+  }
+  State.counters["points"] = double(Points.size());
+}
+BENCHMARK(BM_DayScattergram)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -31,7 +31,8 @@ std::vector<double> DayBeats() {
                 35 * std::sin(2 * std::numbers::pi * 0.02 * S) + Noise;
     if (i % 997 == 500)
       RR = 280; // ectopic beat
-    Beats.push_back(S);
+    // At a sample, as the detector and every imported annotation place a beat.
+    Beats.push_back(std::round(S * kRate) / kRate);
     T += RR;
   }
   return Beats;
@@ -69,10 +70,14 @@ std::string WriteDayDatabase(const std::string& Dir) {
       << "Name=D\r\nAge=40\r\nGender=W\r\nAntro1=170\r\nAntro5=65\r\n";
   std::ofstream(Exam / "Info.txt", std::ios::binary) << "Date=05-03-2010 14:07\r\nStatus=1\r\n";
   const std::vector<double> Beats = DayBeats();
-  WriteRecords(Exam / "RR.bfd", Beats.size(), [&](std::size_t i, float& T, float& RR) {
-    T = float(Beats[i]);
-    RR = float(i ? Beats[i] - Beats[i - 1] : Beats[i]);
-  });
+  // Through the program's writer, so the day gets its exact beat times (RR.times) as a
+  // recording or an import of that length does.
+  TRRFileWriter RR;
+  RR.CreateAt(Exam / "RR.bfd", "Bench");
+  for (std::size_t i = 0; i < Beats.size(); ++i)
+    RR.AppendAt(std::llround(Beats[i] * kRate), float(Beats[i]),
+                float(i ? Beats[i] - Beats[i - 1] : Beats[i]));
+  RR.Finish(std::int64_t(kSeconds * kRate));
   std::size_t B = 0;
   WriteRecords(Exam / "ECG.bfd", std::size_t(kSeconds * kRate),
                [&](std::size_t i, float& T, float& Y) {

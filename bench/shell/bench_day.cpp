@@ -7,12 +7,14 @@
 #include "DayExamination.h"
 #include "QtBenchMain.h"
 #include "UserWait.h"
+#include "analysis/WorkerPool.h"
 #include "base/SharedRoutines.h"
 #include "base/gui/ThreadExecutor.h"
 #include "results/gui/SignalsView.h"
 #include "shell/gui/Main.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +23,11 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -42,6 +46,10 @@ std::unique_ptr<TfmMain> StartMain(TWorkExecutor& Worker) {
   W->FormShow();
   RunEventLoopUntil([&] { return !W->fcTV->InTransition(); });
   W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(0));
+  // The user looks at the window before the double click: it has been shown and painted.
+  QElapsedTimer Settle;
+  Settle.start();
+  RunEventLoopUntil([&] { return Settle.elapsed() > 300; });
   return W;
 }
 
@@ -49,57 +57,145 @@ TfmSignalsview& Frame(TfmMain& W) {
   return *W.findChild<TfmSignalsview*>(QStringLiteral("fmSignalsView"));
 }
 
-bool Settled(TfmMain& W) {
-  return !W.Analysing() && !Frame(W).Analysing() && !W.fcTV->InTransition();
+// Asked every millisecond while the user waits, with the frame looked up once (a search of
+// the whole window would take the window's thread itself).
+bool Settled(TfmMain& W, TfmSignalsview& F) {
+  return !W.Analysing() && !F.Analysing() && !W.fcTV->InTransition();
 }
 
+// What one open gave (ms).
+struct TOpenFigures {
+  double FirstPaint = 0, Results = 0, MaxStall = 0, MaxTimerGap = 0;
+};
+
+// The double click on the participant, an event of the event loop: the examination list
+// slides in, its first examination is selected and asked for. First paint: the end of the
+// window's first paint after it; results: the end of its first paint once the analysis has
+// arrived and been shown (the program's own paints, as the event loop makes them).
+std::optional<TOpenFigures> OpenFirstExamination(TfmMain& W, TfmSignalsview& F,
+                                                 TStallMeter& Stalls) {
+  QElapsedTimer Clock;
+  Clock.start();
+  Stalls.Start();
+  TOpenFigures Out;
+  bool Clicked = false, Analysed = false;
+  TPaintWatch Paints(&W);
+  Paints.AfterPaint = [&] {
+    const double Now = double(Clock.nsecsElapsed()) / 1e6;
+    if (Clicked && Out.FirstPaint == 0)
+      Out.FirstPaint = Now;
+    if (Analysed && Out.Results == 0)
+      Out.Results = Now;
+  };
+  QTimer::singleShot(0, &W, [&] {
+    W.SetPatientObservationView(false, true);
+    Clicked = true;
+    W.update();
+  });
+  const bool Arrived = RunEventLoopUntil([&] {
+    if (!Analysed && Out.FirstPaint > 0 && Settled(W, F)) {
+      Analysed = true;
+      W.update(); // painted anyway when anything changed; never left unpainted here
+    }
+    return Out.Results > 0;
+  });
+  if (!Arrived || !F.HasResults())
+    return std::nullopt;
+  Out.MaxStall = Stalls.MaxGapMs();
+  Out.MaxTimerGap = Stalls.MaxTimerGapMs();
+  return Out;
+}
+
+void Report(benchmark::State& State, const std::vector<TOpenFigures>& Runs) {
+  TOpenFigures Sum, Max;
+  for (const TOpenFigures& R : Runs) {
+    Sum.FirstPaint += R.FirstPaint;
+    Sum.Results += R.Results;
+    Max.MaxStall = std::max(Max.MaxStall, R.MaxStall);
+    Max.MaxTimerGap = std::max(Max.MaxTimerGap, R.MaxTimerGap);
+  }
+  const double N = double(std::max<std::size_t>(Runs.size(), 1));
+  State.counters["first_paint_ms"] = Sum.FirstPaint / N;
+  State.counters["results_ms"] = Sum.Results / N;
+  State.counters["max_stall_ms"] = Max.MaxStall;
+  State.counters["max_timer_gap_ms"] = Max.MaxTimerGap;
+}
+
+// The first open after the program's start: every page is shown and laid out for the first
+// time.
 void BM_OpenDayExamination(benchmark::State& State) {
   TThreadExecutor Worker;
   TStallMeter Stalls;
-  double FirstPaint = 0, Results = 0, MaxStall = 0;
+  std::vector<TOpenFigures> Runs;
   for (auto _ : State) {
     State.PauseTiming();
     auto W = StartMain(Worker);
+    TfmSignalsview& F = Frame(*W);
     State.ResumeTiming();
-    QElapsedTimer Clock;
-    Clock.start();
-    Stalls.Start();
-    // The double click on the participant: the examination list slides in, its first
-    // examination is selected and asked for.
-    W->SetPatientObservationView(false, true);
-    W->grab();
-    const double First = double(Clock.nsecsElapsed()) / 1e6;
-    if (!RunEventLoopUntil([&] { return Settled(*W); }))
-      State.SkipWithError("the analysis did not arrive");
-    W->grab();
-    const double Done = double(Clock.nsecsElapsed()) / 1e6;
-    State.SetIterationTime(Done / 1000);
-    FirstPaint += First;
-    Results += Done;
-    MaxStall = std::max(MaxStall, Stalls.MaxGapMs());
-    if (!Frame(*W).HasResults())
+    const auto Open = OpenFirstExamination(*W, F, Stalls);
+    if (!Open) {
       State.SkipWithError("no results");
-    State.counters["beats"] = Frame(*W).Editor().Count();
+      break;
+    }
+    State.SetIterationTime(Open->Results / 1000);
+    Runs.push_back(*Open);
+    State.counters["beats"] = F.Editor().Count();
     State.PauseTiming();
     W.reset();
     State.ResumeTiming();
   }
-  State.counters["first_paint_ms"] = FirstPaint / double(State.iterations());
-  State.counters["results_ms"] = Results / double(State.iterations());
-  State.counters["max_stall_ms"] = MaxStall;
+  Report(State, Runs);
 }
 BENCHMARK(BM_OpenDayExamination)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same examination opened again in the same window, from the participant list: the pages
+// have been seen once.
+void BM_OpenDayExaminationAgain(benchmark::State& State) {
+  TThreadExecutor Worker;
+  TStallMeter Stalls;
+  auto W = StartMain(Worker);
+  TfmSignalsview& F = Frame(*W);
+  std::vector<TOpenFigures> Runs;
+  const auto BackToParticipants = [&] {
+    W->SetPatientObservationView(true, true);
+    RunEventLoopUntil([&] { return Settled(*W, F); });
+    QElapsedTimer Settle;
+    Settle.start();
+    RunEventLoopUntil([&] { return Settle.elapsed() > 300; });
+  };
+  if (!OpenFirstExamination(*W, F, Stalls)) {
+    State.SkipWithError("no results");
+    return;
+  }
+  for (auto _ : State) {
+    State.PauseTiming();
+    BackToParticipants();
+    State.ResumeTiming();
+    const auto Open = OpenFirstExamination(*W, F, Stalls);
+    if (!Open) {
+      State.SkipWithError("no results");
+      break;
+    }
+    State.SetIterationTime(Open->Results / 1000);
+    Runs.push_back(*Open);
+  }
+  Report(State, Runs);
+}
+BENCHMARK(BM_OpenDayExaminationAgain)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // An exclusion undone and done again in turn, each until its results are painted.
 void BM_DayMarkerEdit(benchmark::State& State) {
   TThreadExecutor Worker;
   auto W = StartMain(Worker);
   W->SetPatientObservationView(false, true);
-  RunEventLoopUntil([&] { return Settled(*W); });
   TfmSignalsview& F = Frame(*W);
+  RunEventLoopUntil([&] { return Settled(*W, F); });
   F.Editor().SetExcluded(1000, true);
   TStallMeter Stalls;
-  double MaxStall = 0;
+  double MaxStall = 0, MaxTimerGap = 0;
   bool Back = true;
   for (auto _ : State) {
     QElapsedTimer Clock;
@@ -110,13 +206,15 @@ void BM_DayMarkerEdit(benchmark::State& State) {
     else
       F.Redo();
     Back = !Back;
-    if (!RunEventLoopUntil([&] { return Settled(*W); }))
+    if (!RunEventLoopUntil([&] { return Settled(*W, F); }))
       State.SkipWithError("the analysis did not arrive");
     W->grab();
     State.SetIterationTime(double(Clock.nsecsElapsed()) / 1e9);
     MaxStall = std::max(MaxStall, Stalls.MaxGapMs());
+    MaxTimerGap = std::max(MaxTimerGap, Stalls.MaxTimerGapMs());
   }
   State.counters["max_stall_ms"] = MaxStall;
+  State.counters["max_timer_gap_ms"] = MaxTimerGap;
 }
 BENCHMARK(BM_DayMarkerEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
@@ -189,6 +287,7 @@ int main(int argc, char** argv) {
   char Pattern[] = "/tmp/kesan-bench-day-XXXXXX";
   const auto Setup = [&] {
     SetAppPathForTesting(KESAN_APP_DIR);
+    TWorkerPool::ShareWithWindow(); // as the desktop program
     if (!::mkdtemp(Pattern))
       return false;
     gDb = std::string(Pattern) + "/";

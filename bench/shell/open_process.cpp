@@ -3,6 +3,7 @@
 // worker thread, --open selecting an examination), and on stdout the CLOCK_MONOTONIC times,
 // ns, of the window's first paint and of the window painted with the results; then it ends.
 //   open_process --db DB --open EXAM_FOLDER
+#include "analysis/WorkerPool.h"
 #include "base/SharedRoutines.h"
 #include "base/gui/ThreadExecutor.h"
 #include "results/gui/SignalsView.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Кесан-Ритм"));
   QApplication::setApplicationDisplayName(QString());
   QApplication::setStyle(QStringLiteral("Fusion"));
+  TWorkerPool::ShareWithWindow(); // as the desktop program
   TThreadExecutor Worker;
   TfmMain Main(Options, nullptr, &Worker);
   Main.Report = [](TMessageKind, const QString& Text) {

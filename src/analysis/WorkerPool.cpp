@@ -1,6 +1,9 @@
 #include "analysis/WorkerPool.h"
 
+#include "base/ThreadPriority.h"
+
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 namespace {
@@ -9,14 +12,21 @@ namespace {
 // for the pool it is itself holding.
 thread_local bool InPart = false;
 
+// How the shared pool is to be made (ShareWithWindow).
+std::atomic<bool> gSharedWithWindow{false};
+
 } // namespace
 
-TWorkerPool::TWorkerPool(int Threads) {
+TWorkerPool::TWorkerPool(int Threads, bool GiveWay) {
   const int Workers = std::max(Threads, 1) - 1;
   FWorkers.reserve(static_cast<std::size_t>(Workers));
   for (int i = 0; i < Workers; ++i) {
     try {
-      FWorkers.emplace_back(&TWorkerPool::Work, this);
+      FWorkers.emplace_back([this, GiveWay] {
+        if (GiveWay)
+          LowerCurrentThreadPriority();
+        Work();
+      });
     } catch (const std::system_error&) {
       break; // no more threads to be had: work with those there are
     }
@@ -36,9 +46,16 @@ TWorkerPool::~TWorkerPool() {
 TWorkerPool& TWorkerPool::Shared() {
   // Never destroyed: a thread still analysing while the program ends must not find its pool
   // gone (the process ends the sleeping workers with it).
-  static TWorkerPool* const Pool =
-      new TWorkerPool(static_cast<int>(std::thread::hardware_concurrency()));
+  static TWorkerPool* const Pool = [] {
+    const int Processors = static_cast<int>(std::thread::hardware_concurrency());
+    return gSharedWithWindow ? new TWorkerPool(std::max(Processors - 1, 1), true)
+                             : new TWorkerPool(Processors);
+  }();
   return *Pool;
+}
+
+void TWorkerPool::ShareWithWindow() {
+  gSharedWithWindow = true;
 }
 
 void TWorkerPool::Drain(const std::function<void(int)>& Part) {

@@ -13,7 +13,9 @@ class TWorkerPool {
 public:
   // Threads in all, the calling one included (at least 1). Where the system gives fewer
   // threads than asked, the pool works with those it got.
-  explicit TWorkerPool(int Threads);
+  // GiveWay: the pool's own threads run below the process's others in priority (a program
+  // with a window, whose thread must be served first when every processor is busy).
+  explicit TWorkerPool(int Threads, bool GiveWay = false);
   ~TWorkerPool();
   TWorkerPool(const TWorkerPool&) = delete;
   TWorkerPool& operator=(const TWorkerPool&) = delete;
@@ -31,6 +33,10 @@ public:
   // The program's pool: one thread per processor (std::thread::hardware_concurrency), made on
   // first use and kept until the process ends.
   static TWorkerPool& Shared();
+  // For a program with a window, called before the pool is first used (later, nothing
+  // changes): the pool leaves one processor to the window's thread and its threads give way
+  // to it, so that the window is painted and answers while a long recording is analysed.
+  static void ShareWithWindow();
 
 private:
   void Work();

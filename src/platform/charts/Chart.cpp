@@ -465,6 +465,11 @@ void TChart::DrawExtraLegend(QPainter& P, const TExtraLegend& L) const {
 }
 
 void TChart::Draw(QPainter& P, const QRect& Rect) {
+  DrawStill(P, Rect);
+  DrawOverlay(P);
+}
+
+void TChart::DrawStill(QPainter& P, const QRect& Rect) {
   Layout(Rect);
   P.save();
   P.setRenderHint(QPainter::Antialiasing, false);
@@ -502,21 +507,25 @@ void TChart::Draw(QPainter& P, const QRect& Rect) {
     if (S->Visible)
       S->DrawMarks(P);
   P.restore();
-  if (Cursor.Visible && AxesVisible) {
-    const double X = BottomAxis.CalcPosValue(Cursor.X);
-    if (X >= FPlotRect.left() && X <= FPlotRect.right()) {
-      P.setRenderHint(QPainter::Antialiasing, false);
-      P.setPen(Cursor.Pen);
-      P.drawLine(QPointF(qRound(X), FPlotRect.top()), QPointF(qRound(X), FPlotRect.bottom()));
-      P.setRenderHint(QPainter::Antialiasing, Antialiased);
-    }
-  }
   P.setRenderHint(QPainter::Antialiasing, false);
   DrawTitle(P);
   DrawLegend(P);
   for (const TExtraLegend& L : ExtraLegends)
     DrawExtraLegend(P, L);
   P.restore();
+}
+
+void TChart::DrawOverlay(QPainter& P) const {
+  if (Cursor.Visible && AxesVisible) {
+    const double X = BottomAxis.CalcPosValue(Cursor.X);
+    if (X >= FPlotRect.left() && X <= FPlotRect.right()) {
+      P.save();
+      P.setRenderHint(QPainter::Antialiasing, false);
+      P.setPen(Cursor.Pen);
+      P.drawLine(QPointF(qRound(X), FPlotRect.top()), QPointF(qRound(X), FPlotRect.bottom()));
+      P.restore();
+    }
+  }
   if (OnAfterDraw) {
     P.save();
     OnAfterDraw(P, *this);

@@ -116,6 +116,11 @@ public:
 
   // Lays out and paints the chart into Rect of the painter's coordinates.
   void Draw(QPainter& P, const QRect& Rect);
+  // The two halves of Draw: what changes only with the chart (a window keeps it as a
+  // picture), then what follows the mouse or the window's own state over it (the cursor
+  // line and OnAfterDraw), with the layout of the last DrawStill.
+  void DrawStill(QPainter& P, const QRect& Rect);
+  void DrawOverlay(QPainter& P) const;
   // Lays out for a chart of Size without painting (mapping before the first drawing).
   void UpdateLayout(const QSize& Size);
   // The plot rectangle (the axes' span) of the last layout.

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 using namespace ChartPaint;
@@ -15,17 +16,37 @@ const std::vector<int>& TPointSeries::Distinct() const {
   if (FDistinctVersion == FVersion)
     return FDistinct;
   FDistinct.clear();
-  struct THash {
-    std::size_t operator()(const std::pair<double, double>& V) const {
-      const std::hash<double> H;
-      return H(V.first) * 31 + H(V.second);
-    }
+  // An open-addressing set of point indices keyed by their coordinates' bits: a day's
+  // scattergram has a hundred thousand points, and a node a point would cost more than the
+  // drawing it saves.
+  const auto Bits = [](double V) {
+    V = V == 0 ? 0.0 : V; // -0 and +0 are one place
+    std::uint64_t B;
+    std::memcpy(&B, &V, sizeof B);
+    return B;
   };
-  std::unordered_set<std::pair<double, double>, THash> Seen;
-  Seen.reserve(std::size_t(Count()));
-  for (int i = 0; i < Count(); ++i)
-    if (Seen.emplace(X(i), Y(i)).second)
-      FDistinct.push_back(i);
+  const auto Hash = [&](int i) {
+    std::uint64_t H = Bits(X(i)) * 0x9E3779B97F4A7C15ull ^ Bits(Y(i));
+    H ^= H >> 29;
+    H *= 0xBF58476D1CE4E5B9ull;
+    return H ^ (H >> 32);
+  };
+  std::size_t Size = 16;
+  while (Size < 2 * std::size_t(Count()))
+    Size *= 2;
+  std::vector<int> Slots(Size, -1);
+  for (int i = 0; i < Count(); ++i) {
+    for (std::size_t k = Hash(i) & (Size - 1);; k = (k + 1) & (Size - 1)) {
+      const int j = Slots[k];
+      if (j < 0) {
+        Slots[k] = i;
+        FDistinct.push_back(i);
+        break;
+      }
+      if (X(j) == X(i) && Y(j) == Y(i))
+        break;
+    }
+  }
   FDistinctVersion = FVersion;
   return FDistinct;
 }

@@ -9,7 +9,20 @@
 TChartWidget::TChartWidget(QWidget* Parent) : QWidget(Parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  FChart.OnChange = [this] { update(); };
+  FChart.OnChange = [this] {
+    FPictureValid = false;
+    update();
+    if (FPictureKept)
+      FPrepare.start();
+  };
+  // A kept picture is drawn again once the event loop has nothing else to do, also while the
+  // chart is hidden: a page shown later is then painted from it at once.
+  FPrepare.setSingleShot(true);
+  FPrepare.setInterval(0);
+  connect(&FPrepare, &QTimer::timeout, this, [this] {
+    if (FPictureKept && !FPictureValid && window()->isVisible() && !size().isEmpty())
+      DrawPicture();
+  });
 }
 
 TChartWidget::~TChartWidget() {
@@ -33,13 +46,57 @@ void TChartWidget::CopyToClipboard(bool Vector) {
   CopyChartToClipboard(FChart, size(), Vector);
 }
 
+void TChartWidget::SetPictureKept(bool Kept) {
+  if (Kept == FPictureKept)
+    return;
+  FPictureKept = Kept;
+  FPictureValid = false;
+  FPicture = QImage();
+  update();
+}
+
+void TChartWidget::DrawPicture() {
+  const qreal Ratio = devicePixelRatioF();
+  // An opaque chart goes into an opaque picture: the screen is one too, and text on it is
+  // smoothed the same way only then.
+  const QImage::Format Format =
+      FChart.BackColor.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  const QSize Pixels = size() * Ratio;
+  if (FPicture.size() != Pixels || FPicture.format() != Format)
+    FPicture = QImage(Pixels, Format);
+  FPicture.setDevicePixelRatio(Ratio);
+  // Point sizes become the same pixels as on the window.
+  FPicture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+  FPicture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+  if (FPicture.hasAlphaChannel())
+    FPicture.fill(Qt::transparent);
+  QPainter P(&FPicture);
+  // What a painter on the window starts with.
+  P.setPen(palette().color(foregroundRole()));
+  P.setBackground(palette().brush(backgroundRole()));
+  P.setFont(font());
+  FChart.DrawStill(P, rect());
+  FPictureValid = true;
+  ++FPictureDraws;
+}
+
 void TChartWidget::paintEvent(QPaintEvent*) {
+  if (!FPictureKept) {
+    QPainter P(this);
+    FChart.Draw(P, rect());
+    return;
+  }
+  const qreal Ratio = devicePixelRatioF();
+  if (!FPictureValid || FPicture.size() != size() * Ratio || FPicture.devicePixelRatio() != Ratio)
+    DrawPicture();
   QPainter P(this);
-  FChart.Draw(P, rect());
+  P.drawImage(QPoint(0, 0), FPicture);
+  FChart.DrawOverlay(P);
 }
 
 void TChartWidget::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
+  FPictureValid = false;
   FChart.UpdateLayout(size());
   emit Resized();
 }
@@ -81,4 +138,24 @@ void TChartWidget::leaveEvent(QEvent* Event) {
     update();
   }
   QWidget::leaveEvent(Event);
+}
+
+void TChartWidget::changeEvent(QEvent* Event) {
+  switch (Event->type()) {
+  case QEvent::PaletteChange:
+  case QEvent::FontChange:
+  case QEvent::StyleChange:
+    FPictureValid = false;
+    update();
+    break;
+  default:
+    break;
+  }
+  QWidget::changeEvent(Event);
+}
+
+void TChartWidget::showEvent(QShowEvent* Event) {
+  // A hidden chart may have been refilled in ways that repaint nothing; showing it is rare.
+  FPictureValid = false;
+  QWidget::showEvent(Event);
 }

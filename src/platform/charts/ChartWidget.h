@@ -1,8 +1,13 @@
 #pragma once
 // A chart as a window control: paints its TChart, repaints on every change, reports the
 // mouse, and optionally shows a point's label as a tip and a cursor line under the mouse.
+// A chart of many points may keep its drawing as a picture (SetPictureKept): drawn once per
+// change and copied by every other repaint, with the cursor line and the window's own
+// drawing over it.
 #include "platform/charts/Chart.h"
 
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 class TChartWidget : public QWidget {
@@ -24,6 +29,15 @@ public:
 
   QSize sizeHint() const override { return {400, 250}; }
 
+  // Off by default. On, the chart is drawn anew only after a change it reports itself (its
+  // series' data, BeginUpdate/EndUpdate, Changed) or a change of the size, the pixel ratio,
+  // the palette or the font: for a chart whose every other change goes through Changed (an
+  // axis's SetMinMax alone does not). The cursor line and OnAfterDraw are drawn on every
+  // repaint. After a change the picture is drawn when the event loop is idle, shown or not.
+  void SetPictureKept(bool Kept);
+  // Times the kept picture was drawn (for tests: repaints without a change draw none).
+  int PictureDraws() const { return FPictureDraws; }
+
 signals:
   void MouseDown(QMouseEvent* Event);
   void MouseMove(QMouseEvent* Event);
@@ -37,9 +51,18 @@ protected:
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void leaveEvent(QEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
 private:
+  void DrawPicture();
+
   TChart FChart;
+  QImage FPicture;
+  QTimer FPrepare;
+  bool FPictureKept = false;
+  bool FPictureValid = false;
+  int FPictureDraws = 0;
   bool FMarksTip = false;
   int FTipHideMs = 5000;
   bool FCursorLine = false;

@@ -63,7 +63,17 @@ TAtlasPage::TAtlasPage(const std::filesystem::path& Folder, QWidget* Parent)
 
 void TAtlasPage::AtlasSetParams(const std::string& ASex, const std::string& AAge,
                                 const TMeridians& Meridians) {
-  const bool Changed = FAtlas.AtlasSetParams(ASex, AAge, Meridians);
+  FPending = TParams{ASex, AAge, Meridians};
+  if (isVisible())
+    ApplyParams();
+}
+
+void TAtlasPage::ApplyParams() {
+  if (!FPending)
+    return;
+  const TParams Params = std::move(*FPending);
+  FPending.reset();
+  const bool Changed = FAtlas.AtlasSetParams(Params.Sex, Params.Age, Params.Meridians);
   ColorPanels();
   if (Changed)
     LayOut();
@@ -82,6 +92,7 @@ void TAtlasPage::ColorPanels() {
 }
 
 void TAtlasPage::CheckBoxClicked() {
+  ApplyParams();
   for (int n = 1; n <= AtlasOrganCount; ++n)
     FAtlas.SetChecked(n, FChecks[n - 1]->isChecked());
   FAtlas.AtlasBuildPictures();
@@ -102,6 +113,7 @@ void TAtlasPage::resizeEvent(QResizeEvent* Event) {
 
 void TAtlasPage::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
+  ApplyParams();
   FTimer->start();
 }
 

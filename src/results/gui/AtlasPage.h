@@ -8,6 +8,8 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QFrame;
@@ -24,14 +26,26 @@ public:
   // Folder: the atlas folder (AppPath() + "Atlas").
   explicit TAtlasPage(const std::filesystem::path& Folder, QWidget* Parent = nullptr);
 
-  // After every meridian computation and when the participant's age changes.
+  // After every meridian computation and when the participant's age changes. A hidden page
+  // keeps them and builds its pictures when it is shown or its parts are asked for (reading
+  // a set of pictures takes tens of milliseconds, and most analyses are never looked at
+  // here).
   void AtlasSetParams(const std::string& ASex, const std::string& AAge,
                       const TMeridians& Meridians);
 
-  TAtlas& Atlas() { return FAtlas; }
+  TAtlas& Atlas() {
+    ApplyParams();
+    return FAtlas;
+  }
   QCheckBox* CheckBox(int Organ) const { return FChecks[Organ - 1]; }
-  QFrame* Panel(int Organ) const { return FPanels[Organ - 1]; }
-  QWidget* PaintBox() const { return FPaintBox; }
+  QFrame* Panel(int Organ) {
+    ApplyParams();
+    return FPanels[Organ - 1];
+  }
+  QWidget* PaintBox() {
+    ApplyParams();
+    return FPaintBox;
+  }
   QTimer* Timer() const { return FTimer; }
 
   // tsAtlasResize: places the picture in the free area right of the panels.
@@ -43,6 +57,8 @@ protected:
   void hideEvent(QHideEvent* Event) override;
 
 private:
+  // What AtlasSetParams was last given, built into the atlas when still pending.
+  void ApplyParams();
   void ColorPanels();
   void CheckBoxClicked(); // sAtlasCheckBox1Click, shared by the twelve
 
@@ -52,4 +68,9 @@ private:
   QWidget* FPaintBox = nullptr;
   int FPanelWidth = PanelWidth;
   QTimer* FTimer = nullptr;
+  struct TParams {
+    std::string Sex, Age;
+    TMeridians Meridians{};
+  };
+  std::optional<TParams> FPending;
 };

@@ -303,6 +303,8 @@ QWidget* TECGPage::BuildBottomCharts() {
   Chart3->setObjectName(QStringLiteral("Chart3"));
   Chart3->setMouseTracking(true);
   SetupRRChartWidget(*Chart3);
+  // A day's intervals: drawn once per analysis, not on every repaint of the window.
+  Chart3->SetPictureKept(true);
   Chart3->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) {
     DrawCurrentSuspectRR(P, C);
   };
@@ -316,6 +318,7 @@ QWidget* TECGPage::BuildBottomCharts() {
   Chart5 = new TChartWidget;
   Chart5->setObjectName(QStringLiteral("Chart5"));
   SetupScatterChart(Chart5->Chart());
+  Chart5->SetPictureKept(true);
   auto* Copy4 = ChartButton("sSpeedButton4", kCopyHint, QString());
   connect(Copy4, &QToolButton::clicked, this, [this] { Chart5->CopyToClipboard(true); });
   auto* Bottom = new QSplitter(Qt::Horizontal);

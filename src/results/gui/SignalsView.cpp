@@ -78,6 +78,8 @@ void FillTableEditor(QTextEdit* Editor, const std::vector<TIndexTableRow>& Rows,
   F.setColumnWidthConstraints(
       {QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 60)});
   F.setProperty(QTextFormat::UserProperty, Name); // the table's item name
+  // One edit: the document is laid out once, not after every cell.
+  C.beginEditBlock();
   QTextTable* T = C.insertTable(int(Rows.size()), 2, F);
   for (int r = 0; r < int(Rows.size()); ++r) {
     if (Rows[std::size_t(r)].Caption.empty())
@@ -92,6 +94,7 @@ void FillTableEditor(QTextEdit* Editor, const std::vector<TIndexTableRow>& Rows,
     F.setFontItalic(true);
     C.insertText(Note, F);
   }
+  C.endEditBlock();
 }
 
 } // namespace
@@ -113,14 +116,18 @@ TfmSignalsview::TfmSignalsview(QWidget* Parent)
   pbAnalysis->setTextVisible(true);
   pbAnalysis->setFormat(QStringLiteral("Идёт анализ обследования…"));
   pbAnalysis->setMaximumHeight(18);
+  // Over the free end of the page tabs, outside the layout: showing and hiding it moves no
+  // page, so the charts keep their size and their pictures.
   pbAnalysis->hide();
-  Layout->addWidget(pbAnalysis);
   FProgressDelay = new QTimer(this);
   FProgressDelay->setSingleShot(true);
   FProgressDelay->setInterval(kProgressDelayMs);
   connect(FProgressDelay, &QTimer::timeout, this, [this] {
-    if (FRun.Running() || FRedetectRun.Running())
+    if (FRun.Running() || FRedetectRun.Running()) {
+      PlaceProgress();
       pbAnalysis->show();
+      pbAnalysis->raise();
+    }
   });
   sPageControl1 = new QTabWidget(this);
   sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
@@ -182,6 +189,7 @@ void TfmSignalsview::BuildSpectrumPage() {
   Chart4 = new TChartWidget;
   Chart4->setObjectName(QStringLiteral("Chart4"));
   SetupSpectrumChart(Chart4->Chart());
+  Chart4->SetPictureKept(true); // a day's spectrum has tens of thousands of bins
   Chart4->Chart().OnAfterDraw = [this](QPainter& P, const TChart& C) { DrawVLFNote(P, C); };
   auto* Copy5 = ChartButton("sSpeedButton5", kCopyHint, QString());
   connect(Copy5, &QToolButton::clicked, this,
@@ -609,17 +617,19 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     FillHistogram(Chart7->Chart(), FResult.Index);
     Meridians = FResult.Meridians;
     tsMeridians->SetMeridians(Meridians);
-    {
-      const TFrameParticipant Who = Participant();
-      tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
-    }
+    break;
+  case 4: // the atlas builds its pictures
+  {
+    const TFrameParticipant Who = Participant();
+    tsAtlas->AtlasSetParams(Who.Sex, Who.Age, Meridians);
+  }
     FConclusionStale = true;
     FReadyConclusion.reset();
     FConclusionRun.Cancel();
     if (sPageControl1->tabText(sPageControl1->currentIndex()) == QStringLiteral("Статистика"))
       EnsureConclusion();
     break;
-  case 4:
+  case 5:
     ++FAnalysisRuns;
     SetModified();
     FECG->ShowSuspects(std::move(Run->Suspects), std::move(Run->RRChart));
@@ -634,6 +644,16 @@ void TfmSignalsview::ApplyStep(int Step, const std::shared_ptr<TRun>& Run) {
     return;
   }
   FRun.Then(*FExecutor, [this, Step, Run] { ApplyStep(Step + 1, Run); });
+}
+
+void TfmSignalsview::PlaceProgress() {
+  const int Width = std::min(320, std::max(120, width() / 3));
+  pbAnalysis->setGeometry(width() - Width - 4, 2, Width, 18);
+}
+
+void TfmSignalsview::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  PlaceProgress();
 }
 
 // The hourglass while a run is out, and the progress line once it has taken longer than a

@@ -179,9 +179,11 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+  void PlaceProgress(); // pbAnalysis at the top right, over the free end of the page tabs
   void BuildSpectrumPage();
   void BuildBalancePage();
   void BuildHistogramPage();

@@ -750,16 +750,23 @@ void TfmMain::ExaminationSelected(const TSelectedExamination& Exam, bool SexChan
     PageControl1->setCurrentWidget(Exam.Complete ? TabSheet3 : TabSheet2);
   }
   Chart1->update();
-  reObrazJizni->clear();
-  try {
-    const std::string Rtf = LifestyleDocument(Exam.Dominant);
-    ReadRtf(QByteArray(Rtf.data(), qsizetype(Rtf.size())), *reObrazJizni->document());
-    reObrazJizni->moveCursor(QTextCursor::Start);
-  } catch (const std::exception&) {
-    // A lifestyle text that cannot be read leaves the page empty.
+  // The text of the same constitution is already there (the page is read-only): reading and
+  // laying it out again would cost the window's thread more than anything else here.
+  if (FLifestyleShown != Exam.Dominant) {
+    reObrazJizni->clear();
+    FLifestyleShown.reset();
+    try {
+      const std::string Rtf = LifestyleDocument(Exam.Dominant);
+      if (ReadRtf(QByteArray(Rtf.data(), qsizetype(Rtf.size())), *reObrazJizni->document()))
+        FLifestyleShown = Exam.Dominant;
+    } catch (const std::exception&) {
+      // A lifestyle text that cannot be read leaves the page empty.
+    }
   }
+  reObrazJizni->moveCursor(QTextCursor::Start);
 }
 
 void TfmMain::SelectionCleared() {
   reObrazJizni->clear();
+  FLifestyleShown.reset();
 }

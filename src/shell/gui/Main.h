@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 class TChartWidget;
@@ -236,6 +237,7 @@ private:
   QTabWidget* pcResults = nullptr;
   QWidget *tsDiet = nullptr, *tsConstitutionChart = nullptr;
   QTextEdit* reObrazJizni = nullptr;
+  std::optional<std::string> FLifestyleShown; // the constitution whose text it holds
   TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
   TfmSignalsview* fmSignalsView = nullptr;
   char SavedSeparator = '.';

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -354,6 +355,41 @@ TEST(ChartSeries, PointsAreHitAndCarryTheirLabels) {
   EXPECT_EQ(C.HitTest(PixelOf(C, 5, 5)).Series, nullptr);
 }
 
+// A scattergram of many points draws each of its places once, and the picture is exactly that
+// of every point drawn: no place is lost, whatever repeats (±0 are one place; points a hair
+// apart are two).
+TEST(ChartSeries, RepeatedPointsDrawAsTheirDistinctPlaces) {
+  std::vector<std::pair<double, double>> All, Distinct;
+  for (int i = 0; i < 9000; ++i) {
+    const double X = 0.5 + (i * 37 % 200) / 400.0, Y = 0.5 + (i * 53 % 150) / 300.0;
+    All.emplace_back(X, Y);
+  }
+  All.emplace_back(0.0, 0.7);
+  All.emplace_back(-0.0, 0.7);
+  All.emplace_back(0.6, 0.6);
+  All.emplace_back(std::nextafter(0.6, 1.0), 0.6);
+  for (const auto& P : All)
+    if (std::find_if(Distinct.begin(), Distinct.end(), [&](const auto& Q) {
+          return Q.first == P.first && Q.second == P.second;
+        }) == Distinct.end())
+      Distinct.push_back(P);
+  ASSERT_LT(Distinct.size(), All.size() / 10);
+  const auto Draw = [](const std::vector<std::pair<double, double>>& Points, bool Every) {
+    TChart C;
+    Bare(C, -0.1, 1.1, 0.4, 1.1);
+    auto& S = C.AddSeries<TPointSeries>();
+    S.Width = S.Height = 2;
+    S.Outline = QPen(Qt::NoPen);
+    S.EveryPoint = Every;
+    std::vector<double> X, Y;
+    for (const auto& [Px, Py] : Points)
+      X.push_back(Px), Y.push_back(Py);
+    S.SetData(std::move(X), std::move(Y));
+    return Render(C, QSize(300, 300));
+  };
+  EXPECT_TRUE(Draw(All, false) == Draw(Distinct, true));
+}
+
 TEST(Chart, BulkFillingReportsOneChange) {
   TChart C;
   int Changes = 0;
@@ -479,6 +515,70 @@ TEST(ChartWidget, CursorLineFollowsTheMouseAndEventsReachTheWindow) {
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&W, &Press);
   EXPECT_EQ(Downs, 1);
+}
+
+// The kept picture must give exactly what a fresh drawing gives, before and after a change,
+// with the cursor line and the window's own drawing over it; a repaint without a change draws
+// no new picture, a change does.
+TEST(ChartWidget, KeptPictureIsTheFreshDrawing) {
+  TChartWidget W;
+  W.resize(420, 280);
+  TChart& C = W.Chart();
+  C.Title.Lines = QStringList{QStringLiteral("Скаттерграмма"), QStringLiteral("RR, мс")};
+  C.Legend.Visible = true;
+  C.BottomAxis.SetMinMax(0, 100);
+  C.LeftAxis.SetMinMax(-10, 10);
+  auto& Line = C.AddSeries<TLineSeries>();
+  Line.Title = QStringLiteral("линия");
+  auto& Points = C.AddSeries<TPointSeries>();
+  Points.Title = QStringLiteral("точки");
+  for (int i = 0; i <= 100; ++i) {
+    Line.Add(i, 8 * std::sin(i / 7.0));
+    if (i % 9 == 0)
+      Points.Add(i, -5 + i % 7, {}, i % 2 ? Qt::red : Qt::darkGreen);
+  }
+  int AfterDraws = 0;
+  C.OnAfterDraw = [&](QPainter& P, const TChart& Ch) {
+    ++AfterDraws;
+    P.fillRect(QRectF(Ch.BottomAxis.CalcPosValue(50), Ch.LeftAxis.CalcPosValue(0), 5, 5),
+               Qt::magenta);
+  };
+  C.Cursor.Visible = true;
+  C.Cursor.X = 37;
+  const auto Shot = [&](bool Kept) {
+    W.SetPictureKept(Kept);
+    QImage Img(W.size(), QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    W.render(&Img);
+    return Img;
+  };
+  const auto Compare = [&] {
+    const QImage Fresh = Shot(false);
+    const QImage Kept = Shot(true);
+    EXPECT_TRUE(Kept == Fresh);
+    const int Draws = W.PictureDraws();
+    AfterDraws = 0;
+    EXPECT_TRUE(Shot(true) == Kept);
+    W.Chart().Cursor.X = 61; // the cursor moves over the kept picture
+    const QImage Moved = Shot(true);
+    W.Chart().Cursor.X = 37;
+    EXPECT_FALSE(Moved == Kept);
+    EXPECT_EQ(W.PictureDraws(), Draws);
+    EXPECT_EQ(AfterDraws, 2);
+  };
+  {
+    SCOPED_TRACE("first drawing");
+    Compare();
+  }
+  const int Before = W.PictureDraws();
+  Points.Add(55, 9, {}, Qt::blue);
+  const QImage Changed = Shot(true);
+  EXPECT_EQ(W.PictureDraws(), Before + 1);
+  EXPECT_TRUE(Changed == Shot(false));
+  {
+    SCOPED_TRACE("after a change");
+    Compare();
+  }
 }
 
 TEST(ChartAxis, TicksOfHugeEqualBoundsEndAtOnce) {

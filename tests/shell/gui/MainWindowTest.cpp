@@ -342,23 +342,24 @@ TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
 TEST_F(TMainWindow, AtlasFollowsSexAndAgeEditedOnTheCard) {
   Open({{"Анна", "M", {Complete}, {{"Age", "30"}}}});
   ClickNode(W->PatientTV, Patient("Анна"), true);
-  const TAtlas& Atlas = Child<TAtlasPage>(*W, "tsAtlas")->Atlas();
-  ASSERT_EQ(Atlas.AtlasSex(), "Man");
+  // As the page shows it whenever it is looked at (a hidden page builds its pictures then).
+  const auto AtlasSex = [&] { return Child<TAtlasPage>(*W, "tsAtlas")->Atlas().AtlasSex(); };
+  ASSERT_EQ(AtlasSex(), "Man");
   Child<QTabWidget>(*W, "PageControl1")->setCurrentWidget(Child<QWidget>(*W, "TabSheet1"));
   Settle();
   ASSERT_FALSE(Child<QTabWidget>(*W, "pcResults")->isVisible());
 
   QTest::mouseClick(CardSex(*W, false), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(Atlas.AtlasSex(), "Woman");
+  EXPECT_EQ(AtlasSex(), "Woman");
   CardEdit(*W, "EAge")->selectAll();
   Type(CardEdit(*W, "EAge"), QStringLiteral("12"));
-  EXPECT_EQ(Atlas.AtlasSex(), "Child");
+  EXPECT_EQ(AtlasSex(), "Child");
   CardEdit(*W, "EAge")->selectAll();
   Type(CardEdit(*W, "EAge"), QStringLiteral("40"));
   QTest::mouseClick(CardSex(*W, true), Qt::LeftButton);
   Settle();
-  EXPECT_EQ(Atlas.AtlasSex(), "Man");
+  EXPECT_EQ(AtlasSex(), "Man");
 }
 
 TEST_F(TMainWindow, FindWindowFocusesByThePrefixRule) {
