@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaEnum>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -26,6 +27,7 @@ public:
 
   bool notify(QObject* Receiver, QEvent* Event) override {
     const QEvent::Type Type = Event->type();
+    const QPointer<QObject> Alive(Receiver); // a deferred delete takes its receiver with it
     QElapsedTimer Clock;
     Clock.start();
     ++FDepth;
@@ -36,8 +38,10 @@ public:
       const char* TypeName =
           QEvent::staticMetaObject.enumerator(QEvent::staticMetaObject.indexOfEnumerator("Type"))
               .valueToKey(Type);
-      QString Path;
-      for (const QObject* O = Receiver; O; O = O->parent())
+      QString Path = QStringLiteral("(deleted)");
+      if (Alive)
+        Path.clear();
+      for (const QObject* O = Alive ? Receiver : nullptr; O; O = O->parent())
         Path = (O->objectName().isEmpty() ? QString::fromLatin1(O->metaObject()->className())
                                           : O->objectName()) +
                (Path.isEmpty() ? QString() : QStringLiteral("/") + Path);

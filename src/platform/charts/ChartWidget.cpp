@@ -153,9 +153,3 @@ void TChartWidget::changeEvent(QEvent* Event) {
   }
   QWidget::changeEvent(Event);
 }
-
-void TChartWidget::showEvent(QShowEvent* Event) {
-  // A hidden chart may have been refilled in ways that repaint nothing; showing it is rare.
-  FPictureValid = false;
-  QWidget::showEvent(Event);
-}

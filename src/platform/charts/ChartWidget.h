@@ -52,7 +52,6 @@ protected:
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void leaveEvent(QEvent* Event) override;
   void changeEvent(QEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
 
 private:
   void DrawPicture();

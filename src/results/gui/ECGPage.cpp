@@ -81,7 +81,11 @@ TECGPage::TECGPage(TMarkerEditor& Editor, const TExaminationResult& Result, TCha
       QStringLiteral("Подписи интервалов: сиреневые — исключены автоматически (экстрасистолы, "
                      "пропущенные и лишние R-зубцы, артефакты), розовые — исключены вручную, "
                      "зелёные — приняты как есть. Наведите на интервал, чтобы узнать причину."));
-
+  // Its line is kept while it is hidden: the charts under it do not move (nor draw their
+  // pictures again) when an edit makes it appear or go.
+  QSizePolicy Keep = lbAutoExcluded->sizePolicy();
+  Keep.setRetainSizeWhenHidden(true);
+  lbAutoExcluded->setSizePolicy(Keep);
   V->addWidget(lbAutoExcluded);
 
   // The ECG chart with its scroll bar under it; under them the RR chart and the scattergram.

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -565,6 +566,16 @@ void TfmMain::FormShow() {
   FillPatientTV();
   TB->update();
   ApplyStartOptions();
+  // Once the start is over: the pages not shown yet are laid out and measured in a moment of
+  // their own, not all at once when the first examination's results arrive.
+  QTimer::singleShot(kTransitionMs + 50, this, [this] { LayOutHiddenPages(); });
+}
+
+void TfmMain::LayOutHiddenPages() {
+  // Rendering a hidden page lays out the whole window first, sizes included; one pixel of it
+  // is then drawn.
+  QImage Pixel(1, 1, QImage::Format_RGB32);
+  TabSheet3->render(&Pixel, QPoint(), QRegion(0, 0, 1, 1));
 }
 
 void TfmMain::closeEvent(QCloseEvent* E) {

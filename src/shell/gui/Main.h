@@ -100,6 +100,7 @@ public:
   // Start-up after the window is first shown: the first list fades in, the database is
   // opened and the participants listed.
   void FormShow();
+  void LayOutHiddenPages();
   bool FormShown() const { return FShown; }
 
   // Lists.
