@@ -35,6 +35,13 @@ namespace {
 
 std::string gDb; // written once by main
 
+// The event loop runs on for a while, as it does while the user looks at the window.
+void Linger() {
+  QElapsedTimer Clock;
+  Clock.start();
+  RunEventLoopUntil([&] { return Clock.elapsed() > 300; });
+}
+
 std::unique_ptr<TfmMain> StartMain(TWorkExecutor& Worker) {
   TProgramOptions O;
   O.Db = gDb;
@@ -46,10 +53,7 @@ std::unique_ptr<TfmMain> StartMain(TWorkExecutor& Worker) {
   W->FormShow();
   RunEventLoopUntil([&] { return !W->fcTV->InTransition(); });
   W->PatientTV->SetFocusedNode(W->PatientTV->RootNode(0));
-  // The user looks at the window before the double click: it has been shown and painted.
-  QElapsedTimer Settle;
-  Settle.start();
-  RunEventLoopUntil([&] { return Settle.elapsed() > 300; });
+  Linger(); // the user looks at the window before the double click
   return W;
 }
 
@@ -106,6 +110,19 @@ std::optional<TOpenFigures> OpenFirstExamination(TfmMain& W, TfmSignalsview& F,
   return Out;
 }
 
+// One timed open, its figures added to Runs; false (the benchmark marked) when it failed.
+bool TimeOpen(benchmark::State& State, TfmMain& W, TfmSignalsview& F, TStallMeter& Stalls,
+              std::vector<TOpenFigures>& Runs) {
+  const auto Open = OpenFirstExamination(W, F, Stalls);
+  if (!Open) {
+    State.SkipWithError("no results");
+    return false;
+  }
+  State.SetIterationTime(Open->Results / 1000);
+  Runs.push_back(*Open);
+  return true;
+}
+
 void Report(benchmark::State& State, const std::vector<TOpenFigures>& Runs) {
   TOpenFigures Sum, Max;
   for (const TOpenFigures& R : Runs) {
@@ -132,13 +149,8 @@ void BM_OpenDayExamination(benchmark::State& State) {
     auto W = StartMain(Worker);
     TfmSignalsview& F = Frame(*W);
     State.ResumeTiming();
-    const auto Open = OpenFirstExamination(*W, F, Stalls);
-    if (!Open) {
-      State.SkipWithError("no results");
+    if (!TimeOpen(State, *W, F, Stalls, Runs))
       break;
-    }
-    State.SetIterationTime(Open->Results / 1000);
-    Runs.push_back(*Open);
     State.counters["beats"] = F.Editor().Count();
     State.PauseTiming();
     W.reset();
@@ -159,9 +171,7 @@ void BM_OpenDayExaminationAgain(benchmark::State& State) {
   const auto BackToParticipants = [&] {
     W->SetPatientObservationView(true, true);
     RunEventLoopUntil([&] { return Settled(*W, F); });
-    QElapsedTimer Settle;
-    Settle.start();
-    RunEventLoopUntil([&] { return Settle.elapsed() > 300; });
+    Linger();
   };
   if (!OpenFirstExamination(*W, F, Stalls)) {
     State.SkipWithError("no results");
@@ -171,13 +181,8 @@ void BM_OpenDayExaminationAgain(benchmark::State& State) {
     State.PauseTiming();
     BackToParticipants();
     State.ResumeTiming();
-    const auto Open = OpenFirstExamination(*W, F, Stalls);
-    if (!Open) {
-      State.SkipWithError("no results");
+    if (!TimeOpen(State, *W, F, Stalls, Runs))
       break;
-    }
-    State.SetIterationTime(Open->Results / 1000);
-    Runs.push_back(*Open);
   }
   Report(State, Runs);
 }

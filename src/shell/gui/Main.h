@@ -239,7 +239,7 @@ private:
   QWidget *tsDiet = nullptr, *tsConstitutionChart = nullptr;
   QTextEdit* reObrazJizni = nullptr;
   std::optional<std::string> FLifestyleShown; // the constitution whose text it holds
-  TChartWidget* Chart1 = nullptr; // the constitution chart (hidden page)
+  TChartWidget* Chart1 = nullptr;             // the constitution chart (hidden page)
   TfmSignalsview* fmSignalsView = nullptr;
   char SavedSeparator = '.';
   std::string DefDBPath;
