@@ -12,17 +12,11 @@ TChartWidget::TChartWidget(QWidget* Parent) : QWidget(Parent) {
   FChart.OnChange = [this] {
     FPictureValid = false;
     update();
-    if (FPictureKept)
-      FPrepare.start();
-  };
-  // A kept picture is drawn again once the event loop has nothing else to do, also while the
-  // chart is hidden: a page shown later is then painted from it at once.
-  FPrepare.setSingleShot(true);
-  FPrepare.setInterval(0);
-  connect(&FPrepare, &QTimer::timeout, this, [this] {
-    if (FPictureKept && !FPictureValid && window()->isVisible() && !size().isEmpty())
+    // A chart hidden behind another page is drawn now, in the step that changed it: the page
+    // is then shown from its picture at once, not drawn with every other chart on it.
+    if (FPictureKept && !isVisible() && window()->isVisible() && !size().isEmpty())
       DrawPicture();
-  });
+  };
 }
 
 TChartWidget::~TChartWidget() {

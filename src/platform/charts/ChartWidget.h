@@ -7,7 +7,6 @@
 #include "platform/charts/Chart.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 class TChartWidget : public QWidget {
@@ -33,7 +32,7 @@ public:
   // series' data, BeginUpdate/EndUpdate, Changed) or a change of the size, the pixel ratio,
   // the palette or the font: for a chart whose every other change goes through Changed (an
   // axis's SetMinMax alone does not). The cursor line and OnAfterDraw are drawn on every
-  // repaint. After a change the picture is drawn when the event loop is idle, shown or not.
+  // repaint. A chart changed while hidden (its window shown) is drawn at once.
   void SetPictureKept(bool Kept);
   // Times the kept picture was drawn (for tests: repaints without a change draw none).
   int PictureDraws() const { return FPictureDraws; }
@@ -58,7 +57,6 @@ private:
 
   TChart FChart;
   QImage FPicture;
-  QTimer FPrepare;
   bool FPictureKept = false;
   bool FPictureValid = false;
   int FPictureDraws = 0;

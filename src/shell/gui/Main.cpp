@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -572,10 +573,16 @@ void TfmMain::FormShow() {
 }
 
 void TfmMain::LayOutHiddenPages() {
-  // Rendering a hidden page lays out the whole window first, sizes included; one pixel of it
-  // is then drawn.
-  QImage Pixel(1, 1, QImage::Format_RGB32);
-  TabSheet3->render(&Pixel, QPoint(), QRegion(0, 0, 1, 1));
+  // The results page is put in front and back again within this one event, so it is never
+  // painted in between: a hidden page's tab controls lay out nothing, and it would otherwise
+  // be laid out (and its charts drawn) all at once when the first results arrive.
+  QWidget* Front = PageControl1->currentWidget();
+  if (!isVisible() || Front == TabSheet3)
+    return;
+  const QSignalBlocker Quiet(PageControl1);
+  PageControl1->setCurrentWidget(TabSheet3);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  PageControl1->setCurrentWidget(Front);
 }
 
 void TfmMain::closeEvent(QCloseEvent* E) {
