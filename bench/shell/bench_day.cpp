@@ -160,8 +160,8 @@ void BM_OpenDayExamination(benchmark::State& State) {
 }
 BENCHMARK(BM_OpenDayExamination)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The same examination opened again in the same window, from the participant list: the pages
-// have been seen once.
+// The same double click again in the same window, from the participant list: the frame still
+// holds the examination (nothing is read or analysed again), every page has been seen once.
 void BM_OpenDayExaminationAgain(benchmark::State& State) {
   TThreadExecutor Worker;
   TStallMeter Stalls;
