@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -13,47 +14,43 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// Waits until every work posted has finished on its worker (their results then queued).
-void WaitForWorkers(const std::atomic<int>& Finished, int Count) {
-  while (Finished < Count)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-} // namespace
-
-// Results reach the window's thread in the order they were queued, one at a time: what the
-// first one asks of the event loop (a posted event, as a repaint is) comes before the second
-// result, and a step queued by a result waits behind those already queued.
+// Results and steps reach the window's thread in the order they were queued, one at a time:
+// what one of them asks of the event loop (a posted event, as a repaint is) is handled before
+// the next one runs, and a step queued by a result waits behind those already queued.
 TEST(ThreadExecutor, DeliversInOrderOneAtATimeWithTheLoopBetween) {
   TThreadExecutor Executor;
   std::vector<std::string> Seen;
-  std::atomic<int> Finished{0};
-  for (int i = 0; i < 3; ++i) {
-    Executor.Post([&, i]() -> TWorkDone {
-      // The results are queued in this order: each work waits for the one before it.
-      while (Finished < i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ++Finished;
-      return [&, i] {
-        Seen.push_back("result " + std::to_string(i));
-        QMetaObject::invokeMethod(
-            &Executor, [&, i] { Seen.push_back("posted by " + std::to_string(i)); },
-            Qt::QueuedConnection);
-        if (i == 0)
-          Executor.Later([&] { Seen.push_back("step after 0"); });
-      };
-    });
-  }
-  WaitForWorkers(Finished, 3);
-  // Most likely all three are queued by now (the order expected holds either way).
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Seen.size() == 7; }, 10000));
-  const std::vector<std::string> Expected = {"result 0",    "posted by 0", "result 1",
-                                             "posted by 1", "result 2",    "posted by 2",
-                                             "step after 0"};
-  EXPECT_EQ(Seen, Expected);
+  const auto Note = [&](const std::string& What) {
+    Seen.push_back(What);
+    QMetaObject::invokeMethod(
+        &Executor, [&, What] { Seen.push_back("posted by " + What); }, Qt::QueuedConnection);
+  };
+  std::atomic<bool> Worked{false};
+  Executor.Post([&]() -> TWorkDone {
+    Worked = true;
+    return [&] {
+      Note("result");
+      Executor.Later([&] { Seen.push_back("step of the result"); });
+    };
+  });
+  while (!Worked)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const char* Step : {"a", "b", "c"})
+    Executor.Later([&, Step] { Note(Step); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Seen.size() == 9; }, 10000));
+  // The result may be queued before or after the three steps (its worker decides); everything
+  // else is fixed.
+  std::vector<std::string> Steps(Seen.begin(), Seen.end());
+  const auto Result = std::find(Steps.begin(), Steps.end(), "result");
+  ASSERT_NE(Result, Steps.end());
+  ASSERT_NE(Result + 1, Steps.end());
+  EXPECT_EQ(*(Result + 1), "posted by result");
+  Steps.erase(Result, Result + 2);
+  EXPECT_EQ(Steps.back(), "step of the result");
+  Steps.pop_back();
+  const std::vector<std::string> Expected = {"a",           "posted by a", "b",
+                                             "posted by b", "c",           "posted by c"};
+  EXPECT_EQ(Steps, Expected);
 }
 
 // A result still queued when the executor goes is dropped, never run on a dead owner.
@@ -67,7 +64,8 @@ TEST(ThreadExecutor, QueuedResultsAreDroppedWithTheExecutor) {
         ++Finished;
         return [Ran] { ++*Ran; };
       });
-    WaitForWorkers(Finished, 2);
+    while (Finished < 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   QCoreApplication::processEvents();
   QTest::qWait(20);
