@@ -338,6 +338,28 @@ TEST_F(TMainWindow, SexChangeRecomputesAndKeepsTheVisiblePage) {
   EXPECT_EQ(InfoValue(IDs[0], "Gender"), "M");
 }
 
+// After the start the results page, never shown yet, is laid out behind the page in front:
+// its charts get the sizes they have once shown, and the front page stays, unannounced.
+TEST_F(TMainWindow, HiddenResultsPageIsLaidOutBehindTheFrontPage) {
+  Open({{"Анна", "M", {Complete}, {}}});
+  auto* Pages = Child<QTabWidget>(*W, "PageControl1");
+  QWidget* Front = Pages->currentWidget();
+  ASSERT_NE(Front, Child<QWidget>(*W, "TabSheet3"));
+  auto* RR = Child<QWidget>(*W, "Chart3");
+  ASSERT_NE(RR, nullptr);
+  int Changes = 0;
+  QObject::connect(Pages, &QTabWidget::currentChanged, [&] { ++Changes; });
+  W->LayOutHiddenPages();
+  EXPECT_EQ(Pages->currentWidget(), Front);
+  EXPECT_EQ(Changes, 0);
+  EXPECT_FALSE(RR->isVisible());
+  const QSize Behind = RR->size();
+  Pages->setCurrentWidget(Child<QWidget>(*W, "TabSheet3"));
+  Settle();
+  ASSERT_TRUE(RR->isVisible());
+  EXPECT_EQ(RR->size(), Behind);
+}
+
 // The card is in front while it is edited; the atlas behind it follows at once.
 TEST_F(TMainWindow, AtlasFollowsSexAndAgeEditedOnTheCard) {
   Open({{"Анна", "M", {Complete}, {{"Age", "30"}}}});
