@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -140,11 +141,17 @@ std::string EdfHeaderProblem(const fs::path& File) {
     double V = -1;
     return std::sscanf(Field.c_str(), "%lf", &V) == 1 ? V : -1.0;
   };
-  const double Records = Number(Head.substr(236, 8)), Signals = Number(Head.substr(252, 4));
+  // A count from a header field: eight digits at most in a sound file, though "%lf" also
+  // reads "1e300", "inf" and "nan" there; anything not a positive finite number is none.
+  auto Count = [](double V) {
+    return std::isfinite(V) && V > 0 ? static_cast<long long>(std::min(V, 99999999.0)) : 0LL;
+  };
+  const long long Records = Count(Number(Head.substr(236, 8)));
+  const long long Signals = Count(Number(Head.substr(252, 4)));
   if (Records <= 0 || Signals <= 0)
     return {};
   if (Signals > EDFLIB_MAXSIGNALS)
-    return "в файле " + std::to_string(static_cast<long long>(Signals)) +
+    return "в файле " + std::to_string(Signals) +
            " каналов: больше, чем может быть в записи ЭКГ (не более " +
            std::to_string(EDFLIB_MAXSIGNALS) + ")";
   const auto N = static_cast<std::size_t>(Signals);
@@ -154,20 +161,25 @@ std::string EdfHeaderProblem(const fs::path& File) {
   auto Field = [&](std::size_t Offset, std::size_t K) {
     return Number(Fields.substr(N * Offset + K * 8, 8));
   };
-  long long PerRecord = 0;
+  long long PerRecord = 0; // at most 640 × 99,999,999
   for (std::size_t K = 0; K < N; ++K) {
     if (Field(104, K) == Field(112, K) || Field(120, K) == Field(128, K))
       return "в канале " + std::to_string(K + 1) +
              " заголовок задаёт пустой диапазон (минимум равен максимуму): значения не "
              "восстановить";
-    PerRecord += std::max(0LL, static_cast<long long>(Field(216, K)));
+    PerRecord += Count(Field(216, K));
   }
   const long long Width = Head[0] == '0' ? 2 : 3;
-  const long long Promised =
-      256 * (static_cast<long long>(N) + 1) + static_cast<long long>(Records) * PerRecord * Width;
-  if (St.st_size < Promised)
+  // Counted in doubles: records × samples × width may pass the range of 64-bit integers.
+  const double Promised =
+      256.0 * (static_cast<double>(N) + 1) +
+      static_cast<double>(Records) * static_cast<double>(PerRecord) * static_cast<double>(Width);
+  if (static_cast<double>(St.st_size) < Promised) {
+    char Bytes[32];
+    std::snprintf(Bytes, sizeof Bytes, "%.0f", Promised);
     return "файл короче, чем обещает заголовок: " + std::to_string(St.st_size) + " байт из " +
-           std::to_string(Promised) + " (файл оборван?)";
+           Bytes + " (файл оборван?)";
+  }
   return {};
 }
 

@@ -229,6 +229,13 @@ TEST(ECGFiles, BadInputGivesAClearMessage) {
          E.Records = "1";
        }),
        "частота дискретизации канала «ECG» 1e+06 Гц"},
+      // Counts written as numbers no eight digits can hold: the file is too short for them.
+      {"samples-1e300.edf", Raw([](TPlainEdf& E) { E.Samples = "1e300"; }),
+       "файл короче, чем обещает заголовок"},
+      {"records-1e300.edf", Raw([](TPlainEdf& E) { E.Records = "1e300"; }),
+       "файл короче, чем обещает заголовок"},
+      {"samples-minus-inf.edf", Raw([](TPlainEdf& E) { E.Samples = "-inf"; }), ""},
+      {"records-nan.edf", Raw([](TPlainEdf& E) { E.Records = "nan"; }), ""},
       {"phys-min-is-max.edf", Raw([](TPlainEdf& E) { E.PhysMin = E.PhysMax = "100"; }),
        "в канале 1 заголовок задаёт пустой диапазон"},
       {"sparse-2GB.edf", Raw([](TPlainEdf& E) {
